@@ -1,0 +1,160 @@
+// The driver: arguments and file names, the line loop over the top level of
+// the description, BASE and UNIT lines, copied lines.
+#include <sys/stat.h>
+
+#include "driver.h"
+#include "strings/strings.h"
+
+namespace driver {
+
+namespace {
+
+// Words of a UNIT line that name a unit, tested in this order; a later
+// match overrides an earlier one ("KCAL/KJ" is kJ/mol).
+struct UnitName {
+    std::string_view text;
+    int code;
+};
+constexpr UnitName UNIT_NAMES[] = {
+    {"AU", 1}, {"A.U.", 1}, {"HARTREE", 1}, {"EV", 2}, {"KCAL", 3}, {"KJ", 4},
+};
+
+// The chain of conversion steps: hartree -> eV -> kcal/mol -> kJ/mol.
+constexpr double UNIT_STEPS[] = {27.21, 23.06, 4.184};
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+Converter::Converter(textio::InputFile& in, textio::RecordSink& out, textio::RecordSink& console)
+    : evaluator(console), in_(in), out_(out), console_(console) {}
+
+void Converter::convert() {
+    while (!in_.ATEND()) {
+        in_.GETLINE(line_);
+        if (strings::is_blank(line_)) continue;
+        strings::left_adjust(line_);
+        if (line_[0] == '!') {
+            WRITELINE(out_, line_);
+            continue;
+        }
+        strings::UPPERCASE(line_, upper_);
+        if (starts_with(upper_, "VARI")) {
+            READVARS();
+        } else if (starts_with(upper_, "SYST")) {
+            READDIAGRAM();
+        } else if (starts_with(upper_, "BASE")) {
+            base_line(line_);
+        } else if (starts_with(upper_, "UNIT")) {
+            unit_line(upper_);
+        } else {
+            WRITELINE(out_, line_);
+        }
+    }
+}
+
+// The base expression is the first word after the keyword, as written.
+void Converter::base_line(std::string_view line) {
+    strings::PARSE(line, " ", words_);
+    vars.BASESYS = words_[1];
+}
+
+// The keyword word itself may name the input unit ("UNIT_EV"), the next
+// word names the output unit; the factor is recomputed in any case.
+void Converter::unit_line(std::string_view upper) {
+    strings::PARSE(upper, " ", words_);
+    for (std::size_t k = 0; k < 2; ++k) {
+        for (const UnitName& u : UNIT_NAMES)
+            if (words_[k].find(u.text) != std::string::npos) vars.IUNITS[k] = u.code;
+    }
+    double factor = 1.0;
+    for (int s = 0; s < vars.IUNITS[0] - 1; ++s) factor /= UNIT_STEPS[s];
+    for (int s = 0; s < vars.IUNITS[1] - 1; ++s) factor *= UNIT_STEPS[s];
+    vars.FACTOR = factor;
+}
+
+std::string FILEEXTENSION(std::string_view fil, std::string_view extension) {
+    std::string_view name = strings::trimmed(fil);
+    std::size_t slash = name.rfind('/');
+    std::size_t component = slash == std::string_view::npos ? 0 : slash + 1;
+    std::size_t dot = name.find('.', component + 1);
+    std::string result(name.substr(0, dot));
+    result += strings::trimmed(extension);
+    return result;
+}
+
+void WRITELINE(textio::RecordSink& destination, std::string_view str) {
+    destination.PUTRECORD(strings::trimmed(str));
+}
+
+namespace {
+
+// A file name as the command line gives it: trailing blanks are not part of
+// it; a blank name or one too long for a line buffer is refused rather than
+// cut to another name.
+std::string file_name(const std::string& arg, const char* stream) {
+    std::string name(strings::trimmed(arg));
+    if (name.empty() || name.size() > textio::LINE_LENGTH)
+        throw textio::FileError{textio::Failure::BadName, stream, name, 0,
+                                name.empty() ? "the name is blank"
+                                             : "the name is longer than 255 characters"};
+    return name;
+}
+
+// Refuses an output file that is the description itself (also through a
+// link): its first record would destroy the description being read.
+void check_distinct(const std::string& in, const std::string& out) {
+    struct stat a {}, b {};
+    if (::stat(in.c_str(), &a) == 0 && ::stat(out.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino)
+        throw textio::FileError{textio::Failure::CannotOpen, "output file", out, 0,
+                                "it is the description file itself"};
+}
+
+void usage(textio::Console& console) {
+    for (std::string_view line :
+         {"", "", " Vostrelin - A program for tracing and visualizing of IRC paths calculated by G09.", "",
+          " Usage: Vostrelin <input file.lvi> [<output file.lvo>]", "", ""})
+        console.PUTRECORD(line);
+}
+
+}  // namespace
+
+int run(std::span<const std::string> args, textio::Console& console, textio::Console& errors,
+        textio::OutputFile& output) {
+    textio::InputFile input;
+    try {
+        if (args.empty()) {
+            usage(console);
+            console.flush();
+            errors.PUTRECORD("No input file specified!");
+            return 0;
+        }
+        std::string infile = file_name(args[0], "input file");
+        std::string outfile = args.size() >= 2 ? file_name(args[1], "output file")
+                                               : file_name(FILEEXTENSION(infile, ".lvo"), "output file");
+        input.OPENTEXT(infile);
+        check_distinct(infile, outfile);
+        output.OPENTEXT(outfile);
+        Converter converter(input, output, console);
+        converter.convert();
+        input.CLOSETEXT();
+        console.flush();
+        output.CLOSETEXT();
+        return 0;
+    } catch (const textio::FileError& e) {
+        output.abandon();
+        input.CLOSETEXT();
+        try {
+            console.flush();
+        } catch (const textio::FileError&) {
+        }
+        try {
+            errors.PUTRECORD(e.report());
+        } catch (const textio::FileError&) {
+        }
+        return e.status();
+    }
+}
+
+}  // namespace driver

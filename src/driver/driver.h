@@ -1,0 +1,91 @@
+// Diagram conversion: the driver with its line loop, the variable block and
+// the system block readers, and the conversion state they share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "evaluate/evaluate.h"
+#include "textio/textio.h"
+
+namespace driver {
+
+constexpr std::size_t TABLE_SIZE = 100;  // variables and systems of a block
+constexpr std::size_t MAX_WORDS = 15;    // fields taken from one line
+
+// Unit codes: 1 hartree, 2 electronvolt, 3 kcal/mol, 4 kJ/mol.
+constexpr double START_FACTOR = 2625.3035184;  // hartree to kJ/mol
+
+// The conversion state shared by the driver and the block readers.
+struct VARS {
+    std::array<int, 2> IUNITS{1, 4};  // input unit, output unit
+    double FACTOR = START_FACTOR;     // energy difference, input to output unit
+    std::string BASESYS;              // base expression of the last BASE line
+    // The variable table of the last variable block.
+    int NVAR = 0;
+    std::array<std::string, TABLE_SIZE> VARNAME;
+    std::array<double, TABLE_SIZE> VARVAL{};
+    std::array<double, TABLE_SIZE> VARMASS{};  // kept from block to block
+    // The systems of the current system block, by line number; entries keep
+    // their contents from block to block.
+    double BASEVAL = 0.0;
+    std::array<std::string, TABLE_SIZE> SYSTYP;
+    std::array<std::int32_t, TABLE_SIZE> ISYSRC{};
+    std::array<double, TABLE_SIZE> SYSVAL{};
+    std::array<std::string, TABLE_SIZE> SYSLABEL;
+    std::array<std::string, TABLE_SIZE> SYSCOLOR;
+};
+
+// One run's conversion of a description into a diagram file.
+class Converter {
+public:
+    Converter(textio::InputFile& in, textio::RecordSink& out, textio::RecordSink& console);
+    // The line loop: every top-level line of the description until its end.
+    void convert();
+    // Reads a variable block into the variable table, up to a blank line.
+    void READVARS();
+    // Reads a system block and writes a record (and any mass-balance error
+    // line) for each of its system lines, up to a blank line.
+    void READDIAGRAM();
+    // Defines every variable of the table in the evaluator with the given
+    // values (VARVAL or VARMASS).
+    void SETVARS(const std::array<double, TABLE_SIZE>& values);
+
+    VARS vars;
+    evaluate::Evaluator evaluator;
+
+private:
+    void base_line(std::string_view line);
+    void unit_line(std::string_view upper);
+    void system_line(std::string_view line, std::size_t n, double basemass);
+    void write_record(std::size_t n);
+
+    textio::InputFile& in_;
+    textio::RecordSink& out_;
+    textio::RecordSink& console_;
+    std::array<std::string, MAX_WORDS> words_;
+    std::string label_;  // the last label read; a line without one keeps it
+    std::string line_, upper_, buf_, buf2_, tail_, expression_;
+    std::vector<textio::Item> items_;
+};
+
+// The output name for an input name: in the last path component, the first
+// dot after its first character and all after it become the extension;
+// without such a dot the extension is appended. "run.lvi" -> "run.lvo".
+std::string FILEEXTENSION(std::string_view fil, std::string_view extension);
+// Writes the text without its trailing blanks as one line.
+void WRITELINE(textio::RecordSink& destination, std::string_view str);
+// Cuts the text at its first "!", inside quotes too.
+void REMOVECOMMENT(std::string& str);
+
+// The whole program: arguments, files, conversion. Returns the exit status:
+// 0 at a normal end and after the usage text, a textio::Failure value after
+// a failed file operation (reported on `errors`).
+int run(std::span<const std::string> args, textio::Console& console, textio::Console& errors,
+        textio::OutputFile& output);
+
+}  // namespace driver

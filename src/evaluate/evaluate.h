@@ -1,0 +1,161 @@
+// Expression evaluator: a tokenizer, an operator-precedence engine over
+// complex values with its operators and built-in functions, and the table of
+// named parameters that expressions refer to.
+#pragma once
+
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "textio/textio.h"
+
+namespace evaluate {
+
+using Complex = std::complex<double>;
+
+// Error codes of EVALERR, each with an expression that raises it.
+enum ErrorCode : int {
+    OK = 0,
+    EMPTY = 1,              // ""                 nothing to evaluate
+    PARENTHESES = 2,        // "(1+2", "1+2)"     checked before any operand
+    BAD_NUMBER = 3,         // "1.2.3", "1E+"     operand is no valid number
+    NOT_FOUND = 4,          // "EX+1"             name not in the table
+    BINARY_OPERANDS = 5,    // "2*COMPLEX(3)"     fewer than two values
+    UNARY_OPERAND = 6,      // "-"                no value for a sign
+    MISSING_ARGUMENT = 7,   // "SIN()"            no value for a function
+    LOG_DOMAIN = 8,         // "LN(0)", "LOG(-5)"
+    SQRT_WARNING = 9,       // "1+SQRT(-4)"       a value is still delivered
+    DIVISION_BY_ZERO = 10,  // "1/0", "1/(0*I)"
+    BAD_NAME = 11,          // a name not starting with a letter, or too long
+    MISSING_OPERATOR = 12,  // "1,2", "SIN(1,2)"  values left over
+    UNKNOWN_FUNCTION = 13,  // "FOO(1)"
+    TAN_POLE = 14,          // TAN where the computed cosine is exactly 0
+    NO_OPERAND = 15,        // "()", ","          nothing to deliver
+    TOO_LONG = 16,          // a stack or the postfix list would overflow
+    TABLE_FULL = 17,        // a 99th name besides PI and I
+};
+
+constexpr std::size_t NAME_LENGTH = 24;  // names and token texts
+constexpr std::size_t CAPACITY = 100;    // parameters, stacks, postfix list
+
+// ---------------------------------------------------------------- tokenizer
+
+// A token: its text (cut to 24 characters) and class code:
+// S operand, U unary sign, B binary operator, L "(", R ")", D ",",
+// F function name, E end of the expression ("#").
+struct TOKENITEM {
+    std::array<char, NAME_LENGTH> chars{};
+    std::uint8_t length = 0;
+    char cls = 'E';
+    std::string_view text() const { return {chars.data(), length}; }
+    void set(std::string_view t, char c);
+};
+
+// Cuts the next token off the front of `str` (which holds no blanks) and
+// delivers its incoming and in-stack priorities (untouched for the end
+// token). `opndseen` tells a binary sign from a unary one and is updated.
+void GET_NEXT_TOKEN(std::string_view& str, TOKENITEM& token, int& incoming, int& in_stack,
+                    bool& opndseen);
+
+// ----------------------------------------------------------------- evaluator
+
+// A named parameter: upper-case name and complex value.
+struct PARAM_ENTRY {
+    std::array<char, NAME_LENGTH> chars{};
+    std::uint8_t length = 0;
+    Complex value;
+    std::string_view name() const { return {chars.data(), length}; }
+};
+
+// The evaluator's state: parameter table, stacks, postfix list and error
+// indicator. Messages go to the console given at construction.
+class Evaluator {
+public:
+    explicit Evaluator(textio::RecordSink& console) : console_(console) {}
+
+    int EVALERR = OK;  // code of the last evaluation or table operation
+
+    // --- parameter table
+    // Defines sym (upper-cased) with the value, or gives it a new one.
+    // Reports code 11 for a name not starting with a letter or longer than
+    // 24 characters, and 17 when the table is full.
+    void VALDEF_DC(std::string_view sym, Complex value);
+    void VALDEF_DR(std::string_view sym, double x) { VALDEF_DC(sym, {x, 0.0}); }
+    void VALDEF_SR(std::string_view sym, float x) { VALDEF_DC(sym, {x, 0.0}); }
+    void VALDEF_SC(std::string_view sym, std::complex<float> x) { VALDEF_DC(sym, {x.real(), x.imag()}); }
+    void VALDEF_DI(std::string_view sym, std::int64_t x) { VALDEF_DC(sym, {static_cast<double>(x), 0.0}); }
+    void VALDEF_SI(std::string_view sym, std::int32_t x) { VALDEF_DC(sym, {static_cast<double>(x), 0.0}); }
+    // Looks sym up (its leading blanks removed in place); reports code 11 for
+    // an improper name and 4 for one not in the table, leaving value alone.
+    void GETPARAM_DC(std::string& sym, Complex& value);
+    void GETPARAM_DR(std::string& sym, double& x);
+    void GETPARAM_SR(std::string& sym, float& x);
+    void GETPARAM_SC(std::string& sym, std::complex<float>& x);
+    void GETPARAM_DI(std::string& sym, std::int64_t& x);
+    void GETPARAM_SI(std::string& sym, std::int32_t& x);
+    // Defines sym with the value of an expression, unless it fails.
+    void STRDEF(std::string_view sym, std::string_view expression);
+    // Defines from an equation "name = expression".
+    void EVALEQN(std::string_view equation);
+    // Writes every parameter with its value to the console.
+    void LISTVAR();
+    int PARAM_COUNT() const { return param_count_; }
+    const PARAM_ENTRY& param(int n) const { return params_[static_cast<std::size_t>(n - 1)]; }
+    // Entry number (1-based) of a name, seeding the table first; 0 if absent.
+    int find(std::string_view upper_name);
+
+    // --- evaluation
+    // Evaluates the expression; sets value and EVALERR 0 (or 9 after a
+    // square-root warning), or reports the error and leaves value alone.
+    void EVALEXPR_DC(std::string_view expression, Complex& value);
+    // Typed results. After a failure (any code but 0 and 9) the reals
+    // deliver NaN, the integers 0; integers are clamped to their range.
+    void EVALEXPR_DR(std::string_view expression, double& x);
+    void EVALEXPR_SR(std::string_view expression, float& x);
+    void EVALEXPR_SC(std::string_view expression, std::complex<float>& x);
+    void EVALEXPR_SI(std::string_view expression, std::int32_t& x);
+    void EVALEXPR_DI(std::string_view expression, std::int64_t& x);
+
+private:
+    void seed();
+    bool valid_name(std::string_view name) const;
+    // Messages: one console line of joined pieces; an error's one or two
+    // lines followed by the empty line, with EVALERR set to the code.
+    void say(std::initializer_list<std::string_view> texts);
+    void fail(int code, std::initializer_list<std::string_view> line);
+    void fail(int code, std::initializer_list<std::string_view> line,
+              std::initializer_list<std::string_view> second);
+    bool to_postfix();
+    bool run_postfix(Complex& result);
+    bool append(const TOKENITEM& item);
+    // Converts an operand text to a value; sets EVALERR.
+    void VALUEP(std::string_view text, Complex& value);
+    bool PUSHOP(const TOKENITEM& item, int isp);
+    void POPOP(TOKENITEM& item);
+    bool PUSHVAL(Complex value);
+    void POPVAL(Complex& value);
+    // The operators and functions (operations.cpp): each pops its operands
+    // and pushes its result, or reports and returns false.
+    bool apply_binary(char op);
+    bool apply_unary(char op);
+    bool apply_function(std::string_view name);
+
+    textio::RecordSink& console_;
+    std::array<PARAM_ENTRY, CAPACITY> params_{};
+    int param_count_ = 0;
+
+    std::array<TOKENITEM, CAPACITY> TOKEN{};
+    std::array<TOKENITEM, CAPACITY> OPSTACK{};
+    std::array<int, CAPACITY> ISP{};
+    std::array<Complex, CAPACITY> VALSTACK{};
+    std::size_t STACKTOP = 0;
+    std::size_t NTOKEN = 0;
+    bool OPNDSEEN = false;
+    std::string_view expression_;  // the caller's text, trailing blanks cut
+    std::string work_;             // the blank-free working copy
+    std::string scratch_;          // upper-cased names
+};
+
+}  // namespace evaluate

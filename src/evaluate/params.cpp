@@ -1,0 +1,121 @@
+// The parameter table: named complex values, with PI and I predefined.
+#include <charconv>
+
+#include "evaluate.h"
+#include "strings/strings.h"
+
+namespace evaluate {
+
+void Evaluator::say(std::initializer_list<std::string_view> texts) {
+    textio::SAYLINE(console_, texts);
+}
+
+void Evaluator::fail(int code, std::initializer_list<std::string_view> line) {
+    EVALERR = code;
+    say(line);
+    say({});
+}
+
+void Evaluator::fail(int code, std::initializer_list<std::string_view> line,
+                     std::initializer_list<std::string_view> second) {
+    EVALERR = code;
+    say(line);
+    say(second);
+    say({});
+}
+
+void Evaluator::seed() {
+    if (param_count_ != 0) return;
+    // The value of PI is the 15-digit decimal 3.14159265358979, which is not
+    // the double nearest to pi; stored files depend on this value.
+    auto put = [this](std::string_view name, Complex value) {
+        PARAM_ENTRY& e = params_[static_cast<std::size_t>(param_count_++)];
+        e.length = static_cast<std::uint8_t>(name.copy(e.chars.data(), NAME_LENGTH));
+        e.value = value;
+    };
+    put("PI", {3.14159265358979, 0.0});
+    put("I", {0.0, 1.0});
+}
+
+bool Evaluator::valid_name(std::string_view name) const {
+    return !name.empty() && strings::IS_LETTER(name[0]) &&
+           strings::trimmed_length(name) <= NAME_LENGTH;
+}
+
+int Evaluator::find(std::string_view upper_name) {
+    seed();
+    for (int n = 1; n <= param_count_; ++n)
+        if (params_[static_cast<std::size_t>(n - 1)].name() == upper_name) return n;
+    return 0;
+}
+
+void Evaluator::VALDEF_DC(std::string_view sym, Complex value) {
+    EVALERR = OK;
+    seed();
+    std::string_view shown = strings::trimmed(sym);
+    if (!valid_name(sym)) {
+        fail(BAD_NAME, {"Error: symbol ", shown, " has improper format"});
+        return;
+    }
+    strings::UPPERCASE(sym, scratch_);
+    if (int n = find(scratch_)) {
+        params_[static_cast<std::size_t>(n - 1)].value = value;
+        return;
+    }
+    if (static_cast<std::size_t>(param_count_) == CAPACITY) {
+        fail(TABLE_FULL, {"Error: symbol ", shown, " not defined: parameter table is full"});
+        return;
+    }
+    PARAM_ENTRY& e = params_[static_cast<std::size_t>(param_count_++)];
+    e.length = static_cast<std::uint8_t>(scratch_.copy(e.chars.data(), NAME_LENGTH));
+    e.value = value;
+}
+
+void Evaluator::GETPARAM_DC(std::string& sym, Complex& value) {
+    EVALERR = OK;
+    strings::left_adjust(sym);
+    std::string_view shown = strings::trimmed(sym);
+    if (!valid_name(sym)) {
+        fail(BAD_NAME, {"Error: symbol ", shown, " has incorrect format"});
+        return;
+    }
+    strings::UPPERCASE(sym, scratch_);
+    if (int n = find(scratch_)) {
+        value = params_[static_cast<std::size_t>(n - 1)].value;
+        return;
+    }
+    fail(NOT_FOUND, {"Error: symbol ", shown, " not in symbol table"});
+}
+
+void Evaluator::STRDEF(std::string_view sym, std::string_view expression) {
+    seed();
+    Complex value;
+    EVALEXPR_DC(expression, value);
+    if (EVALERR == OK || EVALERR == SQRT_WARNING) VALDEF_DC(sym, value);
+}
+
+void Evaluator::EVALEQN(std::string_view equation) {
+    std::array<std::string, 2> fields;
+    strings::PARSE(equation, "=", fields);
+    strings::left_adjust(fields[0]);
+    STRDEF(fields[0], fields[1]);
+}
+
+void Evaluator::LISTVAR() {
+    say({});
+    console_.PUTRECORD(" VARIABLE LIST:");
+    seed();
+    for (int n = 1; n <= param_count_; ++n) {
+        const PARAM_ENTRY& e = params_[static_cast<std::size_t>(n - 1)];
+        char text[64];
+        char* p = text;
+        *p++ = '(';
+        p = std::to_chars(p, text + sizeof text, e.value.real()).ptr;
+        *p++ = ',';
+        p = std::to_chars(p, text + sizeof text, e.value.imag()).ptr;
+        *p++ = ')';
+        say({e.name(), " = ", std::string_view(text, static_cast<std::size_t>(p - text))});
+    }
+}
+
+}  // namespace evaluate

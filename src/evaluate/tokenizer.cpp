@@ -1,0 +1,99 @@
+// The expression tokenizer: one token at a time off the front of the text.
+#include "evaluate.h"
+#include "strings/strings.h"
+
+namespace evaluate {
+
+namespace {
+
+// The class and the two priorities of each kind of token. An arriving
+// operator moves every stacked operator whose in-stack priority is at least
+// its incoming priority to the output, then goes onto the stack.
+struct Priority {
+    char cls;
+    int incoming;
+    int in_stack;
+};
+constexpr Priority OPERAND{'S', 0, 0};
+constexpr Priority UNARY_SIGN{'U', 4, 3};   // "-2^2" is -(2^2); "2^-1" is 2^(-1)
+constexpr Priority BINARY_SIGN{'B', 1, 1};  // loosest; "2-3-4" groups to the left
+constexpr Priority PRODUCT{'B', 2, 2};      // "*" "/": "8/2/2" groups to the left
+constexpr Priority POWER{'B', 4, 3};        // tightest; "2^3^2" groups to the right
+constexpr Priority LEFT_PAREN{'L', 4, 0};   // stacked until its ")" arrives
+constexpr Priority RIGHT_PAREN{'R', 0, 0};
+constexpr Priority COMMA{'D', 0, 0};
+constexpr Priority FUNCTION{'F', 4, 0};     // "SIN" of "SIN(": applied at its ")"
+
+constexpr std::string_view OPERATOR_CHARS = "+-*/^(),";
+
+// The priority of a single operator character; signs depend on whether an
+// operand came just before.
+Priority operator_priority(char c, bool opndseen) {
+    switch (c) {
+    case '+': case '-': return opndseen ? BINARY_SIGN : UNARY_SIGN;
+    case '*': case '/': return PRODUCT;
+    case '^': return POWER;
+    case '(': return LEFT_PAREN;
+    case ')': return RIGHT_PAREN;
+    default: return COMMA;
+    }
+}
+
+}  // namespace
+
+void TOKENITEM::set(std::string_view t, char c) {
+    length = static_cast<std::uint8_t>(std::min(t.size(), NAME_LENGTH));
+    t.copy(chars.data(), length);
+    cls = c;
+}
+
+void GET_NEXT_TOKEN(std::string_view& str, TOKENITEM& token, int& incoming, int& in_stack,
+                    bool& opndseen) {
+    auto deliver = [&](std::string_view text, Priority p) {
+        token.set(text, p.cls);
+        incoming = p.incoming;
+        in_stack = p.in_stack;
+    };
+    // An operand of the first `length` characters; the rest stays in str.
+    auto operand = [&](std::size_t length) {
+        deliver(str.substr(0, length), OPERAND);
+        str.remove_prefix(std::min(length, str.size()));
+        opndseen = true;
+    };
+
+    if (strings::is_blank(str)) {
+        token.set("#", 'E');
+        return;
+    }
+    std::size_t p = str.find_first_of(OPERATOR_CHARS);
+    if (p == std::string_view::npos) {
+        operand(str.size());
+        return;
+    }
+    char c = str[p];
+    if (p == 0) {
+        Priority pr = operator_priority(c, opndseen);
+        deliver(str.substr(0, 1), pr);
+        str.remove_prefix(1);
+        opndseen = c == ')';
+        return;
+    }
+    if (c == '(') {
+        deliver(str.substr(0, p), FUNCTION);
+        str.remove_prefix(p);
+        opndseen = false;
+        return;
+    }
+    if ((c == '+' || c == '-') && !strings::IS_LETTER(str[0])) {
+        char before = str[p - 1];
+        if (before == 'E' || before == 'e') {
+            // The sign belongs to the exponent of a number: "1.5E-3".
+            std::size_t r = str.find_first_of(OPERATOR_CHARS, p + 1);
+            operand(r == std::string_view::npos ? str.size() : r);
+            return;
+        }
+    }
+    operand(p);
+}
+
+}  // namespace evaluate

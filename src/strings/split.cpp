@@ -1,0 +1,154 @@
+// Splitting lines into fields, blanks and case. The routines that rebuild a
+// text work in place: their result is never longer than what they read.
+#include "strings.h"
+
+namespace strings {
+
+namespace {
+
+bool is_white(char c) { return c == ' ' || c == '\t'; }
+bool is_control(char c) { return static_cast<unsigned char>(c) < 32 && c != '\t'; }
+
+}  // namespace
+
+std::size_t trimmed_length(std::string_view s) {
+    std::size_t n = s.find_last_not_of(' ');
+    return n == std::string_view::npos ? 0 : n + 1;
+}
+
+std::string_view trimmed(std::string_view s) { return s.substr(0, trimmed_length(s)); }
+
+bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+void left_adjust(std::string& s) {
+    std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        s.clear();
+    } else if (first > 0) {
+        s.erase(0, first);
+    }
+}
+
+void COMPACT(std::string& s) {
+    left_adjust(s);
+    std::size_t n = trimmed_length(s);
+    std::size_t k = 0;
+    bool run = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = s[i];
+        if (is_white(c)) {
+            if (!run) s[k++] = ' ';
+            run = true;
+        } else if (!is_control(c)) {
+            s[k++] = c;
+            run = false;
+        }
+        // A control character is dropped and leaves the run as it was.
+    }
+    s.resize(k);
+    left_adjust(s);
+}
+
+void REMOVESP(std::string& s) {
+    std::size_t k = 0;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) > 32) s[k++] = c;
+    s.resize(k);
+}
+
+void REMOVEBKSL(std::string& s) {
+    left_adjust(s);
+    std::size_t n = trimmed_length(s);
+    std::size_t k = 0;
+    bool escaped = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = s[i];
+        if (escaped) {
+            s[k++] = c;
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else {
+            s[k++] = c;
+        }
+    }
+    s.resize(k);
+    left_adjust(s);
+}
+
+void SPLIT(std::string& str, std::string_view delimset, std::string& before, char* sep) {
+    COMPACT(str);
+    std::size_t n = trimmed_length(str);
+    if (n == 0) return;
+    before.clear();
+    bool escaped = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = str[i];
+        if (escaped) {
+            before += c;
+            escaped = false;
+            continue;
+        }
+        if (c == '\\') {
+            before += c;
+            escaped = true;
+            continue;
+        }
+        if (delimset.find(c) == std::string_view::npos) {
+            before += c;
+            continue;
+        }
+        std::size_t rest = i + 1;
+        char found = c;
+        if (c == ' ') {
+            // A blank next to another delimiter belongs to that delimiter.
+            char d = i + 1 < str.size() ? str[i + 1] : ' ';
+            if (delimset.find(d) != std::string_view::npos) {
+                rest = i + 2;
+                found = d;
+            }
+        }
+        if (sep) *sep = found;
+        str.erase(0, rest);
+        left_adjust(str);
+        return;
+    }
+    str.clear();
+}
+
+int PARSE(std::string_view str, std::string_view delimset, std::span<std::string> args) {
+    thread_local std::string work;
+    work.assign(str);
+    COMPACT(work);
+    for (std::string& a : args) a.clear();
+    int nfields = 0;
+    while (!is_blank(work) && static_cast<std::size_t>(nfields) < args.size()) {
+        std::string& field = args[static_cast<std::size_t>(nfields++)];
+        SPLIT(work, delimset, field);
+        REMOVEBKSL(field);
+    }
+    return nfields;
+}
+
+void UPPERCASE(std::string_view str, std::string& out) {
+    std::size_t n = trimmed_length(str);
+    out.assign(str.substr(0, n));
+    char quote = 0;
+    for (char& c : out) {
+        if (quote == 0 && (c == '\'' || c == '"')) {
+            quote = c;
+        } else if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+        }
+    }
+}
+
+std::string UPPERCASE(std::string_view str) {
+    std::string out;
+    UPPERCASE(str, out);
+    return out;
+}
+
+}  // namespace strings

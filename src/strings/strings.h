@@ -1,0 +1,71 @@
+// Text utilities: splitting lines into fields, blanks and case, character
+// classes, and numbers from text.
+//
+// A text is held in a std::string standing for a blank-padded buffer: blanks
+// at its end are padding and carry no meaning. A blank is the space only.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace strings {
+
+// ------------------------------------------------------------- buffer terms
+
+// Position of the last non-blank character (0 for an all-blank text).
+std::size_t trimmed_length(std::string_view s);
+// The text without its trailing blanks.
+std::string_view trimmed(std::string_view s);
+// True when the text holds no character but blanks.
+bool is_blank(std::string_view s);
+// Removes leading blanks (not tabs) in place.
+void left_adjust(std::string& s);
+
+// ------------------------------------------------- splitting, blanks, case
+
+// Runs of blanks and tabs become one blank, control characters disappear,
+// leading white space goes. In place.
+void COMPACT(std::string& s);
+// Removes every blank, tab and control character (codes 0 to 32). In place.
+void REMOVESP(std::string& s);
+// A backslash makes the next character literal and is itself removed; a
+// trailing backslash is lost. In place.
+void REMOVEBKSL(std::string& s);
+// Cuts the first field off `str` (compacted first) at a delimiter of
+// `delimset`: the field goes to `before`, the rest stays in `str`, and the
+// delimiter found goes to *sep. A blank `str` leaves `before` and *sep alone.
+// A backslash escapes the next character and stays in the field.
+void SPLIT(std::string& str, std::string_view delimset, std::string& before, char* sep = nullptr);
+// Cuts a whole line into fields (backslash escapes removed) into `args`,
+// whose size is the most fields delivered; further fields are ignored.
+// Returns the number of fields found.
+int PARSE(std::string_view str, std::string_view delimset, std::span<std::string> args);
+// Capital letters outside quotes ('...' or "..."), into `out`; its length is
+// the trimmed length of `str`.
+void UPPERCASE(std::string_view str, std::string& out);
+std::string UPPERCASE(std::string_view str);
+// Character classes by code: A-Z and a-z; 0-9.
+inline bool IS_LETTER(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool IS_DIGIT(char c) { return c >= '0' && c <= '9'; }
+
+// --------------------------------------------------------- numbers from text
+
+// Status values besides those of the free-form reader (0, -1, 59, 64).
+constexpr int STATUS_EXPONENT = 3;  // "1.5E", "2e+", "1e5 x": E without digits at the end
+constexpr int STATUS_RANGE = 15;    // "2147483648" for a 32-bit integer; "NaN"
+
+// Reads a real; a text holding E or e whose last character is not a digit
+// gives status 3 and leaves x alone. Otherwise the free-form reader's status.
+int VALUE_DR(std::string_view str, double& x);
+// VALUE_DR, then rounded to the nearest integer, halves away from zero.
+// Status 15 for a magnitude above 2147483647 or NaN; the integer is left
+// alone whenever no number was read.
+int VALUE_SI(std::string_view str, std::int32_t& ival);
+// The same for a 64-bit integer (status 15 from a magnitude of 2^63 on).
+int VALUE_DI(std::string_view str, std::int64_t& ival);
+// VALUE_DR rounded to single precision; status 15 beyond the largest float.
+int VALUE_SR(std::string_view str, float& x);
+
+}  // namespace strings

@@ -1,0 +1,294 @@
+// Fields and number text: records built from field lists, console message
+// lines, and one real number read from free-form text.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "textio.h"
+
+namespace textio {
+
+namespace {
+
+// Appends s right-adjusted in a field of width w, or w asterisks when s is
+// longer than the field.
+void right_adjust(std::string& out, std::string_view s, int w) {
+    auto width = static_cast<std::size_t>(w);
+    if (s.size() > width) {
+        out.append(width, '*');
+        return;
+    }
+    out.append(width - s.size(), ' ');
+    out.append(s);
+}
+
+}  // namespace
+
+void put_fixed(std::string& out, double x, int w, int d) {
+    if (w <= 0) return;
+    if (std::isnan(x)) {
+        right_adjust(out, "NaN", w);
+        return;
+    }
+    if (std::isinf(x)) {
+        std::string_view full = x < 0 ? "-Infinity" : "Infinity";
+        std::string_view brief = x < 0 ? "-Inf" : "Inf";
+        right_adjust(out, full.size() <= static_cast<std::size_t>(w) ? full : brief, w);
+        return;
+    }
+    // A value with more integer digits than the field is wide cannot fit;
+    // telling so early keeps the conversion buffer small.
+    if (std::fabs(x) >= 1e15 && std::fabs(x) >= std::pow(10.0, w)) {
+        out.append(static_cast<std::size_t>(w), '*');
+        return;
+    }
+    if (d < 0) d = 0;
+    if (d > 40) d = 40;
+    char digits[400];
+    auto res = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, d);
+    std::string_view text(digits, static_cast<std::size_t>(res.ptr - digits));
+
+    bool negative = text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.find_first_of("123456789") == std::string_view::npos) negative = false;
+    std::string_view int_part = text.substr(0, text.find('.'));
+    std::string_view frac_part =
+        d > 0 ? text.substr(int_part.size() + 1) : std::string_view();
+
+    char field[400];
+    std::size_t n = 0;
+    if (negative) field[n++] = '-';
+    // A zero integer part is written only when the field has room for it.
+    std::size_t needed = (negative ? 1 : 0) + int_part.size() + 1 + frac_part.size();
+    if (!(int_part == "0" && needed > static_cast<std::size_t>(w))) {
+        for (char c : int_part) field[n++] = c;
+    }
+    field[n++] = '.';
+    for (char c : frac_part) field[n++] = c;
+    right_adjust(out, std::string_view(field, n), w);
+}
+
+void PUTFIELDS(RecordSink& out, std::span<const Field> list, std::span<const int> counts,
+               std::span<const Item> items) {
+    thread_local std::string record;
+    record.clear();
+    std::size_t position = 0;  // where the next characters go; blanks move it
+    std::size_t next = 0;      // the next item to consume
+    auto put = [&](std::string_view s) {
+        if (record.size() < position) record.append(position - record.size(), ' ');
+        record.append(s);
+        position = record.size();
+    };
+    auto place_fixed = [&](double x, int w, int d) {
+        if (record.size() < position) record.append(position - record.size(), ' ');
+        put_fixed(record, x, w, d);
+        position = record.size();
+    };
+
+    for (const Field& f : list) {
+        int times = f.repeat.slot >= 0 ? counts[static_cast<std::size_t>(f.repeat.slot)]
+                                       : f.repeat.fixed;
+        bool consumes = f.kind == Field::Chars || f.kind == Field::Fixed;
+        for (int k = 0; k < times; ++k) {
+            if (consumes && next == items.size()) goto done;
+            switch (f.kind) {
+            case Field::Literal:
+                put(f.text);
+                break;
+            case Field::Chars: {
+                std::string_view s = items[next++].text;
+                auto w = static_cast<std::size_t>(f.width);
+                if (w == 0 || s.size() == w) {
+                    put(s);
+                } else if (s.size() > w) {
+                    put(s.substr(0, w));
+                } else {
+                    put(std::string(w - s.size(), ' '));
+                    put(s);
+                }
+                break;
+            }
+            case Field::Blanks:
+                position += static_cast<std::size_t>(f.width);
+                break;
+            case Field::Fixed:
+                place_fixed(items[next++].real, f.width, f.decimals);
+                break;
+            case Field::Break:
+                out.PUTRECORD(record);
+                record.clear();
+                position = 0;
+                break;
+            }
+        }
+    }
+done:
+    out.PUTRECORD(record);
+}
+
+void SAYLINE(RecordSink& console, std::initializer_list<std::string_view> texts) {
+    constexpr std::size_t WIDTH = 80;
+    thread_local std::string line;
+    line.assign(1, ' ');
+    for (std::string_view t : texts) {
+        if (line.size() > 1 && line.size() + t.size() > WIDTH) {
+            console.PUTRECORD(line);
+            line.assign(1, ' ');
+        }
+        while (line.size() + t.size() > WIDTH) {
+            std::size_t take = WIDTH - line.size();
+            line.append(t.substr(0, take));
+            console.PUTRECORD(line);
+            line.assign(1, ' ');
+            t.remove_prefix(take);
+        }
+        line.append(t);
+    }
+    console.PUTRECORD(line);
+}
+
+// ------------------------------------------------------------ free-form read
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool equals_upper(std::string_view s, std::string_view word) {
+    if (s.size() != word.size()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (upper(s[i]) != word[i]) return false;
+    return true;
+}
+
+// Converts one value token ("-1.5D+3", "1+3", "INF", "NaN"); returns a status
+// and sets x only on success or overflow.
+int read_value(std::string_view tok, double& x) {
+    std::string_view body = tok;
+    bool negative = false;
+    bool has_sign = !body.empty() && (body[0] == '+' || body[0] == '-');
+    if (has_sign) {
+        negative = body[0] == '-';
+        body.remove_prefix(1);
+    }
+    if (equals_upper(body, "INF") || equals_upper(body, "INFINITY")) {
+        x = negative ? -HUGE_VAL : HUGE_VAL;
+        return READ_OK;
+    }
+    if (!has_sign && equals_upper(body, "NAN")) {
+        x = std::nan("");
+        return READ_OK;
+    }
+
+    // Mantissa: digits with at most one point, at least one digit.
+    std::size_t i = 0;
+    std::string_view int_digits, frac_digits;
+    std::size_t start = i;
+    while (i < body.size() && is_digit(body[i])) ++i;
+    int_digits = body.substr(start, i - start);
+    if (i < body.size() && body[i] == '.') {
+        ++i;
+        start = i;
+        while (i < body.size() && is_digit(body[i])) ++i;
+        frac_digits = body.substr(start, i - start);
+    }
+    if (int_digits.empty() && frac_digits.empty()) return READ_INVALID;
+
+    // Exponent: a letter E, D or Q with an optional signed integer after it
+    // (nothing after the letter is exponent 0), or a sign and digits alone.
+    std::int64_t exponent = 0;
+    if (i < body.size()) {
+        char c = upper(body[i]);
+        bool letter = c == 'E' || c == 'D' || c == 'Q';
+        if (!letter && c != '+' && c != '-') return READ_INVALID;
+        if (letter) ++i;
+        if (i < body.size()) {
+            bool exp_negative = false;
+            if (body[i] == '+' || body[i] == '-') {
+                exp_negative = body[i] == '-';
+                ++i;
+            }
+            if (i == body.size()) return READ_INVALID;
+            for (; i < body.size(); ++i) {
+                if (!is_digit(body[i])) return READ_INVALID;
+                if (exponent < 1'000'000) exponent = exponent * 10 + (body[i] - '0');
+            }
+            if (exp_negative) exponent = -exponent;
+        }
+    }
+
+    // Rebuild the number in the one form the standard conversion reads; it
+    // delivers the nearest double.
+    thread_local std::string normal;
+    normal.clear();
+    if (negative) normal += '-';
+    normal.append(int_digits.empty() ? std::string_view("0") : int_digits);
+    if (!frac_digits.empty()) {
+        normal += '.';
+        normal.append(frac_digits);
+    }
+    normal += 'e';
+    normal += std::to_string(exponent);
+    double value = 0.0;
+    auto res = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too large or too small: tell which by the decimal exponent of the
+        // first significant digit.
+        std::size_t lead = int_digits.find_first_not_of('0');
+        std::int64_t magnitude =
+            lead != std::string_view::npos
+                ? static_cast<std::int64_t>(int_digits.size() - lead)
+                : -static_cast<std::int64_t>(frac_digits.find_first_not_of('0'));
+        if (magnitude + exponent > 0) {
+            x = negative ? -HUGE_VAL : HUGE_VAL;
+            return READ_OVERFLOW;
+        }
+        x = negative ? -0.0 : 0.0;
+        return READ_OK;
+    }
+    if (res.ec != std::errc() || res.ptr != normal.data() + normal.size()) return READ_INVALID;
+    x = value;
+    return READ_OK;
+}
+
+}  // namespace
+
+int READREAL(std::string_view text, double& x) {
+    bool assigned = false;
+    return READREAL(text, x, assigned);
+}
+
+int READREAL(std::string_view text, double& x, bool& assigned) {
+    assigned = false;
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i == text.size()) return READ_NOTHING;
+    if (text[i] == ',' || text[i] == '/') return READ_OK;  // a null value
+    std::size_t end = text.find_first_of(" \t,/", i);
+    std::string_view tok = text.substr(i, end == std::string_view::npos ? end : end - i);
+
+    // r*c: a repeat count r before the value c; r* alone is a null value.
+    std::size_t star = tok.find('*');
+    if (star != std::string_view::npos) {
+        std::string_view count = tok.substr(0, star);
+        if (count.empty() || count.find_first_not_of("0123456789") != std::string_view::npos ||
+            count.find_first_not_of('0') == std::string_view::npos)
+            return READ_INVALID;
+        tok.remove_prefix(star + 1);
+        if (tok.empty()) return READ_OK;
+    }
+    int status = read_value(tok, x);
+    assigned = status == READ_OK || status == READ_OVERFLOW;
+    return status;
+}
+
+std::string GETCHARS(std::string_view text, std::size_t w, std::size_t L) {
+    std::string chars(text.substr(0, w));
+    chars.resize(w, ' ');
+    if (L == w) return chars;
+    if (L > w) return chars + std::string(L - w, ' ');
+    return chars.substr(w - L);
+}
+
+}  // namespace textio

@@ -1,0 +1,207 @@
+// Text records and fields: the line files through which the converter meets
+// the outside world, and the rendering of values into records and of text
+// into numbers.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace textio {
+
+// Every line, argument and name lives in a buffer of this many characters.
+constexpr std::size_t LINE_LENGTH = 255;
+
+// ---------------------------------------------------------------- failures
+
+// Kinds of failed file operations; the value of each is the exit status of
+// the run it ends.
+enum class Failure : int {
+    PermissionDenied = 9,  // output file without write permission (chmod 444)
+    EndOfFile = 24,        // a line holding only 0x1A, ended by LF alone
+    NotFound = 29,         // "missing.lvi", or "nodir/out.lvo"
+    CannotOpen = 30,       // a directory as a file; input and output one file
+    WriteError = 38,       // output to /dev/full
+    ReadError = 39,        // the disk fails while the description is read
+    NoDevice = 42,         // a device node with no driver behind it
+    BadName = 43,          // a blank name, or one longer than 255 characters
+};
+
+// A failed file operation. Thrown by the line files; the driver catches it,
+// writes report() to the error stream and exits with status().
+struct FileError {
+    FileError(Failure k, std::string s, std::string n, int err, std::string why = {})
+        : kind(k), stream(std::move(s)), name(std::move(n)), sys_errno(err), detail(std::move(why)) {}
+    Failure kind;
+    std::string stream;  // "input file", "output file", "console"
+    std::string name;    // the file name as given
+    int sys_errno;       // the operating system's error number, 0 if none
+    std::string detail;  // why, when there is no error number
+    int status() const { return static_cast<int>(kind); }
+    // One line: what failed, on which stream and file, and why.
+    std::string report() const;
+};
+
+// Maps an errno value of a failed open onto a failure kind; this is the one
+// place where operating-system errors meet the exit statuses.
+Failure failure_from_errno(int err, Failure otherwise);
+
+// ------------------------------------------------------------ record sinks
+
+// A stream that takes records: the output file or a console stream.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    // Writes the characters followed by CR LF. Throws FileError on failure.
+    virtual void PUTRECORD(std::string_view chars) = 0;
+};
+
+// A console stream (standard output or standard error), buffered. With fd -1
+// it only collects what is written, which tests read back with captured().
+class Console final : public RecordSink {
+public:
+    explicit Console(int fd, std::string name);
+    ~Console() override;
+    void PUTRECORD(std::string_view chars) override;
+    // Writes out what is buffered; throws FileError when the write fails.
+    void flush();
+    const std::string& captured() const { return buffer_; }
+    void clear() { buffer_.clear(); }
+
+private:
+    int fd_;
+    std::string name_;
+    std::string buffer_;
+};
+
+// The description file, read line by line through a read-ahead buffer.
+class InputFile {
+public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Opens an existing file for reading; a missing file is NotFound and is
+    // not created. Throws FileError.
+    void OPENTEXT(const std::string& name);
+    // True when no unread line remains, or the unread rest begins with the
+    // end-of-file mark line 0x1A CR LF. Reads nothing it does not keep.
+    bool ATEND();
+    // Reads the next line: terminator (LF, or CR LF) removed, cut at 255
+    // characters, the rest of a long line skipped. A line holding only 0x1A
+    // is a read past the end: FileError EndOfFile.
+    void GETLINE(std::string& line);
+    void CLOSETEXT();
+    const std::string& name() const { return name_; }
+
+private:
+    bool fill();  // more bytes into the buffer; false at end of file
+    int fd_ = -1;
+    std::string name_;
+    std::vector<char> buf_;
+    std::size_t pos_ = 0, end_ = 0;
+    bool eof_ = false;
+};
+
+// The diagram file. Records are buffered into a temporary file beside the
+// target, which takes the target's place at CLOSETEXT: the records of this
+// run replace the old contents, a run without records leaves an existing
+// file unchanged, and a failed run leaves the target as it was. Devices and
+// pipes are written directly.
+class OutputFile : public RecordSink {
+public:
+    OutputFile() = default;
+    ~OutputFile() override;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Opens the named file for writing; an existing file the user may not
+    // write is PermissionDenied at once. Throws FileError.
+    void OPENTEXT(const std::string& name);
+    void PUTRECORD(std::string_view chars) override;
+    // Writes out what is pending, closes, and puts the file in place (a
+    // missing target is created, empty when no record was written).
+    // Throws FileError on failure.
+    void CLOSETEXT();
+    // Closes and throws away what this run wrote: used when a run fails.
+    void abandon();
+
+protected:
+    // The one place bytes leave for the file: returns what write(2) returns.
+    // Tests override it to make a chosen write fail.
+    virtual long raw_write(const char* data, std::size_t size);
+
+private:
+    void flush();
+    [[noreturn]] void fail(Failure kind, int err);
+    void discard_temp();
+    int fd_ = -1;
+    bool written_ = false;  // a record has been written in this run
+    bool replace_ = false;  // the target did not exist: create it at the end
+    std::string name_;      // the name as given, for reports
+    std::string target_;    // the file to replace (a link resolved)
+    std::string temp_;      // the temporary file, empty when writing directly
+    std::string buffer_;
+};
+
+// Copies command-line argument n (1-based) into a buffer cut at 255
+// characters; blank when there is no such argument.
+std::string ARGTEXT(std::span<const std::string> args, std::size_t n);
+
+// ------------------------------------------------------ fields and numbers
+
+// A repeat count: a constant, or the count at index `slot` of the counts
+// passed to PUTFIELDS when the record is written.
+struct Repeat {
+    int fixed = 1;
+    int slot = -1;
+};
+
+// One descriptor of a field list.
+struct Field {
+    enum Kind { Literal, Chars, Blanks, Fixed, Break } kind;
+    std::string_view text;  // Literal: the text
+    int width = 0;          // Chars (0: natural width), Blanks, Fixed
+    int decimals = 0;       // Fixed
+    Repeat repeat{};
+};
+
+// An item consumed by a Chars field (text) or a Fixed field (real).
+struct Item {
+    std::string_view text;
+    double real = 0.0;
+};
+
+// Builds records from the field list and the items and writes each with
+// PUTRECORD; stops at the first field that needs an item when none is left.
+void PUTFIELDS(RecordSink& out, std::span<const Field> list,
+               std::span<const int> counts, std::span<const Item> items);
+
+// Appends the fixed-point field (width w, d decimals) of x to `out`: exact
+// rounding ties-to-even, no sign on a zero result, asterisks on overflow.
+void put_fixed(std::string& out, double x, int w, int d);
+
+// Writes a message of texts as console lines of at most 80 characters, each
+// beginning with a blank; no texts gives a line holding one blank.
+void SAYLINE(RecordSink& console, std::initializer_list<std::string_view> texts);
+
+// Free-form read status values.
+constexpr int READ_OK = 0;
+constexpr int READ_NOTHING = -1;   // the text held no value
+constexpr int READ_INVALID = 59;   // "abc", "1.5.3", "1e+"
+constexpr int READ_OVERFLOW = 64;  // "1e999": the variable becomes infinity
+
+// Reads one real number in free form from text into x and returns a status.
+// x is left unchanged for a null value (",", "/", "3*"), for -1 and for 59.
+int READREAL(std::string_view text, double& x);
+// The same, telling in `assigned` whether x received a value.
+int READREAL(std::string_view text, double& x, bool& assigned);
+
+// The first w characters of text (blank-filled past its end), fitted into a
+// variable of length L as a fixed-width character read does.
+std::string GETCHARS(std::string_view text, std::size_t w, std::size_t L);
+
+}  // namespace textio
