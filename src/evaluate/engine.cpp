@@ -93,8 +93,8 @@ bool Evaluator::to_postfix() {
 void Evaluator::VALUEP(std::string_view text, Complex& value) {
     EVALERR = OK;
     if (!text.empty() && strings::IS_LETTER(text[0])) {
-        scratch_.assign(text);
-        GETPARAM_DC(scratch_, value);
+        name_.assign(text);
+        GETPARAM_DC(name_, value);
         return;
     }
     double x = 0.0;

@@ -155,6 +155,7 @@ private:
     bool OPNDSEEN = false;
     std::string_view expression_;  // the caller's text, trailing blanks cut
     std::string work_;             // the blank-free working copy
+    std::string name_;             // an operand name being looked up
     std::string scratch_;          // upper-cased names
 };
 
