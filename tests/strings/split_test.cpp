@@ -1,1 +1,131 @@
+// Splitting, blanks and case: tables of {input, expected}.
 #include <gtest/gtest.h>
+
+#include <array>
+
+#include "strings/strings.h"
+
+namespace {
+
+using strings::trimmed;
+
+struct InOut {
+    std::string in, out;
+};
+
+TEST(Blanks, CompactRemovespRemovebksl) {
+    const InOut compact[] = {
+        {"\t a \t\t b", "a b"},          // leading white space goes, runs become one
+        {"a \x01 b", "a b"},             // a control character between blanks: one blank
+        {"a\x01\x02" "b", "ab"},         // control characters disappear
+        {"   x   ", "x"},
+        {"\t", ""},
+        {"", ""},
+    };
+    for (const auto& c : compact) {
+        std::string s = c.in;
+        strings::COMPACT(s);
+        EXPECT_EQ(trimmed(s), c.out) << "COMPACT of [" << c.in << "]";
+    }
+    const InOut removesp[] = {{" a b\tc ", "abc"}, {"x\x1fy", "xy"}, {"  ", ""}};
+    for (const auto& c : removesp) {
+        std::string s = c.in;
+        strings::REMOVESP(s);
+        EXPECT_EQ(s, c.out) << "REMOVESP of [" << c.in << "]";
+    }
+    const InOut removebksl[] = {
+        {"ab\\", "ab"},         // a trailing backslash is lost
+        {"a\\\\b", "a\\b"},     // an escaped backslash stays
+        {"a\\ b", "a b"},
+        {"\\ x", "x"},          // a blank at the start after escapes is lost
+        {"\\\"q", "\"q"},
+    };
+    for (const auto& c : removebksl) {
+        std::string s = c.in;
+        strings::REMOVEBKSL(s);
+        EXPECT_EQ(trimmed(s), c.out) << "REMOVEBKSL of [" << c.in << "]";
+    }
+}
+
+TEST(Split, CutsFirstFieldAtDelimiter) {
+    struct Case {
+        std::string str, delims, before_in;
+        std::string before, rest;
+        char sep;  // 0: not set
+    };
+    const Case cases[] = {
+        {"1 red \"Label text\" rest", "\"", "", "1 red ", "Label text\" rest", '"'},
+        {"Label text\" rest", "\"", "", "Label text", "rest", '"'},
+        {"a , b", " ,", "", "a", "b", ','},         // a blank next to a delimiter joins it
+        {"a b", " ,", "", "a", "b", ' '},
+        {"no delimiter here", "@", "", "no delimiter here", "", 0},
+        {"   ", "@", "kept", "kept", "", 0},         // a blank text leaves the field alone
+        {"a\\\"b\" c", "\"", "", "a\\\"b", "c", '"'},  // an escaped quote is no delimiter
+        {"@x", "@", "old", "", "x", '@'},
+        {"x\t\ty", "\t", "", "x y", "", 0},          // tabs were compacted away
+    };
+    for (const auto& c : cases) {
+        std::string str = c.str, before = c.before_in;
+        char sep = 0;
+        strings::SPLIT(str, c.delims, before, &sep);
+        EXPECT_EQ(before, c.before) << "SPLIT of [" << c.str << "]";
+        EXPECT_EQ(trimmed(str), c.rest) << "SPLIT of [" << c.str << "]";
+        EXPECT_EQ(sep, c.sep) << "SPLIT of [" << c.str << "]";
+    }
+}
+
+TEST(Parse, FieldsOfALine) {
+    struct Case {
+        std::string line, delims;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"", " ", {}},
+        {"\t\x01\t", " ", {}},
+        {"  alpha   beta\tgamma ", " ", {"alpha", "beta", "gamma"}},
+        {"a\\ b c", " ", {"a b", "c"}},
+        {"a\\\\b", " ", {"a\\b"}},
+        {"'a b' c", " ", {"'a", "b'", "c"}},   // no quoting
+        {"x=1", "=", {"x", "1"}},
+        {"=1", "=", {"", "1"}},
+        {"x==1", "=", {"x", "", "1"}},
+        {"x=", "=", {"x"}},
+        {"x = 1", "=", {"x", "1"}},
+        {"one two  three", "=", {"one two three"}},
+    };
+    for (const auto& c : cases) {
+        std::array<std::string, 15> args;
+        args.fill("stale");
+        int n = strings::PARSE(c.line, c.delims, args);
+        ASSERT_EQ(n, static_cast<int>(c.fields.size())) << "PARSE of [" << c.line << "]";
+        for (std::size_t i = 0; i < args.size(); ++i)
+            EXPECT_EQ(args[i], i < c.fields.size() ? c.fields[i] : "") << "field " << i + 1 << " of [" << c.line << "]";
+    }
+}
+
+TEST(Parse, FieldsBeyondTheArrayAreIgnored) {
+    std::array<std::string, 3> args;
+    EXPECT_EQ(strings::PARSE("a b c d e", " ", args), 3);
+    EXPECT_EQ(args[2], "c");
+}
+
+TEST(Case, UppercaseOutsideQuotes) {
+    const InOut cases[] = {
+        {"sin(x) 'abc' f", "SIN(X) 'abc' F"},
+        {"it's ok", "IT's ok"},                        // an unclosed quote
+        {"a\"b'c\"d", "A\"b'c\"D"},                    // an apostrophe inside double quotes
+        {"  lead and trail  ", "  LEAD AND TRAIL"},    // trimmed length, leading blanks kept
+        {"\xe9t\xe9", "\xe9T\xe9"},                    // only a to z change
+    };
+    for (const auto& c : cases) EXPECT_EQ(strings::UPPERCASE(c.in), c.out) << c.in;
+}
+
+TEST(Case, CharacterClasses) {
+    for (int c = 0; c < 256; ++c) {
+        char ch = static_cast<char>(c);
+        EXPECT_EQ(strings::IS_LETTER(ch), (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) << c;
+        EXPECT_EQ(strings::IS_DIGIT(ch), c >= '0' && c <= '9') << c;
+    }
+}
+
+}  // namespace

@@ -1,1 +1,260 @@
+// Line files: lines read through the read-ahead buffer, the end-of-file
+// mark, and an output file that replaces its target only when complete.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "textio/textio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vostrelin-test-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+        return path(name);
+    }
+    static std::string read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // Every line the reader delivers, until ATEND.
+    static std::vector<std::string> lines(const std::string& file) {
+        textio::InputFile in;
+        in.OPENTEXT(file);
+        std::vector<std::string> out;
+        std::string line;
+        while (!in.ATEND()) {
+            in.GETLINE(line);
+            out.push_back(line);
+        }
+        return out;
+    }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path dir_;
+};
+
+using InputFileTest = TempDir;
+
+TEST_F(InputFileTest, LfAndCrLfGiveTheSameLines) {
+    const std::vector<std::string> expected = {"one", "", "\ttab", "last"};
+    EXPECT_EQ(lines(write("lf", "one\n\n\ttab\nlast\n")), expected);
+    EXPECT_EQ(lines(write("crlf", "one\r\n\r\n\ttab\r\nlast\r\n")), expected);
+    EXPECT_EQ(lines(write("noterm", "one\n\n\ttab\nlast")), expected);
+}
+
+TEST_F(InputFileTest, CarriageReturnsThatAreNotTerminators) {
+    const std::vector<std::string> expected = {"one\r", "\r\rx", "end\r"};
+    EXPECT_EQ(lines(write("f", "one\r\r\n\r\rx\nend\r")), expected);
+}
+
+TEST_F(InputFileTest, EmptyFileIsAtItsEnd) {
+    textio::InputFile in;
+    in.OPENTEXT(write("empty", ""));
+    EXPECT_TRUE(in.ATEND());
+}
+
+TEST_F(InputFileTest, LongLinesAreCutAndTheRestSkipped) {
+    std::string a(300, 'a'), b(255, 'b'), c(256, 'c');
+    auto got = lines(write("f", a + "\n" + b + "\r\n" + c + "\r\nnext"));
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0], std::string(255, 'a'));
+    EXPECT_EQ(got[1], b);   // the CR after 255 characters is the terminator's
+    EXPECT_EQ(got[2], std::string(255, 'c'));
+    EXPECT_EQ(got[3], "next");
+}
+
+TEST_F(InputFileTest, HugeLineIsReadThroughTheBuffer) {
+    // Larger than the read-ahead buffer many times over, without a line feed
+    // until its end.
+    std::string big(5'000'000, 'x');
+    auto got = lines(write("f", "first\n" + big + "\nafter\n"));
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[1], std::string(255, 'x'));
+    EXPECT_EQ(got[2], "after");
+}
+
+TEST_F(InputFileTest, EndOfFileMark) {
+    EXPECT_EQ(lines(write("a", "a\r\n\x1a\r\nb\r\n")), std::vector<std::string>{"a"});
+    EXPECT_TRUE(lines(write("b", "\x1a\r\nb\r\n")).empty());
+    EXPECT_EQ(lines(write("c", "\x1a" "b\r\n")), std::vector<std::string>{"\x1a" "b"});
+    for (const char* bytes : {"a\n\x1a\nb\n", "a\n\x1a"}) {
+        try {
+            lines(write("d", bytes));
+            ADD_FAILURE() << "no failure for a mark without CR LF";
+        } catch (const textio::FileError& e) {
+            EXPECT_EQ(e.status(), 24);
+        }
+    }
+}
+
+TEST_F(InputFileTest, OpenFailures) {
+    struct Case {
+        std::string name;
+        int status;
+    };
+    fs::create_directory(path("dir"));
+    const Case cases[] = {{path("missing"), 29}, {path("nodir/x"), 29}, {path("dir"), 30}};
+    for (const auto& c : cases) {
+        textio::InputFile in;
+        try {
+            in.OPENTEXT(c.name);
+            ADD_FAILURE() << c.name << " opened";
+        } catch (const textio::FileError& e) {
+            EXPECT_EQ(e.status(), c.status) << c.name;
+            EXPECT_NE(e.report().find(c.name), std::string::npos) << e.report();
+        }
+    }
+    EXPECT_FALSE(fs::exists(path("missing")));
+}
+
+// An output file whose n-th write(2) fails with the given error.
+class FailingOutput : public textio::OutputFile {
+public:
+    FailingOutput(int fail_at, int err) : fail_at_(fail_at), err_(err) {}
+    int writes = 0;
+
+protected:
+    long raw_write(const char* data, std::size_t size) override {
+        if (++writes == fail_at_) {
+            errno = err_;
+            return -1;
+        }
+        return OutputFile::raw_write(data, size);
+    }
+
+private:
+    int fail_at_, err_;
+};
+
+using OutputFileTest = TempDir;
+
+TEST_F(OutputFileTest, RecordsReplaceTheOldContentsAtClose) {
+    std::string target = write("out.lvo", "old line 1\r\nold line 2, longer\r\n");
+    textio::OutputFile out;
+    out.OPENTEXT(target);
+    out.PUTRECORD("new");
+    EXPECT_EQ(read(target), "old line 1\r\nold line 2, longer\r\n");  // not before the end
+    out.CLOSETEXT();
+    EXPECT_EQ(read(target), "new\r\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.lvo"});
+}
+
+TEST_F(OutputFileTest, NoRecordLeavesAnExistingFileAndCreatesAMissingOne) {
+    std::string target = write("old.lvo", "kept\r\n");
+    textio::OutputFile out;
+    out.OPENTEXT(target);
+    out.CLOSETEXT();
+    EXPECT_EQ(read(target), "kept\r\n");
+    textio::OutputFile fresh;
+    fresh.OPENTEXT(path("new.lvo"));
+    fresh.CLOSETEXT();
+    EXPECT_TRUE(fs::exists(path("new.lvo")));
+    EXPECT_EQ(read(path("new.lvo")), "");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"new.lvo", "old.lvo"}));
+}
+
+TEST_F(OutputFileTest, WriteFailureLeavesTheTargetAsItWas) {
+    // Enough records for several buffer writes; fail the first, a middle one
+    // and the last (at close).
+    std::string record(1000, 'r');
+    for (int fail_at : {1, 3, 7}) {
+        std::string target = write("out.lvo", "previous\r\n");
+        FailingOutput out(fail_at, EIO);
+        out.OPENTEXT(target);
+        try {
+            for (int i = 0; i < 400; ++i) out.PUTRECORD(record);
+            out.CLOSETEXT();
+            ADD_FAILURE() << "no failure at write " << fail_at;
+        } catch (const textio::FileError& e) {
+            EXPECT_EQ(e.status(), 38);
+        }
+        EXPECT_EQ(out.writes, fail_at);
+        EXPECT_EQ(read(target), "previous\r\n") << "failing write " << fail_at;
+        EXPECT_EQ(entries(), std::vector<std::string>{"out.lvo"});
+    }
+}
+
+TEST_F(OutputFileTest, KeepsPermissionsAndWritesThroughALink) {
+    std::string target = write("real.lvo", "old\r\n");
+    ::chmod(target.c_str(), 0640);
+    fs::create_symlink("real.lvo", path("link.lvo"));
+    textio::OutputFile out;
+    out.OPENTEXT(path("link.lvo"));
+    out.PUTRECORD("through the link");
+    out.CLOSETEXT();
+    EXPECT_TRUE(fs::is_symlink(path("link.lvo")));
+    EXPECT_EQ(read(target), "through the link\r\n");
+    struct stat st {};
+    ::stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(OutputFileTest, ReadOnlyTargetIsRefusedAtOnce) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    std::string target = write("ro.lvo", "protected\r\n");
+    ::chmod(target.c_str(), 0444);
+    textio::OutputFile out;
+    try {
+        out.OPENTEXT(target);
+        ADD_FAILURE() << "a read-only file was opened";
+    } catch (const textio::FileError& e) {
+        EXPECT_EQ(e.status(), 9);
+    }
+    EXPECT_EQ(read(target), "protected\r\n");
+}
+
+TEST_F(OutputFileTest, DeviceIsWrittenDirectly) {
+    textio::OutputFile out;
+    out.OPENTEXT("/dev/null");
+    out.PUTRECORD("discarded");
+    out.CLOSETEXT();
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    textio::OutputFile full;
+    full.OPENTEXT("/dev/full");
+    full.PUTRECORD("no room");
+    try {
+        full.CLOSETEXT();
+        ADD_FAILURE() << "/dev/full took the record";
+    } catch (const textio::FileError& e) {
+        EXPECT_EQ(e.status(), 38);
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST(Console, CollectsRecordsWithCrLf) {
+    textio::Console con(-1, "test");
+    con.PUTRECORD("a");
+    con.PUTRECORD("");
+    EXPECT_EQ(con.captured(), "a\r\n\r\n");
+}
+
+TEST(Failures, ErrnoMapsOntoExitStatuses) {
+    using textio::Failure;
+    EXPECT_EQ(textio::failure_from_errno(EACCES, Failure::CannotOpen), Failure::PermissionDenied);
+    EXPECT_EQ(textio::failure_from_errno(ENOENT, Failure::CannotOpen), Failure::NotFound);
+    EXPECT_EQ(textio::failure_from_errno(ENXIO, Failure::CannotOpen), Failure::NoDevice);
+    EXPECT_EQ(textio::failure_from_errno(ENAMETOOLONG, Failure::CannotOpen), Failure::BadName);
+    EXPECT_EQ(textio::failure_from_errno(EMFILE, Failure::CannotOpen), Failure::CannotOpen);
+}
+
+}  // namespace
