@@ -42,11 +42,21 @@ void REMOVECOMMENT(std::string& str) {
 }
 
 void Converter::SETVARS(const std::array<double, TABLE_SIZE>& values) {
-    for (std::size_t i = 0; i < static_cast<std::size_t>(vars.NVAR); ++i)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(vars.NVAR); ++i) {
+        if (entries_known_ && entry_[i] > 0) {
+            evaluator.set_entry(entry_[i], {values[i], 0.0});
+            continue;
+        }
+        // A refused name goes through the definition every time, which
+        // reports it every time.
         evaluator.VALDEF_DR(vars.VARNAME[i], values[i]);
+        if (!entries_known_) entry_[i] = evaluator.entry_of(vars.VARNAME[i]);
+    }
+    entries_known_ = true;
 }
 
 void Converter::READVARS() {
+    entries_known_ = false;
     vars.NVAR = 0;
     vars.VARVAL.fill(0.0);
     while (!in_.ATEND()) {

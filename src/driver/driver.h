@@ -64,6 +64,12 @@ private:
     void system_line(std::string_view line, std::size_t n, double basemass);
     void write_record(std::size_t n);
 
+    // The parameter entry of each variable, found by the first SETVARS after
+    // a variable block; 0 for a name the table refused. Entries never move,
+    // so later loads set the values without a name search.
+    std::array<int, TABLE_SIZE> entry_{};
+    bool entries_known_ = false;
+
     textio::InputFile& in_;
     textio::RecordSink& out_;
     textio::RecordSink& console_;

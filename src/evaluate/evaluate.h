@@ -105,6 +105,14 @@ public:
     const PARAM_ENTRY& param(int n) const { return params_[static_cast<std::size_t>(n - 1)]; }
     // Entry number (1-based) of a name, seeding the table first; 0 if absent.
     int find(std::string_view upper_name);
+    // Entry number of a name in any case, as VALDEF_DC would match it.
+    int entry_of(std::string_view sym);
+    // Gives entry n (from find or entry_of) a new value, as VALDEF_DC does
+    // for a name already in the table.
+    void set_entry(int n, Complex value) {
+        EVALERR = OK;
+        params_[static_cast<std::size_t>(n - 1)].value = value;
+    }
 
     // --- evaluation
     // Evaluates the expression; sets value and EVALERR 0 (or 9 after a

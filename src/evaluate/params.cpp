@@ -49,6 +49,12 @@ int Evaluator::find(std::string_view upper_name) {
     return 0;
 }
 
+int Evaluator::entry_of(std::string_view sym) {
+    if (!valid_name(sym)) return 0;
+    strings::UPPERCASE(sym, scratch_);
+    return find(scratch_);
+}
+
 void Evaluator::VALDEF_DC(std::string_view sym, Complex value) {
     EVALERR = OK;
     seed();
