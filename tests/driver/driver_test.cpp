@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "driver/driver.h"
+#include "support/failing_output.h"
 
 namespace {
 
@@ -44,24 +45,6 @@ TEST(RemoveComment, CutsAtTheFirstExclamationMark) {
     }
 }
 
-// An output file whose n-th write(2) fails with ENOSPC.
-class FailingOutput : public textio::OutputFile {
-public:
-    explicit FailingOutput(int fail_at) : fail_at_(fail_at) {}
-    int writes = 0;
-
-protected:
-    long raw_write(const char* data, std::size_t size) override {
-        if (++writes == fail_at_) {
-            errno = ENOSPC;
-            return -1;
-        }
-        return OutputFile::raw_write(data, size);
-    }
-
-private:
-    int fail_at_;
-};
 
 class Run : public ::testing::Test {
 protected:
@@ -107,14 +90,14 @@ TEST_F(Run, FailedWriteAnywhereLeavesThePreviousDiagram) {
     textio::OutputFile probe;
     ASSERT_EQ(run(probe), 0);
     // The run above wrote the whole file; count the writes it takes.
-    FailingOutput counter(-1);
+    FailingOutput counter(-1, ENOSPC);
     ASSERT_EQ(run(counter), 0);
     const int total = counter.writes;
     ASSERT_GE(total, 3);
     std::ofstream(output_, std::ios::binary) << "previous diagram\r\n";
     for (int fail_at : {1, total / 2, total}) {
         errors_.clear();
-        FailingOutput out(fail_at);
+        FailingOutput out(fail_at, ENOSPC);
         EXPECT_EQ(run(out), 38) << "failing write " << fail_at << " of " << total;
         EXPECT_EQ(output(), "previous diagram\r\n") << "failing write " << fail_at;
         EXPECT_EQ(errors_.captured(),

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 
+#include "support/fixed_reference.h"
 #include "textio/textio.h"
 
 namespace {
@@ -78,32 +79,16 @@ TEST(FixedPoint, InfinityAndNaN) {
     EXPECT_EQ(fixed(-1.7976931348623157e308, 15, 6), "***************");
 }
 
-// The field checked against the C library's own exact conversion, with the
-// field's rules (no zero sign, leading zero only when it fits) applied to it.
-std::string reference(double x, int w, int d) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", d, x);
-    std::string s = buf;
-    bool neg = s[0] == '-';
-    if (neg) s.erase(0, 1);
-    if (s.find_first_of("123456789") == std::string::npos) neg = false;
-    if (d == 0) s += '.';
-    if (neg) s.insert(0, "-");
-    std::string::size_type zero = neg ? 1 : 0;
-    if (s.size() > static_cast<std::size_t>(w) && s.compare(zero, 2, "0.") == 0) s.erase(zero, 1);
-    if (s.size() > static_cast<std::size_t>(w)) return std::string(w, '*');
-    return std::string(w - s.size(), ' ') + s;
-}
-
 TEST(FixedPoint, AgreesWithCLibraryOnRandomDoubles) {
     std::mt19937_64 gen(20261213);
     std::uniform_int_distribution<int> width(1, 20), decimals(0, 8), scale(-12, 12);
     std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    // Checked against the C library's exact conversion of the same double.
     for (int i = 0; i < 200000; ++i) {
         double x = mantissa(gen) * std::pow(10.0, scale(gen));
         if (i % 7 == 0) x = std::round(x * 8) / 8;  // many exact ties
         int w = width(gen), d = decimals(gen);
-        ASSERT_EQ(fixed(x, w, d), reference(x, w, d)) << std::hexfloat << x << " in " << w << "." << d;
+        ASSERT_EQ(fixed(x, w, d), reference::fixed_field(x, w, d)) << std::hexfloat << x << " in " << w << "." << d;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/failing_output.h"
 #include "textio/textio.h"
 
 namespace {
@@ -127,24 +128,6 @@ TEST_F(InputFileTest, OpenFailures) {
     EXPECT_FALSE(fs::exists(path("missing")));
 }
 
-// An output file whose n-th write(2) fails with the given error.
-class FailingOutput : public textio::OutputFile {
-public:
-    FailingOutput(int fail_at, int err) : fail_at_(fail_at), err_(err) {}
-    int writes = 0;
-
-protected:
-    long raw_write(const char* data, std::size_t size) override {
-        if (++writes == fail_at_) {
-            errno = err_;
-            return -1;
-        }
-        return OutputFile::raw_write(data, size);
-    }
-
-private:
-    int fail_at_, err_;
-};
 
 using OutputFileTest = TempDir;
 
