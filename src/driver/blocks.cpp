@@ -42,17 +42,26 @@ void REMOVECOMMENT(std::string& str) {
 }
 
 void Converter::SETVARS(const std::array<double, TABLE_SIZE>& values) {
-    for (std::size_t i = 0; i < static_cast<std::size_t>(vars.NVAR); ++i) {
-        if (entries_known_ && entry_[i] > 0) {
-            evaluator.set_entry(entry_[i], {values[i], 0.0});
-            continue;
+    auto nvar = static_cast<std::size_t>(vars.NVAR);
+    if (!entries_known_ || !refused_.empty()) {
+        // The first load after a variable block, or one with names that are
+        // reported at every load: define every variable by name, in order.
+        for (std::size_t i = 0; i < nvar; ++i) evaluator.VALDEF_DR(vars.VARNAME[i], values[i]);
+        if (!entries_known_) {
+            known_.clear();
+            refused_.clear();
+            for (std::size_t i = 0; i < nvar; ++i) {
+                int entry = evaluator.entry_of(vars.VARNAME[i]);
+                if (entry > 0)
+                    known_.push_back({entry, i});
+                else
+                    refused_.push_back(i);
+            }
+            entries_known_ = true;
         }
-        // A refused name goes through the definition every time, which
-        // reports it every time.
-        evaluator.VALDEF_DR(vars.VARNAME[i], values[i]);
-        if (!entries_known_) entry_[i] = evaluator.entry_of(vars.VARNAME[i]);
+        return;
     }
-    entries_known_ = true;
+    for (const Known& k : known_) evaluator.set_entry(k.entry, {values[k.variable], 0.0});
 }
 
 void Converter::READVARS() {

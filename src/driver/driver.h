@@ -65,9 +65,16 @@ private:
     void write_record(std::size_t n);
 
     // The parameter entry of each variable, found by the first SETVARS after
-    // a variable block; 0 for a name the table refused. Entries never move,
-    // so later loads set the values without a name search.
-    std::array<int, TABLE_SIZE> entry_{};
+    // a variable block. Entries never move, so later loads set the values
+    // of the variables in `known_` without a name search; the variables in
+    // `refused_` (improper names, a full table) are defined anew each time,
+    // which reports them each time. Both lists keep the table's order.
+    struct Known {
+        int entry;
+        std::size_t variable;
+    };
+    std::vector<Known> known_;
+    std::vector<std::size_t> refused_;
     bool entries_known_ = false;
 
     textio::InputFile& in_;

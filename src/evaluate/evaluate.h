@@ -150,9 +150,16 @@ private:
     bool apply_unary(char op);
     bool apply_function(std::string_view name);
 
+    // Appends an entry (the table has room) and indexes its name.
+    void add_entry(std::string_view upper_name, Complex value);
+
     textio::RecordSink& console_;
     std::array<PARAM_ENTRY, CAPACITY> params_{};
     int param_count_ = 0;
+    // Open-addressing index from a name's hash to its entry number (0: an
+    // empty slot); entries are never removed, so it never needs rebuilding.
+    static constexpr std::size_t INDEX_SIZE = 256;
+    std::array<std::uint8_t, INDEX_SIZE> index_{};
 
     std::array<TOKENITEM, CAPACITY> TOKEN{};
     std::array<TOKENITEM, CAPACITY> OPSTACK{};

@@ -24,17 +24,31 @@ void Evaluator::fail(int code, std::initializer_list<std::string_view> line,
     say({});
 }
 
+namespace {
+
+std::size_t name_hash(std::string_view name) {
+    std::size_t h = 2166136261u;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+void Evaluator::add_entry(std::string_view upper_name, Complex value) {
+    PARAM_ENTRY& e = params_[static_cast<std::size_t>(param_count_++)];
+    e.length = static_cast<std::uint8_t>(upper_name.copy(e.chars.data(), NAME_LENGTH));
+    e.value = value;
+    std::size_t slot = name_hash(e.name()) % INDEX_SIZE;
+    while (index_[slot] != 0) slot = (slot + 1) % INDEX_SIZE;
+    index_[slot] = static_cast<std::uint8_t>(param_count_);
+}
+
 void Evaluator::seed() {
     if (param_count_ != 0) return;
     // The value of PI is the 15-digit decimal 3.14159265358979, which is not
     // the double nearest to pi; stored files depend on this value.
-    auto put = [this](std::string_view name, Complex value) {
-        PARAM_ENTRY& e = params_[static_cast<std::size_t>(param_count_++)];
-        e.length = static_cast<std::uint8_t>(name.copy(e.chars.data(), NAME_LENGTH));
-        e.value = value;
-    };
-    put("PI", {3.14159265358979, 0.0});
-    put("I", {0.0, 1.0});
+    add_entry("PI", {3.14159265358979, 0.0});
+    add_entry("I", {0.0, 1.0});
 }
 
 bool Evaluator::valid_name(std::string_view name) const {
@@ -44,8 +58,11 @@ bool Evaluator::valid_name(std::string_view name) const {
 
 int Evaluator::find(std::string_view upper_name) {
     seed();
-    for (int n = 1; n <= param_count_; ++n)
+    for (std::size_t slot = name_hash(upper_name) % INDEX_SIZE; index_[slot] != 0;
+         slot = (slot + 1) % INDEX_SIZE) {
+        int n = index_[slot];
         if (params_[static_cast<std::size_t>(n - 1)].name() == upper_name) return n;
+    }
     return 0;
 }
 
@@ -72,9 +89,7 @@ void Evaluator::VALDEF_DC(std::string_view sym, Complex value) {
         fail(TABLE_FULL, {"Error: symbol ", shown, " not defined: parameter table is full"});
         return;
     }
-    PARAM_ENTRY& e = params_[static_cast<std::size_t>(param_count_++)];
-    e.length = static_cast<std::uint8_t>(scratch_.copy(e.chars.data(), NAME_LENGTH));
-    e.value = value;
+    add_entry(scratch_, value);
 }
 
 void Evaluator::GETPARAM_DC(std::string& sym, Complex& value) {

@@ -26,6 +26,19 @@ constexpr Priority FUNCTION{'F', 4, 0};     // "SIN" of "SIN(": applied at its "
 
 constexpr std::string_view OPERATOR_CHARS = "+-*/^(),";
 
+constexpr std::array<bool, 256> OPERATOR_TABLE = [] {
+    std::array<bool, 256> t{};
+    for (char c : OPERATOR_CHARS) t[static_cast<unsigned char>(c)] = true;
+    return t;
+}();
+
+// Position of the first operator character of s at or after `from`.
+std::size_t find_operator(std::string_view s, std::size_t from = 0) {
+    for (std::size_t i = from; i < s.size(); ++i)
+        if (OPERATOR_TABLE[static_cast<unsigned char>(s[i])]) return i;
+    return std::string_view::npos;
+}
+
 // The priority of a single operator character; signs depend on whether an
 // operand came just before.
 Priority operator_priority(char c, bool opndseen) {
@@ -61,11 +74,13 @@ void GET_NEXT_TOKEN(std::string_view& str, TOKENITEM& token, int& incoming, int&
         opndseen = true;
     };
 
-    if (strings::is_blank(str)) {
+    // The text begins with its first non-blank character, unless it is
+    // blank; only then does the blank test look further.
+    if (str.empty() || (str[0] == ' ' && strings::is_blank(str))) {
         token.set("#", 'E');
         return;
     }
-    std::size_t p = str.find_first_of(OPERATOR_CHARS);
+    std::size_t p = find_operator(str);
     if (p == std::string_view::npos) {
         operand(str.size());
         return;
@@ -88,7 +103,7 @@ void GET_NEXT_TOKEN(std::string_view& str, TOKENITEM& token, int& incoming, int&
         char before = str[p - 1];
         if (before == 'E' || before == 'e') {
             // The sign belongs to the exponent of a number: "1.5E-3".
-            std::size_t r = str.find_first_of(OPERATOR_CHARS, p + 1);
+            std::size_t r = find_operator(str, p + 1);
             operand(r == std::string_view::npos ? str.size() : r);
             return;
         }

@@ -1,5 +1,7 @@
 // Splitting lines into fields, blanks and case. The routines that rebuild a
 // text work in place: their result is never longer than what they read.
+#include <array>
+
 #include "strings.h"
 
 namespace strings {
@@ -30,6 +32,14 @@ void left_adjust(std::string& s) {
 }
 
 void COMPACT(std::string& s) {
+    // Most texts are compact already: no leading blank, no tab or control
+    // character, no two blanks in a row. One scan tells.
+    bool compact = s.empty() || s[0] != ' ';
+    for (std::size_t i = 0; compact && i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 32 || (c == ' ' && i + 1 < s.size() && s[i + 1] == ' ')) compact = false;
+    }
+    if (compact) return;
     left_adjust(s);
     std::size_t n = trimmed_length(s);
     std::size_t k = 0;
@@ -80,6 +90,9 @@ void SPLIT(std::string& str, std::string_view delimset, std::string& before, cha
     COMPACT(str);
     std::size_t n = trimmed_length(str);
     if (n == 0) return;
+    std::array<bool, 256> is_delim{};
+    for (char d : delimset) is_delim[static_cast<unsigned char>(d)] = true;
+    auto delimiter = [&](char c) { return is_delim[static_cast<unsigned char>(c)]; };
     before.clear();
     bool escaped = false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -94,7 +107,7 @@ void SPLIT(std::string& str, std::string_view delimset, std::string& before, cha
             escaped = true;
             continue;
         }
-        if (delimset.find(c) == std::string_view::npos) {
+        if (!delimiter(c)) {
             before += c;
             continue;
         }
@@ -103,7 +116,7 @@ void SPLIT(std::string& str, std::string_view delimset, std::string& before, cha
         if (c == ' ') {
             // A blank next to another delimiter belongs to that delimiter.
             char d = i + 1 < str.size() ? str[i + 1] : ' ';
-            if (delimset.find(d) != std::string_view::npos) {
+            if (delimiter(d)) {
                 rest = i + 2;
                 found = d;
             }

@@ -22,6 +22,48 @@ void right_adjust(std::string& out, std::string_view s, int w) {
     out.append(s);
 }
 
+__extension__ typedef unsigned __int128 uint128;
+
+// Writes x rounded to d decimals, in the text std::to_chars gives with
+// chars_format::fixed and precision d, for the values that allow exact
+// integer arithmetic: x = m * 2^e with e <= 0, and |x| * 10^d below 10^17.
+// The rounding is that of the exact binary value, ties to even. Returns the
+// length written, or 0 when x is outside that range.
+std::size_t exact_fixed(double x, int d, char* out) {
+    constexpr std::uint64_t POW10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                       100000000, 1000000000};
+    if (d > 9 || !(std::fabs(x) < 1e17 / static_cast<double>(POW10[d]))) return 0;
+    int exp2 = 0;
+    double fraction = std::frexp(std::fabs(x), &exp2);  // |x| = fraction * 2^exp2
+    auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    int shift = 53 - exp2;                               // |x| = m / 2^shift
+    if (shift < 0) return 0;
+    std::uint64_t n = 0;  // |x| * 10^d rounded
+    if (m != 0 && shift < 120) {
+        uint128 scaled = static_cast<uint128>(m) * POW10[d];
+        uint128 q = shift == 0 ? scaled : scaled >> shift;
+        if (shift > 0) {
+            uint128 rest = scaled - (q << shift);
+            uint128 half = static_cast<uint128>(1) << (shift - 1);
+            if (rest > half || (rest == half && (q & 1))) ++q;
+        }
+        n = static_cast<std::uint64_t>(q);
+    }
+    char digits[24];
+    std::size_t k = 0;
+    do {
+        digits[k++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0 || k <= static_cast<std::size_t>(d));
+    std::size_t len = 0;
+    if (std::signbit(x)) out[len++] = '-';
+    while (k > 0) {
+        if (k == static_cast<std::size_t>(d)) out[len++] = '.';
+        out[len++] = digits[--k];
+    }
+    return len;
+}
+
 }  // namespace
 
 void put_fixed(std::string& out, double x, int w, int d) {
@@ -45,8 +87,11 @@ void put_fixed(std::string& out, double x, int w, int d) {
     if (d < 0) d = 0;
     if (d > 40) d = 40;
     char digits[400];
-    auto res = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, d);
-    std::string_view text(digits, static_cast<std::size_t>(res.ptr - digits));
+    std::size_t length = exact_fixed(x, d, digits);
+    if (length == 0)
+        length = static_cast<std::size_t>(
+            std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, d).ptr - digits);
+    std::string_view text(digits, length);
 
     bool negative = text.front() == '-';
     if (negative) text.remove_prefix(1);
@@ -76,7 +121,10 @@ void PUTFIELDS(RecordSink& out, std::span<const Field> list, std::span<const int
     std::size_t next = 0;      // the next item to consume
     auto put = [&](std::string_view s) {
         if (record.size() < position) record.append(position - record.size(), ' ');
-        record.append(s);
+        if (s.size() == 1)
+            record.push_back(s[0]);
+        else
+            record.append(s);
         position = record.size();
     };
     auto place_fixed = [&](double x, int w, int d) {
@@ -198,9 +246,11 @@ int read_value(std::string_view tok, double& x) {
     // Exponent: a letter E, D or Q with an optional signed integer after it
     // (nothing after the letter is exponent 0), or a sign and digits alone.
     std::int64_t exponent = 0;
+    bool plain_form = !(has_sign && tok[0] == '+');
     if (i < body.size()) {
         char c = upper(body[i]);
         bool letter = c == 'E' || c == 'D' || c == 'Q';
+        if (c != 'E' || i + 1 == body.size()) plain_form = false;
         if (!letter && c != '+' && c != '-') return READ_INVALID;
         if (letter) ++i;
         if (i < body.size()) {
@@ -218,20 +268,26 @@ int read_value(std::string_view tok, double& x) {
         }
     }
 
-    // Rebuild the number in the one form the standard conversion reads; it
-    // delivers the nearest double.
+    // The standard conversion delivers the nearest double. It reads the
+    // token itself when it has the standard form; otherwise (a D or Q
+    // exponent, a sign without a letter, a leading plus, a letter without
+    // digits) the number is rebuilt in that form first.
+    std::string_view form = tok;
     thread_local std::string normal;
-    normal.clear();
-    if (negative) normal += '-';
-    normal.append(int_digits.empty() ? std::string_view("0") : int_digits);
-    if (!frac_digits.empty()) {
-        normal += '.';
-        normal.append(frac_digits);
+    if (!plain_form) {
+        normal.clear();
+        if (negative) normal += '-';
+        normal.append(int_digits.empty() ? std::string_view("0") : int_digits);
+        if (!frac_digits.empty()) {
+            normal += '.';
+            normal.append(frac_digits);
+        }
+        normal += 'e';
+        normal += std::to_string(exponent);
+        form = normal;
     }
-    normal += 'e';
-    normal += std::to_string(exponent);
     double value = 0.0;
-    auto res = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    auto res = std::from_chars(form.data(), form.data() + form.size(), value);
     if (res.ec == std::errc::result_out_of_range) {
         // Too large or too small: tell which by the decimal exponent of the
         // first significant digit.
@@ -247,7 +303,7 @@ int read_value(std::string_view tok, double& x) {
         x = negative ? -0.0 : 0.0;
         return READ_OK;
     }
-    if (res.ec != std::errc() || res.ptr != normal.data() + normal.size()) return READ_INVALID;
+    if (res.ec != std::errc() || res.ptr != form.data() + form.size()) return READ_INVALID;
     x = value;
     return READ_OK;
 }
