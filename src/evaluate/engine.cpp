@@ -93,8 +93,9 @@ bool Evaluator::to_postfix() {
 void Evaluator::VALUEP(std::string_view text, Complex& value) {
     EVALERR = OK;
     if (!text.empty() && strings::IS_LETTER(text[0])) {
-        name_.assign(text);
-        GETPARAM_DC(name_, value);
+        // A token holds no blank and at most 24 characters, and this one
+        // begins with a letter: the checks of GETPARAM_DC cannot fail.
+        lookup(text, value);
         return;
     }
     double x = 0.0;

@@ -140,6 +140,8 @@ private:
     bool append(const TOKENITEM& item);
     // Converts an operand text to a value; sets EVALERR.
     void VALUEP(std::string_view text, Complex& value);
+    // Looks up a name already checked for its form; reports one not found.
+    void lookup(std::string_view name, Complex& value);
     bool PUSHOP(const TOKENITEM& item, int isp);
     void POPOP(TOKENITEM& item);
     bool PUSHVAL(Complex value);
@@ -170,7 +172,6 @@ private:
     bool OPNDSEEN = false;
     std::string_view expression_;  // the caller's text, trailing blanks cut
     std::string work_;             // the blank-free working copy
-    std::string name_;             // an operand name being looked up
     std::string scratch_;          // upper-cased names
 };
 

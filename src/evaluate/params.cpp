@@ -100,12 +100,16 @@ void Evaluator::GETPARAM_DC(std::string& sym, Complex& value) {
         fail(BAD_NAME, {"Error: symbol ", shown, " has incorrect format"});
         return;
     }
-    strings::UPPERCASE(sym, scratch_);
+    lookup(shown, value);
+}
+
+void Evaluator::lookup(std::string_view name, Complex& value) {
+    strings::UPPERCASE(name, scratch_);
     if (int n = find(scratch_)) {
         value = params_[static_cast<std::size_t>(n - 1)].value;
         return;
     }
-    fail(NOT_FOUND, {"Error: symbol ", shown, " not in symbol table"});
+    fail(NOT_FOUND, {"Error: symbol ", name, " not in symbol table"});
 }
 
 void Evaluator::STRDEF(std::string_view sym, std::string_view expression) {

@@ -56,7 +56,7 @@ Priority operator_priority(char c, bool opndseen) {
 
 void TOKENITEM::set(std::string_view t, char c) {
     length = static_cast<std::uint8_t>(std::min(t.size(), NAME_LENGTH));
-    t.copy(chars.data(), length);
+    for (std::size_t i = 0; i < length; ++i) chars[i] = t[i];
     cls = c;
 }
 

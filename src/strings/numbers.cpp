@@ -1,6 +1,7 @@
 // Numbers from text: the exponent-letter check in front of the free-form
 // reader, and the range checks and rounding of the integer and single
 // precision members.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -16,7 +17,8 @@ namespace {
 int read_number(std::string_view str, double& x, bool& assigned) {
     assigned = false;
     std::string_view text = trimmed(str);
-    if (text.find_first_of("Ee") != std::string_view::npos && !IS_DIGIT(text.back()))
+    if (!text.empty() && !IS_DIGIT(text.back()) &&
+        std::any_of(text.begin(), text.end(), [](char c) { return c == 'E' || c == 'e'; }))
         return STATUS_EXPONENT;
     return textio::READREAL(text, x, assigned);
 }

@@ -34,10 +34,12 @@ void left_adjust(std::string& s) {
 void COMPACT(std::string& s) {
     // Most texts are compact already: no leading blank, no tab or control
     // character, no two blanks in a row. One scan tells.
-    bool compact = s.empty() || s[0] != ' ';
-    for (std::size_t i = 0; compact && i < s.size(); ++i) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 32 || (c == ' ' && i + 1 < s.size() && s[i + 1] == ' ')) compact = false;
+    const char* p = s.data();
+    const char* end = p + s.size();
+    bool compact = p == end || *p != ' ';
+    for (; compact && p != end; ++p) {
+        if (static_cast<unsigned char>(*p) > ' ') continue;
+        if (*p != ' ' || (p + 1 != end && p[1] == ' ')) compact = false;
     }
     if (compact) return;
     left_adjust(s);
@@ -93,40 +95,30 @@ void SPLIT(std::string& str, std::string_view delimset, std::string& before, cha
     std::array<bool, 256> is_delim{};
     for (char d : delimset) is_delim[static_cast<unsigned char>(d)] = true;
     auto delimiter = [&](char c) { return is_delim[static_cast<unsigned char>(c)]; };
-    before.clear();
-    bool escaped = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        char c = str[i];
-        if (escaped) {
-            before += c;
-            escaped = false;
-            continue;
-        }
-        if (c == '\\') {
-            before += c;
-            escaped = true;
-            continue;
-        }
-        if (!delimiter(c)) {
-            before += c;
-            continue;
-        }
-        std::size_t rest = i + 1;
-        char found = c;
-        if (c == ' ') {
-            // A blank next to another delimiter belongs to that delimiter.
-            char d = i + 1 < str.size() ? str[i + 1] : ' ';
-            if (delimiter(d)) {
-                rest = i + 2;
-                found = d;
-            }
-        }
-        if (sep) *sep = found;
-        str.erase(0, rest);
-        left_adjust(str);
+    // The field is the text before the first delimiter that no backslash
+    // escapes; backslashes and the characters they escape stay in it, so it
+    // is a prefix of the text.
+    std::size_t i = 0;
+    while (i < n && !delimiter(str[i])) i += str[i] == '\\' ? 2 : 1;
+    if (i >= n) {
+        before.assign(str, 0, n);
+        str.clear();
         return;
     }
-    str.clear();
+    before.assign(str, 0, i);
+    std::size_t rest = i + 1;
+    char found = str[i];
+    if (found == ' ') {
+        // A blank next to another delimiter belongs to that delimiter.
+        char d = i + 1 < str.size() ? str[i + 1] : ' ';
+        if (delimiter(d)) {
+            rest = i + 2;
+            found = d;
+        }
+    }
+    if (sep) *sep = found;
+    str.erase(0, rest);
+    left_adjust(str);
 }
 
 int PARSE(std::string_view str, std::string_view delimset, std::span<std::string> args) {

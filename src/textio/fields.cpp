@@ -1,8 +1,10 @@
 // Fields and number text: records built from field lists, console message
 // lines, and one real number read from free-form text.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "textio.h"
 
@@ -32,11 +34,14 @@ __extension__ typedef unsigned __int128 uint128;
 std::size_t exact_fixed(double x, int d, char* out) {
     constexpr std::uint64_t POW10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
                                        100000000, 1000000000};
-    if (d > 9 || !(std::fabs(x) < 1e17 / static_cast<double>(POW10[d]))) return 0;
-    int exp2 = 0;
-    double fraction = std::frexp(std::fabs(x), &exp2);  // |x| = fraction * 2^exp2
-    auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    int shift = 53 - exp2;                               // |x| = m / 2^shift
+    constexpr double LIMIT[] = {1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8};
+    if (d > 9 || !(std::fabs(x) < LIMIT[d])) return 0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased != 0) m |= std::uint64_t{1} << 52;
+    int shift = biased != 0 ? 1075 - biased : 1074;  // |x| = m / 2^shift
     if (shift < 0) return 0;
     std::uint64_t n = 0;  // |x| * 10^d rounded
     if (m != 0 && shift < 120) {
@@ -95,7 +100,8 @@ void put_fixed(std::string& out, double x, int w, int d) {
 
     bool negative = text.front() == '-';
     if (negative) text.remove_prefix(1);
-    if (text.find_first_of("123456789") == std::string_view::npos) negative = false;
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= '1' && c <= '9'; }))
+        negative = false;
     std::string_view int_part = text.substr(0, text.find('.'));
     std::string_view frac_part =
         d > 0 ? text.substr(int_part.size() + 1) : std::string_view();
@@ -321,8 +327,10 @@ int READREAL(std::string_view text, double& x, bool& assigned) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     if (i == text.size()) return READ_NOTHING;
     if (text[i] == ',' || text[i] == '/') return READ_OK;  // a null value
-    std::size_t end = text.find_first_of(" \t,/", i);
-    std::string_view tok = text.substr(i, end == std::string_view::npos ? end : end - i);
+    std::size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != ',' && text[end] != '/')
+        ++end;
+    std::string_view tok = text.substr(i, end - i);
 
     // r*c: a repeat count r before the value c; r* alone is a null value.
     std::size_t star = tok.find('*');
