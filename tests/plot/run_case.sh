@@ -3,7 +3,8 @@
 # arguments in `args` (one per line, before the file name), then compares
 # the picture, standard output, standard error and exit status byte for
 # byte, checks that the picture is well-formed XML (xmllint) and that it
-# renders (rsvg-convert). With GOLDEN_UPDATE=1 it writes the expected files.
+# renders (rsvg-convert) where those tools are installed (CI installs them).
+# With GOLDEN_UPDATE=1 it writes the expected files.
 #
 #   run_case.sh <Vostrelin-plot> <case folder>
 set -u
@@ -33,9 +34,19 @@ if [ -f "$case_dir/expected.svg" ]; then
     if ! cmp -s "$case_dir/expected.svg" "$work/diagram.svg"; then
         echo "FAIL: picture differs"; diff "$case_dir/expected.svg" "$work/diagram.svg" | head -20; fail=1
     fi
-    xmllint --noout "$work/diagram.svg" || { echo "FAIL: not well-formed XML"; fail=1; }
-    rsvg-convert "$work/diagram.svg" -o "$work/diagram.png" && [ -s "$work/diagram.png" ] ||
-        { echo "FAIL: rsvg-convert could not render the picture"; fail=1; }
+    # CI installs both tools; on a machine without them the byte comparison
+    # above still holds the picture to one that passed these checks there.
+    if command -v xmllint >/dev/null; then
+        xmllint --noout "$work/diagram.svg" || { echo "FAIL: not well-formed XML"; fail=1; }
+    else
+        echo "note: xmllint not installed, well-formedness not checked here"
+    fi
+    if command -v rsvg-convert >/dev/null; then
+        rsvg-convert "$work/diagram.svg" -o "$work/diagram.png" && [ -s "$work/diagram.png" ] ||
+            { echo "FAIL: rsvg-convert could not render the picture"; fail=1; }
+    else
+        echo "note: rsvg-convert not installed, rendering not checked here"
+    fi
 elif [ -e "$work/diagram.svg" ]; then
     echo "FAIL: a picture was written"; fail=1
 fi
