@@ -42,29 +42,30 @@ void REMOVECOMMENT(std::string& str) {
 }
 
 void Converter::SETVARS(const std::array<double, TABLE_SIZE>& values) {
-    auto nvar = static_cast<std::size_t>(vars.NVAR);
-    if (!entries_known_ || !refused_.empty()) {
-        // The first load after a variable block, or one with names that are
-        // reported at every load: define every variable by name, in order.
-        for (std::size_t i = 0; i < nvar; ++i) evaluator.VALDEF_DR(vars.VARNAME[i], values[i]);
-        if (!entries_known_) {
-            known_.clear();
-            refused_.clear();
-            for (std::size_t i = 0; i < nvar; ++i) {
-                int entry = evaluator.entry_of(vars.VARNAME[i]);
-                if (entry > 0)
-                    known_.push_back({entry, i});
-                else
-                    refused_.push_back(i);
-            }
-            entries_known_ = true;
-        }
+    if (linked_) {
+        evaluator.set_bank(values.data());
         return;
     }
-    for (const Known& k : known_) evaluator.set_entry(k.entry, {values[k.variable], 0.0});
+    auto nvar = static_cast<std::size_t>(vars.NVAR);
+    for (std::size_t i = 0; i < nvar; ++i) evaluator.VALDEF_DR(vars.VARNAME[i], values[i]);
+    if (entries_known_) return;
+    entries_known_ = true;
+    std::array<int, TABLE_SIZE> entries{};
+    for (std::size_t i = 0; i < nvar; ++i) {
+        entries[i] = evaluator.entry_of(vars.VARNAME[i]);
+        if (entries[i] == 0) return;  // refused: stay with loads by name
+    }
+    // In table order, so that of two lines with one name the later wins.
+    for (std::size_t i = 0; i < nvar; ++i) evaluator.link_entry(entries[i], static_cast<int>(i));
+    evaluator.set_bank(values.data());
+    linked_ = true;
 }
 
 void Converter::READVARS() {
+    // The links read the variable table, which this block replaces: fix the
+    // values they give now first.
+    evaluator.unlink_all();
+    linked_ = false;
     entries_known_ = false;
     vars.NVAR = 0;
     vars.VARVAL.fill(0.0);

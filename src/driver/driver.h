@@ -64,18 +64,13 @@ private:
     void system_line(std::string_view line, std::size_t n, double basemass);
     void write_record(std::size_t n);
 
-    // The parameter entry of each variable, found by the first SETVARS after
-    // a variable block. Entries never move, so later loads set the values
-    // of the variables in `known_` without a name search; the variables in
-    // `refused_` (improper names, a full table) are defined anew each time,
-    // which reports them each time. Both lists keep the table's order.
-    struct Known {
-        int entry;
-        std::size_t variable;
-    };
-    std::vector<Known> known_;
-    std::vector<std::size_t> refused_;
+    // After the first SETVARS of a variable block, the parameter entries of
+    // its variables are linked to their places in the variable table, and a
+    // load only chooses VARVAL or VARMASS as the evaluator's bank. A block
+    // with a name the table refuses (an improper name, a full table) is
+    // loaded by name every time instead, which reports it every time.
     bool entries_known_ = false;
+    bool linked_ = false;
 
     textio::InputFile& in_;
     textio::RecordSink& out_;

@@ -61,11 +61,13 @@ void GET_NEXT_TOKEN(std::string_view& str, TOKENITEM& token, int& incoming, int&
 
 // ----------------------------------------------------------------- evaluator
 
-// A named parameter: upper-case name and complex value.
+// A named parameter: upper-case name and complex value. A linked entry
+// takes its value from the evaluator's bank instead (see link_entry).
 struct PARAM_ENTRY {
     std::array<char, NAME_LENGTH> chars{};
     std::uint8_t length = 0;
     Complex value;
+    int linked = -1;  // index into the bank, or -1
     std::string_view name() const { return {chars.data(), length}; }
 };
 
@@ -102,17 +104,24 @@ public:
     // Writes every parameter with its value to the console.
     void LISTVAR();
     int PARAM_COUNT() const { return param_count_; }
-    const PARAM_ENTRY& param(int n) const { return params_[static_cast<std::size_t>(n - 1)]; }
+    std::string_view param_name(int n) const { return entry(n).name(); }
+    Complex param_value(int n) const { return value_of(entry(n)); }
     // Entry number (1-based) of a name, seeding the table first; 0 if absent.
     int find(std::string_view upper_name);
     // Entry number of a name in any case, as VALDEF_DC would match it.
     int entry_of(std::string_view sym);
-    // Gives entry n (from find or entry_of) a new value, as VALDEF_DC does
-    // for a name already in the table.
-    void set_entry(int n, Complex value) {
+    // Bank loading, for a caller that loads the same names again and again
+    // with values from one of a few arrays: entry n takes the value
+    // (bank[variable], 0) until it is unlinked or defined anew; set_bank
+    // chooses the array, which is the same as defining every linked name
+    // with its value from it. The array must stay in place and unchanged
+    // until unlink_all, which gives every linked entry its present value.
+    void link_entry(int n, int variable) { params_[static_cast<std::size_t>(n - 1)].linked = variable; }
+    void set_bank(const double* values) {
         EVALERR = OK;
-        params_[static_cast<std::size_t>(n - 1)].value = value;
+        bank_ = values;
     }
+    void unlink_all();
 
     // --- evaluation
     // Evaluates the expression; sets value and EVALERR 0 (or 9 after a
@@ -154,6 +163,10 @@ private:
 
     // Appends an entry (the table has room) and indexes its name.
     void add_entry(std::string_view upper_name, Complex value);
+    const PARAM_ENTRY& entry(int n) const { return params_[static_cast<std::size_t>(n - 1)]; }
+    Complex value_of(const PARAM_ENTRY& e) const {
+        return e.linked < 0 ? e.value : Complex{bank_[e.linked], 0.0};
+    }
 
     textio::RecordSink& console_;
     std::array<PARAM_ENTRY, CAPACITY> params_{};
@@ -162,6 +175,7 @@ private:
     // empty slot); entries are never removed, so it never needs rebuilding.
     static constexpr std::size_t INDEX_SIZE = 256;
     std::array<std::uint8_t, INDEX_SIZE> index_{};
+    const double* bank_ = nullptr;
 
     std::array<TOKENITEM, CAPACITY> TOKEN{};
     std::array<TOKENITEM, CAPACITY> OPSTACK{};

@@ -66,6 +66,16 @@ int Evaluator::find(std::string_view upper_name) {
     return 0;
 }
 
+void Evaluator::unlink_all() {
+    for (int n = 1; n <= param_count_; ++n) {
+        PARAM_ENTRY& e = params_[static_cast<std::size_t>(n - 1)];
+        if (e.linked >= 0) {
+            e.value = value_of(e);
+            e.linked = -1;
+        }
+    }
+}
+
 int Evaluator::entry_of(std::string_view sym) {
     if (!valid_name(sym)) return 0;
     strings::UPPERCASE(sym, scratch_);
@@ -82,7 +92,9 @@ void Evaluator::VALDEF_DC(std::string_view sym, Complex value) {
     }
     strings::UPPERCASE(sym, scratch_);
     if (int n = find(scratch_)) {
-        params_[static_cast<std::size_t>(n - 1)].value = value;
+        PARAM_ENTRY& e = params_[static_cast<std::size_t>(n - 1)];
+        e.value = value;
+        e.linked = -1;
         return;
     }
     if (static_cast<std::size_t>(param_count_) == CAPACITY) {
@@ -106,7 +118,7 @@ void Evaluator::GETPARAM_DC(std::string& sym, Complex& value) {
 void Evaluator::lookup(std::string_view name, Complex& value) {
     strings::UPPERCASE(name, scratch_);
     if (int n = find(scratch_)) {
-        value = params_[static_cast<std::size_t>(n - 1)].value;
+        value = value_of(params_[static_cast<std::size_t>(n - 1)]);
         return;
     }
     fail(NOT_FOUND, {"Error: symbol ", name, " not in symbol table"});
@@ -132,12 +144,13 @@ void Evaluator::LISTVAR() {
     seed();
     for (int n = 1; n <= param_count_; ++n) {
         const PARAM_ENTRY& e = params_[static_cast<std::size_t>(n - 1)];
+        Complex v = value_of(e);
         char text[64];
         char* p = text;
         *p++ = '(';
-        p = std::to_chars(p, text + sizeof text, e.value.real()).ptr;
+        p = std::to_chars(p, text + sizeof text, v.real()).ptr;
         *p++ = ',';
-        p = std::to_chars(p, text + sizeof text, e.value.imag()).ptr;
+        p = std::to_chars(p, text + sizeof text, v.imag()).ptr;
         *p++ = ')';
         say({e.name(), " = ", std::string_view(text, static_cast<std::size_t>(p - text))});
     }

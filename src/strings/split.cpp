@@ -1,6 +1,9 @@
 // Splitting lines into fields, blanks and case. The routines that rebuild a
 // text work in place: their result is never longer than what they read.
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "strings.h"
 
@@ -9,6 +12,40 @@ namespace strings {
 namespace {
 
 bool is_white(char c) { return c == ' ' || c == '\t'; }
+
+// For each byte of v that is zero, the high bit of that byte; exact (no
+// borrow between bytes).
+constexpr std::uint64_t zero_bytes(std::uint64_t v) {
+    constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((v & LOW7) + LOW7) | v | LOW7);
+}
+
+// True when the text needs no compaction: no leading blank, no tab or other
+// control character, no two blanks in a row. Eight bytes at a time, since
+// most texts pass.
+bool already_compact(std::string_view s) {
+    if (s.empty()) return true;
+    if (s[0] == ' ') return false;
+    std::size_t i = 0;
+    bool blank_before = false;  // the byte before position i is a blank
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= s.size(); i += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, s.data() + i, sizeof v);
+            // A byte below 0x20 has its top three bits clear.
+            if (zero_bytes(v & 0xE0E0E0E0E0E0E0E0ull) != 0) return false;
+            std::uint64_t blanks = zero_bytes(v ^ 0x2020202020202020ull);
+            if ((blanks & (blanks >> 8)) != 0 || (blank_before && (blanks & 0x80) != 0)) return false;
+            blank_before = (blanks >> 63) != 0;
+        }
+    }
+    for (; i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < ' ' || (c == ' ' && blank_before)) return false;
+        blank_before = c == ' ';
+    }
+    return true;
+}
 bool is_control(char c) { return static_cast<unsigned char>(c) < 32 && c != '\t'; }
 
 }  // namespace
@@ -32,16 +69,7 @@ void left_adjust(std::string& s) {
 }
 
 void COMPACT(std::string& s) {
-    // Most texts are compact already: no leading blank, no tab or control
-    // character, no two blanks in a row. One scan tells.
-    const char* p = s.data();
-    const char* end = p + s.size();
-    bool compact = p == end || *p != ' ';
-    for (; compact && p != end; ++p) {
-        if (static_cast<unsigned char>(*p) > ' ') continue;
-        if (*p != ' ' || (p + 1 != end && p[1] == ' ')) compact = false;
-    }
-    if (compact) return;
+    if (already_compact(s)) return;
     left_adjust(s);
     std::size_t n = trimmed_length(s);
     std::size_t k = 0;

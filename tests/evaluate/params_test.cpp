@@ -22,10 +22,10 @@ TEST_F(Params, SeedsPiAndIOnFirstDefinition) {
     EXPECT_EQ(ev.PARAM_COUNT(), 0);
     ev.VALDEF_DR("energy", 1.5);
     ASSERT_EQ(ev.PARAM_COUNT(), 3);
-    EXPECT_EQ(ev.param(1).name(), "PI");
-    EXPECT_EQ(ev.param(2).name(), "I");
-    EXPECT_EQ(ev.param(2).value, Complex(0.0, 1.0));
-    EXPECT_EQ(ev.param(3).name(), "ENERGY");
+    EXPECT_EQ(ev.param_name(1), "PI");
+    EXPECT_EQ(ev.param_name(2), "I");
+    EXPECT_EQ(ev.param_value(2), Complex(0.0, 1.0));
+    EXPECT_EQ(ev.param_name(3), "ENERGY");
 }
 
 TEST_F(Params, LookupIgnoresCaseAndLeadingBlanks) {
@@ -41,8 +41,8 @@ TEST_F(Params, RedefinitionKeepsThePlace) {
     ev.VALDEF_DR("a", 3.0);
     ev.VALDEF_DC("pi", {3.0, 0.5});
     EXPECT_EQ(ev.PARAM_COUNT(), 4);
-    EXPECT_EQ(ev.param(3).name(), "A");
-    EXPECT_EQ(ev.param(3).value, Complex(3.0, 0.0));
+    EXPECT_EQ(ev.param_name(3), "A");
+    EXPECT_EQ(ev.param_value(3), Complex(3.0, 0.0));
     EXPECT_EQ(get("PI"), Complex(3.0, 0.5));
 }
 

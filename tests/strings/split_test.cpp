@@ -129,3 +129,37 @@ TEST(Case, CharacterClasses) {
 }
 
 }  // namespace
+
+namespace {
+
+// COMPACT's quick check reads eight bytes at a time: blanks, tabs and
+// control characters at every offset, also across the eight-byte steps,
+// must give what the character-by-character rules give.
+TEST(Blanks, CompactAtEveryOffset) {
+    for (std::size_t length = 1; length <= 20; ++length) {
+        for (std::size_t at = 0; at + 1 < length; ++at) {
+            for (const char* pair : {"  ", " \t", "\t ", "\x01" "a", "a\x1f", "a "}) {
+                std::string s(length, 'x');
+                s[at] = pair[0];
+                s[at + 1] = pair[1];
+                std::string expected;
+                bool run = false;
+                for (char c : s) {  // the rules, one character at a time
+                    if (c == ' ' || c == '\t') {
+                        if (!run) expected += ' ';
+                        run = true;
+                    } else if (static_cast<unsigned char>(c) >= 32) {
+                        expected += c;
+                        run = false;
+                    }
+                }
+                while (!expected.empty() && expected.front() == ' ') expected.erase(0, 1);
+                std::string got = s;
+                strings::COMPACT(got);
+                EXPECT_EQ(strings::trimmed(got), strings::trimmed(expected)) << "length " << length << " at " << at;
+            }
+        }
+    }
+}
+
+}  // namespace
