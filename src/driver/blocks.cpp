@@ -161,14 +161,15 @@ void Converter::write_record(std::size_t n) {
     std::string_view label = strings::trimmed(vars.SYSLABEL[n]);
     std::string_view colour = strings::trimmed(vars.SYSCOLOR[n]);
     static constexpr char QUOTE[] = "\"";
-    items_.clear();
-    items_.push_back({vars.SYSTYP[n], 0.0});
-    items_.push_back({{}, static_cast<double>(vars.ISYSRC[n])});
-    items_.push_back({{}, vars.SYSVAL[n]});
-    items_.push_back({{QUOTE, 1}, 0.0});
-    for (std::size_t i = 0; i < label.size(); ++i) items_.push_back({label.substr(i, 1), 0.0});
-    items_.push_back({{QUOTE, 1}, 0.0});
-    for (std::size_t i = 0; i < colour.size(); ++i) items_.push_back({colour.substr(i, 1), 0.0});
+    items_.resize(3 + 2 + label.size() + colour.size());
+    auto item = items_.begin();
+    *item++ = {vars.SYSTYP[n], 0.0};
+    *item++ = {{}, static_cast<double>(vars.ISYSRC[n])};
+    *item++ = {{}, vars.SYSVAL[n]};
+    *item++ = {{QUOTE, 1}, 0.0};
+    for (const char& c : label) *item++ = {{&c, 1}, 0.0};
+    *item++ = {{QUOTE, 1}, 0.0};
+    for (const char& c : colour) *item++ = {{&c, 1}, 0.0};
     const int counts[] = {static_cast<int>(label.size() + 2), static_cast<int>(colour.size())};
     textio::PUTFIELDS(out_, DIAGRAM_RECORD, counts, items_);
 }

@@ -1,5 +1,6 @@
 // Splitting lines into fields, blanks and case. The routines that rebuild a
 // text work in place: their result is never longer than what they read.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -166,6 +167,12 @@ int PARSE(std::string_view str, std::string_view delimset, std::span<std::string
 void UPPERCASE(std::string_view str, std::string& out) {
     std::size_t n = trimmed_length(str);
     out.assign(str.substr(0, n));
+    if (std::none_of(out.begin(), out.end(), [](char c) { return c == '\'' || c == '"'; })) {
+        // No quote: every letter a to z becomes a capital.
+        for (char& c : out)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        return;
+    }
     char quote = 0;
     for (char& c : out) {
         if (quote == 0 && (c == '\'' || c == '"')) {

@@ -142,6 +142,18 @@ void PUTFIELDS(RecordSink& out, std::span<const Field> list, std::span<const int
     for (const Field& f : list) {
         int times = f.repeat.slot >= 0 ? counts[static_cast<std::size_t>(f.repeat.slot)]
                                        : f.repeat.fixed;
+        if (f.kind == Field::Chars && f.width == 1 && times > 0) {
+            // A run of one-character fields: one character of each item, or
+            // a blank for an empty item.
+            if (record.size() < position) record.append(position - record.size(), ' ');
+            for (int k = 0; k < times; ++k) {
+                if (next == items.size()) goto done;
+                std::string_view s = items[next++].text;
+                record.push_back(s.empty() ? ' ' : s[0]);
+            }
+            position = record.size();
+            continue;
+        }
         bool consumes = f.kind == Field::Chars || f.kind == Field::Fixed;
         for (int k = 0; k < times; ++k) {
             if (consumes && next == items.size()) goto done;
@@ -225,6 +237,15 @@ int read_value(std::string_view tok, double& x) {
     if (has_sign) {
         negative = body[0] == '-';
         body.remove_prefix(1);
+    }
+    // Plain digits (an integer coefficient, a source number): exact below
+    // 2^53, so they need no general conversion.
+    if (!body.empty() && body.size() <= 15 &&
+        std::all_of(body.begin(), body.end(), [](char c) { return is_digit(c); })) {
+        std::int64_t n = 0;
+        for (char c : body) n = n * 10 + (c - '0');
+        x = negative ? -static_cast<double>(n) : static_cast<double>(n);
+        return READ_OK;
     }
     if (equals_upper(body, "INF") || equals_upper(body, "INFINITY")) {
         x = negative ? -HUGE_VAL : HUGE_VAL;
