@@ -148,25 +148,30 @@ bool Evaluator::run_postfix(Complex& result) {
 
 void Evaluator::EVALEXPR_DC(std::string_view expression, Complex& value) {
     EVALERR = OK;
-    NTOKEN = 0;
     seed();
     expression_ = strings::trimmed(expression);
-    if (expression_.empty()) {
-        EVALERR = EMPTY;
-        say({"Error: expression being evaluated is empty"});
-        return;
-    }
-    work_.assign(expression_);
-    strings::REMOVESP(work_);
-    OPNDSEEN = false;
-    STACKTOP = 0;
-    if (!to_postfix()) return;
-    for (std::size_t k = 0; k < NTOKEN; ++k) {
-        if (TOKEN[k].cls == 'L') {  // a "(" never closed
-            fail(PARENTHESES, {"Error in the evaluation of the expression ", expression_},
-                 {"Parentheses don't match"});
+    if (!(postfix_valid_ && expression_ == postfix_of_)) {
+        postfix_valid_ = false;
+        NTOKEN = 0;
+        if (expression_.empty()) {
+            EVALERR = EMPTY;
+            say({"Error: expression being evaluated is empty"});
             return;
         }
+        work_.assign(expression_);
+        strings::REMOVESP(work_);
+        OPNDSEEN = false;
+        STACKTOP = 0;
+        if (!to_postfix()) return;
+        for (std::size_t k = 0; k < NTOKEN; ++k) {
+            if (TOKEN[k].cls == 'L') {  // a "(" never closed
+                fail(PARENTHESES, {"Error in the evaluation of the expression ", expression_},
+                     {"Parentheses don't match"});
+                return;
+            }
+        }
+        postfix_of_.assign(expression_);
+        postfix_valid_ = true;
     }
     Complex result;
     if (run_postfix(result)) value = result;

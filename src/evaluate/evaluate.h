@@ -186,6 +186,11 @@ private:
     bool OPNDSEEN = false;
     std::string_view expression_;  // the caller's text, trailing blanks cut
     std::string work_;             // the blank-free working copy
+    // The text whose postfix list TOKEN holds, when its conversion succeeded:
+    // the same text again (the converter evaluates each expression twice in
+    // a row) is evaluated from that list without converting it anew.
+    std::string postfix_of_;
+    bool postfix_valid_ = false;
     std::string scratch_;          // upper-cased names
 };
 

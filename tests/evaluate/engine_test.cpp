@@ -227,3 +227,32 @@ TEST_F(Engine, TypedEntryPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The converter evaluates every expression twice in a row; the second time
+// must see new parameter values and report every error again.
+TEST(EngineRepeat, SameTextTwice) {
+    textio::Console console(-1, "test");
+    evaluate::Evaluator ev(console);
+    ev.VALDEF_DR("X", 1.0);
+    double d = 0;
+    ev.EVALEXPR_DR("X+1", d);
+    EXPECT_EQ(d, 2.0);
+    ev.VALDEF_DR("X", 10.0);
+    ev.EVALEXPR_DR("X+1", d);
+    EXPECT_EQ(d, 11.0);
+    console.clear();
+    for (const char* e : {"(X", "(X", "Y+1", "Y+1", "1/0", "1/0"}) ev.EVALEXPR_DR(e, d);
+    EXPECT_EQ(console.captured(),
+              " Error in the evaluation of the expression (X\r\n Parentheses don't match\r\n \r\n"
+              " Error in the evaluation of the expression (X\r\n Parentheses don't match\r\n \r\n"
+              " Error: symbol Y not in symbol table\r\n \r\n"
+              " Error: symbol Y not in symbol table\r\n \r\n"
+              " Error in expression 1/0\r\n Division by zero\r\n \r\n"
+              " Error in expression 1/0\r\n Division by zero\r\n \r\n");
+    ev.EVALEXPR_DR("X+1", d);
+    EXPECT_EQ(d, 11.0);
+}
+
+}  // namespace
