@@ -95,7 +95,7 @@ void Evaluator::VALUEP(std::string_view text, Complex& value) {
     if (!text.empty() && strings::IS_LETTER(text[0])) {
         // A token holds no blank and at most 24 characters, and this one
         // begins with a letter: the checks of GETPARAM_DC cannot fail.
-        lookup(text, value);
+        found_ = lookup(text, value);
         return;
     }
     double x = 0.0;
@@ -115,8 +115,17 @@ bool Evaluator::run_postfix(Complex& result) {
         switch (t.cls) {
         case 'S': {
             Complex v;
-            VALUEP(t.text(), v);
-            if (EVALERR != OK || !PUSHVAL(v)) return false;
+            if (t.entry != 0) {
+                // A name found when this postfix list was evaluated before:
+                // entries never move.
+                EVALERR = OK;
+                v = value_of(entry(t.entry));
+            } else {
+                VALUEP(t.text(), v);
+                if (EVALERR != OK) return false;
+                if (strings::IS_LETTER(t.text()[0])) TOKEN[k].entry = static_cast<std::uint8_t>(found_);
+            }
+            if (!PUSHVAL(v)) return false;
             break;
         }
         case 'B':

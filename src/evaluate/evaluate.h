@@ -49,6 +49,7 @@ struct TOKENITEM {
     std::array<char, NAME_LENGTH> chars{};
     std::uint8_t length = 0;
     char cls = 'E';
+    std::uint8_t entry = 0;  // an operand name's parameter entry, once found
     std::string_view text() const { return {chars.data(), length}; }
     void set(std::string_view t, char c);
 };
@@ -150,7 +151,8 @@ private:
     // Converts an operand text to a value; sets EVALERR.
     void VALUEP(std::string_view text, Complex& value);
     // Looks up a name already checked for its form; reports one not found.
-    void lookup(std::string_view name, Complex& value);
+    // Returns the entry number, 0 when not found.
+    int lookup(std::string_view name, Complex& value);
     bool PUSHOP(const TOKENITEM& item, int isp);
     void POPOP(TOKENITEM& item);
     bool PUSHVAL(Complex value);
@@ -191,6 +193,7 @@ private:
     // a row) is evaluated from that list without converting it anew.
     std::string postfix_of_;
     bool postfix_valid_ = false;
+    int found_ = 0;  // the entry VALUEP's last name lookup found
     std::string scratch_;          // upper-cased names
 };
 

@@ -115,13 +115,14 @@ void Evaluator::GETPARAM_DC(std::string& sym, Complex& value) {
     lookup(shown, value);
 }
 
-void Evaluator::lookup(std::string_view name, Complex& value) {
+int Evaluator::lookup(std::string_view name, Complex& value) {
     strings::UPPERCASE(name, scratch_);
     if (int n = find(scratch_)) {
         value = value_of(params_[static_cast<std::size_t>(n - 1)]);
-        return;
+        return n;
     }
     fail(NOT_FOUND, {"Error: symbol ", name, " not in symbol table"});
+    return 0;
 }
 
 void Evaluator::STRDEF(std::string_view sym, std::string_view expression) {

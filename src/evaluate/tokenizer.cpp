@@ -58,6 +58,7 @@ void TOKENITEM::set(std::string_view t, char c) {
     length = static_cast<std::uint8_t>(std::min(t.size(), NAME_LENGTH));
     for (std::size_t i = 0; i < length; ++i) chars[i] = t[i];
     cls = c;
+    entry = 0;
 }
 
 void GET_NEXT_TOKEN(std::string_view& str, TOKENITEM& token, int& incoming, int& in_stack,

@@ -71,23 +71,23 @@ void left_adjust(std::string& s) {
 
 void COMPACT(std::string& s) {
     if (already_compact(s)) return;
-    left_adjust(s);
+    // White space before the first printable character is dropped; a run of
+    // blanks and tabs after it becomes one blank; control characters go
+    // without ending a run.
     std::size_t n = trimmed_length(s);
     std::size_t k = 0;
     bool run = false;
     for (std::size_t i = 0; i < n; ++i) {
         char c = s[i];
         if (is_white(c)) {
-            if (!run) s[k++] = ' ';
+            if (!run && k > 0) s[k++] = ' ';
             run = true;
         } else if (!is_control(c)) {
             s[k++] = c;
             run = false;
         }
-        // A control character is dropped and leaves the run as it was.
     }
     s.resize(k);
-    left_adjust(s);
 }
 
 void REMOVESP(std::string& s) {
