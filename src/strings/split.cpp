@@ -12,7 +12,6 @@ namespace strings {
 
 namespace {
 
-bool is_white(char c) { return c == ' ' || c == '\t'; }
 
 // For each byte of v that is zero, the high bit of that byte; exact (no
 // borrow between bytes).
@@ -47,7 +46,6 @@ bool already_compact(std::string_view s) {
     }
     return true;
 }
-bool is_control(char c) { return static_cast<unsigned char>(c) < 32 && c != '\t'; }
 
 }  // namespace
 
@@ -74,20 +72,31 @@ void COMPACT(std::string& s) {
     // White space before the first printable character is dropped; a run of
     // blanks and tabs after it becomes one blank; control characters go
     // without ending a run.
-    std::size_t n = trimmed_length(s);
-    std::size_t k = 0;
+    // Character classes: 0 printable, 1 blank or tab, 2 other control.
+    static constexpr std::array<std::uint8_t, 256> CLASS = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (int c = 0; c < 32; ++c) t[static_cast<std::size_t>(c)] = 2;
+        t[' '] = t['\t'] = 1;
+        return t;
+    }();
+    char* out = s.data();
+    char* write = out;
     bool run = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        char c = s[i];
-        if (is_white(c)) {
-            if (!run && k > 0) s[k++] = ' ';
-            run = true;
-        } else if (!is_control(c)) {
-            s[k++] = c;
+    for (const char *p = s.data(), *end = p + trimmed_length(s); p != end; ++p) {
+        switch (CLASS[static_cast<unsigned char>(*p)]) {
+        case 0:
+            *write++ = *p;
             run = false;
+            break;
+        case 1:
+            if (!run && write != out) *write++ = ' ';
+            run = true;
+            break;
+        default:
+            break;
         }
     }
-    s.resize(k);
+    s.resize(static_cast<std::size_t>(write - out));
 }
 
 void REMOVESP(std::string& s) {
