@@ -325,9 +325,4 @@ void OutputFile::abandon() {
     discard_temp();
 }
 
-std::string ARGTEXT(std::span<const std::string> args, std::size_t n) {
-    if (n == 0 || n > args.size()) return {};
-    return args[n - 1].substr(0, LINE_LENGTH);
-}
-
 }  // namespace textio

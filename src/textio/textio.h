@@ -147,10 +147,6 @@ private:
     std::string buffer_;
 };
 
-// Copies command-line argument n (1-based) into a buffer cut at 255
-// characters; blank when there is no such argument.
-std::string ARGTEXT(std::span<const std::string> args, std::size_t n);
-
 // ------------------------------------------------------ fields and numbers
 
 // A repeat count: a constant, or the count at index `slot` of the counts
