@@ -90,21 +90,21 @@ bool Evaluator::to_postfix() {
     }
 }
 
-void Evaluator::VALUEP(std::string_view text, Complex& value) {
+int Evaluator::VALUEP(std::string_view text, Complex& value) {
     EVALERR = OK;
     if (!text.empty() && strings::IS_LETTER(text[0])) {
         // A token holds no blank and at most 24 characters, and this one
         // begins with a letter: the checks of GETPARAM_DC cannot fail.
-        found_ = lookup(text, value);
-        return;
+        return lookup(text, value);
     }
     double x = 0.0;
     if (strings::VALUE_DR(text, x) > 0) {
         fail(BAD_NUMBER, {"Error: number string ", strings::trimmed(text),
                           " does not correspond to a valid number"});
-        return;
+        return 0;
     }
     value = {x, 0.0};
+    return 0;
 }
 
 // Evaluates the postfix list; on success the one value left is the result.
@@ -121,9 +121,9 @@ bool Evaluator::run_postfix(Complex& result) {
                 EVALERR = OK;
                 v = value_of(entry(t.entry));
             } else {
-                VALUEP(t.text(), v);
+                int found = VALUEP(t.text(), v);
                 if (EVALERR != OK) return false;
-                if (strings::IS_LETTER(t.text()[0])) TOKEN[k].entry = static_cast<std::uint8_t>(found_);
+                TOKEN[k].entry = static_cast<std::uint8_t>(found);
             }
             if (!PUSHVAL(v)) return false;
             break;

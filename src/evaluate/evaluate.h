@@ -148,8 +148,9 @@ private:
     bool to_postfix();
     bool run_postfix(Complex& result);
     bool append(const TOKENITEM& item);
-    // Converts an operand text to a value; sets EVALERR.
-    void VALUEP(std::string_view text, Complex& value);
+    // Converts an operand text to a value; sets EVALERR. Returns the
+    // parameter entry of a name found, 0 for a number or a failure.
+    int VALUEP(std::string_view text, Complex& value);
     // Looks up a name already checked for its form; reports one not found.
     // Returns the entry number, 0 when not found.
     int lookup(std::string_view name, Complex& value);
@@ -193,7 +194,6 @@ private:
     // a row) is evaluated from that list without converting it anew.
     std::string postfix_of_;
     bool postfix_valid_ = false;
-    int found_ = 0;  // the entry VALUEP's last name lookup found
     std::string scratch_;          // upper-cased names
 };
 
