@@ -86,9 +86,20 @@ void Converter::READVARS() {
         }
         auto n = static_cast<std::size_t>(vars.NVAR++);
         vars.VARNAME[n] = words_[0];
-        if (fields >= 2) strings::VALUE_DR(words_[1], vars.VARVAL[n]);
-        if (fields >= 3) strings::VALUE_DR(words_[2], vars.VARMASS[n]);
+        if (fields >= 2) read_number(words_[1], vars.VARVAL[n], "value ", words_[0]);
+        if (fields >= 3) read_number(words_[2], vars.VARMASS[n], "mass ", words_[0]);
     }
+}
+
+// The entry keeps what the number reader leaves in it, as it always has; a
+// field that is no number is said on the console, since every energy built
+// on it would be silently wrong.
+void Converter::read_number(std::string_view text, double& x, std::string_view what,
+                            std::string_view name) {
+    if (strings::VALUE_DR(text, x) <= 0) return;
+    textio::SAYLINE(console_, {"Error: ", what, strings::trimmed(text), " of variable ",
+                               strings::trimmed(name), " is not a valid number"});
+    textio::SAYLINE(console_, {});
 }
 
 void Converter::READDIAGRAM() {

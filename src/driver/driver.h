@@ -60,6 +60,9 @@ public:
 
 private:
     void base_line(std::string_view line);
+    // Reads a value or mass field with VALUE_DR and reports a field that is
+    // no number ("Error: value -76.4X of variable H2O is not a valid number").
+    void read_number(std::string_view text, double& x, std::string_view what, std::string_view name);
     void unit_line(std::string_view upper);
     void system_line(std::string_view line, std::size_t n, double basemass);
     void write_record(std::size_t n);

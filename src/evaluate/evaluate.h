@@ -35,6 +35,7 @@ enum ErrorCode : int {
     NO_OPERAND = 15,        // "()", ","          nothing to deliver
     TOO_LONG = 16,          // a stack or the postfix list would overflow
     TABLE_FULL = 17,        // a 99th name besides PI and I
+    ZERO_POWER = 18,        // "0^I", "0^(2*I)"   zero to an imaginary power
 };
 
 constexpr std::size_t NAME_LENGTH = 24;  // names and token texts

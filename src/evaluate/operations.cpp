@@ -87,6 +87,9 @@ constexpr FunctionRow FUNCTIONS[] = {
 
 bool nonpositive_real(Complex z) { return z.real() <= 0 && z.imag() == 0; }
 
+bool is_zero(Complex z) { return z.real() == 0 && z.imag() == 0; }
+
+
 }  // namespace
 
 bool Evaluator::apply_binary(char op) {
@@ -100,7 +103,18 @@ bool Evaluator::apply_binary(char op) {
     POPVAL(b);
     POPVAL(a);
     switch (op) {
-    case '^': return PUSHVAL(std::pow(a, b));
+    case '^':
+        // The complex library computes a zero base as exp(b*log 0), which
+        // is not a number for b = 0 and b = yi. Zero to the power zero is
+        // 1, as for real numbers; zero to an imaginary power has no value
+        // at all. Other powers of zero keep what the library gives: 0 for
+        // a positive real part, an infinite real part for a negative one.
+        if (is_zero(a) && is_zero(b)) return PUSHVAL({1.0, 0.0});
+        if (is_zero(a) && b.real() == 0) {
+            fail(ZERO_POWER, {"Error in expression ", expression_}, {"Zero to an imaginary power"});
+            return false;
+        }
+        return PUSHVAL(std::pow(a, b));
     case '*': return PUSHVAL(multiply(a, b));
     case '/':
         if (b.real() == 0 && b.imag() == 0) {
