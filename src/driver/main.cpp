@@ -4,6 +4,7 @@
 #include "driver.h"
 
 int main(int argc, char** argv) {
+    textio::prepare_process();
     std::vector<std::string> args(argv + 1, argv + argc);
     textio::Console console(STDOUT_FILENO, "standard output");
     textio::Console errors(STDERR_FILENO, "standard error");

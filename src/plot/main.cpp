@@ -49,6 +49,7 @@ std::string read_file(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    textio::prepare_process();
     plot::Options options;
     std::string input, output;
     for (int i = 1; i < argc; ++i) {

@@ -14,7 +14,6 @@ namespace textio {
 namespace {
 
 constexpr std::size_t READ_AHEAD = 1 << 16;
-constexpr std::size_t WRITE_BEHIND = 1 << 16;
 constexpr char EOF_MARK = 0x1A;
 
 const char* kind_text(Failure kind) {
@@ -31,7 +30,8 @@ const char* kind_text(Failure kind) {
     return "file operation failed";
 }
 
-// Writes all of data to fd, retrying short writes; returns 0 or an errno.
+}  // namespace
+
 int write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
@@ -45,8 +45,6 @@ int write_all(int fd, const char* data, std::size_t size) {
     }
     return 0;
 }
-
-}  // namespace
 
 std::string FileError::report() const {
     std::string text = "Error: ";
@@ -130,7 +128,7 @@ bool InputFile::fill() {
         pos_ = 0;
     }
     for (;;) {
-        ssize_t n = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+        long n = raw_read(buf_.data() + end_, buf_.size() - end_);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             int err = errno;
@@ -188,141 +186,13 @@ void InputFile::GETLINE(std::string& line) {
     if (line.size() > LINE_LENGTH) line.resize(LINE_LENGTH);
 }
 
+long InputFile::raw_read(char* data, std::size_t size) {
+    return static_cast<long>(::read(fd_, data, size));
+}
+
 void InputFile::CLOSETEXT() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-}
-
-// ------------------------------------------------------------- output file
-//
-// A regular file (or a name that does not exist yet) is written into a
-// temporary file beside it, which replaces the target only when the run ends
-// well: after a failure the target holds what it held before, and a run that
-// writes no record leaves an existing target untouched. Anything else (a
-// device, a pipe, a terminal) is written directly.
-
-OutputFile::~OutputFile() { abandon(); }
-
-void OutputFile::OPENTEXT(const std::string& name) {
-    name_ = name;
-    written_ = false;
-    buffer_.clear();
-    target_ = name;
-    temp_.clear();
-
-    struct stat st {};
-    bool exists = ::stat(name.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) {
-        int err = errno;
-        throw FileError{failure_from_errno(err, Failure::CannotOpen), "output file", name, err};
-    }
-    if (exists && S_ISDIR(st.st_mode)) throw FileError{Failure::CannotOpen, "output file", name, EISDIR};
-    if (exists && !S_ISREG(st.st_mode)) {
-        int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) {
-            int err = errno;
-            throw FileError{failure_from_errno(err, Failure::CannotOpen), "output file", name, err};
-        }
-        fd_ = fd;
-        return;
-    }
-    if (exists && ::access(name.c_str(), W_OK) != 0) {
-        int err = errno;
-        throw FileError{failure_from_errno(err, Failure::PermissionDenied), "output file", name, err};
-    }
-    // Write through a symbolic link to the file it names.
-    if (exists) {
-        if (char* real = ::realpath(name.c_str(), nullptr)) {
-            target_ = real;
-            std::free(real);
-        }
-    }
-    std::string::size_type slash = target_.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    std::string pattern = dir + "." + base.substr(0, 200) + ".XXXXXX";
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        int err = errno;
-        throw FileError{failure_from_errno(err, Failure::CannotOpen), "output file", name, err};
-    }
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    temp_ = pattern;
-    fd_ = fd;
-    mode_t mode;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    replace_ = !exists;
-    if (::fchmod(fd, mode) != 0) fail(Failure::CannotOpen, errno);
-}
-
-void OutputFile::fail(Failure kind, int err) {
-    abandon();
-    throw FileError{kind, "output file", name_, err};
-}
-
-void OutputFile::PUTRECORD(std::string_view chars) {
-    written_ = true;
-    buffer_.append(chars);
-    buffer_.append("\r\n");
-    if (buffer_.size() >= WRITE_BEHIND) flush();
-}
-
-long OutputFile::raw_write(const char* data, std::size_t size) {
-    return static_cast<long>(::write(fd_, data, size));
-}
-
-void OutputFile::flush() {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-        long n = raw_write(buffer_.data() + done, buffer_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail(Failure::WriteError, errno);
-        if (n == 0) fail(Failure::WriteError, ENOSPC);
-        done += static_cast<std::size_t>(n);
-    }
-    buffer_.clear();
-}
-
-void OutputFile::CLOSETEXT() {
-    if (fd_ < 0) return;
-    flush();
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-        int err = errno;
-        fd_ = -1;
-        discard_temp();
-        throw FileError{Failure::WriteError, "output file", name_, err};
-    }
-    if (temp_.empty()) return;
-    if (written_ || replace_) {
-        if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-            int err = errno;
-            discard_temp();
-            throw FileError{Failure::WriteError, "output file", name_, err};
-        }
-        temp_.clear();
-    } else {
-        discard_temp();
-    }
-}
-
-void OutputFile::discard_temp() {
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-    temp_.clear();
-}
-
-void OutputFile::abandon() {
-    buffer_.clear();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    discard_temp();
 }
 
 }  // namespace textio

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace textio {
 
 // Every line, argument and name lives in a buffer of this many characters.
@@ -48,6 +50,25 @@ struct FileError {
 // place where operating-system errors meet the exit statuses.
 Failure failure_from_errno(int err, Failure otherwise);
 
+// ----------------------------------------------------------------- process
+
+// Prepares the process for writing files safely; the first call of every
+// program's main. Descriptors 0, 1 and 2 that are closed are opened on
+// /dev/null, so that no file opened later takes the place of a standard
+// stream. SIGPIPE is ignored: a write into a closed pipe fails with EPIPE
+// and is reported like any other failed write. SIGTERM, SIGINT and SIGHUP
+// (unless ignored when the program started) remove the temporary files of
+// output files still being written and then end the process as the signal
+// would have.
+void prepare_process();
+
+// Writes all of data to fd, retrying short and interrupted writes; returns 0
+// or the errno of the failed write.
+int write_all(int fd, const char* data, std::size_t size);
+
+// Records are collected up to this many bytes before they are written.
+constexpr std::size_t WRITE_BEHIND = 1 << 16;
+
 // ------------------------------------------------------------ record sinks
 
 // A stream that takes records: the output file or a console stream.
@@ -80,7 +101,7 @@ private:
 class InputFile {
 public:
     InputFile() = default;
-    ~InputFile();
+    virtual ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
@@ -97,6 +118,11 @@ public:
     void CLOSETEXT();
     const std::string& name() const { return name_; }
 
+protected:
+    // The one place bytes come from the file: returns what read(2) returns.
+    // Tests override it to make a chosen read fail.
+    virtual long raw_read(char* data, std::size_t size);
+
 private:
     bool fill();  // more bytes into the buffer; false at end of file
     int fd_ = -1;
@@ -106,11 +132,20 @@ private:
     bool eof_ = false;
 };
 
-// The diagram file. Records are buffered into a temporary file beside the
-// target, which takes the target's place at CLOSETEXT: the records of this
-// run replace the old contents, a run without records leaves an existing
-// file unchanged, and a failed run leaves the target as it was. Devices and
-// pipes are written directly.
+// The diagram file (and any other file a program writes), written so that
+// no one ever sees it half-written and no other name loses its contents:
+// - a regular file, or a name that does not exist yet, is written into a
+//   temporary file beside it, which takes its place at CLOSETEXT (symbolic
+//   links are followed, also to a file that does not exist yet);
+// - a regular file that renaming would change for others (it has other
+//   hard links, its owner or group cannot be given to a new file, or its
+//   directory takes no new file) is written in place at CLOSETEXT, from a
+//   complete copy of the records kept in an unnamed temporary file;
+// - a name of an open descriptor (/dev/stdout, /dev/fd/N, /proc/self/fd/N)
+//   is written through that descriptor, as the shell opened it;
+// - devices and pipes are written directly.
+// A run without records leaves an existing file unchanged; a failed run
+// leaves a replaced or in-place target as it was.
 class OutputFile : public RecordSink {
 public:
     OutputFile() = default;
@@ -130,20 +165,28 @@ public:
     void abandon();
 
 protected:
-    // The one place bytes leave for the file: returns what write(2) returns.
+    // The one place bytes leave for a file: returns what write(2) returns.
     // Tests override it to make a chosen write fail.
-    virtual long raw_write(const char* data, std::size_t size);
+    virtual long raw_write(int fd, const char* data, std::size_t size);
 
 private:
+    enum class Mode { Direct, Replace, InPlace };
+    void open_direct(int fd);
+    void open_beside(const std::string& target, const struct ::stat* existing);
+    void open_in_place(const std::string& target);
     void flush();
+    void write_out(int fd, const char* data, std::size_t size);
+    void copy_in_place();
     [[noreturn]] void fail(Failure kind, int err);
     void discard_temp();
-    int fd_ = -1;
-    bool written_ = false;  // a record has been written in this run
-    bool replace_ = false;  // the target did not exist: create it at the end
-    std::string name_;      // the name as given, for reports
-    std::string target_;    // the file to replace (a link resolved)
-    std::string temp_;      // the temporary file, empty when writing directly
+    Mode mode_ = Mode::Direct;
+    int fd_ = -1;            // where records go: the file, the temporary file or the copy
+    int target_fd_ = -1;     // in place: the target, opened for writing
+    bool written_ = false;   // a record has been written in this run
+    bool replace_ = false;   // the target did not exist: create it at the end
+    std::string name_;       // the name as given, for reports
+    std::string target_;     // the file to replace (links followed)
+    std::string temp_;       // the temporary file beside the target
     std::string buffer_;
 };
 

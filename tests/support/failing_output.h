@@ -13,12 +13,12 @@ public:
     int writes = 0;  // the writes attempted so far
 
 protected:
-    long raw_write(const char* data, std::size_t size) override {
+    long raw_write(int fd, const char* data, std::size_t size) override {
         if (++writes == fail_at_) {
             errno = err_;
             return -1;
         }
-        return OutputFile::raw_write(data, size);
+        return OutputFile::raw_write(fd, data, size);
     }
 
 private:

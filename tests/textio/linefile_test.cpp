@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "support/failing_input.h"
 #include "support/failing_output.h"
 #include "textio/textio.h"
 
@@ -128,6 +132,52 @@ TEST_F(InputFileTest, OpenFailures) {
     EXPECT_FALSE(fs::exists(path("missing")));
 }
 
+TEST_F(InputFileTest, ReadFailureAnywhereIsStatus39) {
+    // Lines enough for several reads of the read-ahead buffer.
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "a line of the description, number " + std::to_string(i) + "\n";
+    std::string file = write("big.lvi", text);
+    for (int fail_at : {1, 2, 3}) {
+        FailingInput in(fail_at, EIO);
+        in.OPENTEXT(file);
+        std::string line;
+        int lines = 0;
+        try {
+            while (!in.ATEND()) {
+                in.GETLINE(line);
+                ++lines;
+            }
+            ADD_FAILURE() << "no failure at read " << fail_at;
+        } catch (const textio::FileError& e) {
+            EXPECT_EQ(e.status(), 39);
+            EXPECT_EQ(e.report(), "Error: error during a read: input file \"" + file + "\" (Input/output error)");
+        }
+        EXPECT_LT(lines, 20000);
+    }
+}
+
+// A socket in the file system: open(2) fails with ENXIO for either stream.
+TEST_F(InputFileTest, SocketIsNoDevice) {
+    std::string name = path("socket");
+    int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(name.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, name.c_str(), name.size() + 1);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    textio::InputFile in;
+    textio::OutputFile out;
+    for (int stream = 0; stream < 2; ++stream) {
+        try {
+            stream == 0 ? in.OPENTEXT(name) : out.OPENTEXT(name);
+            ADD_FAILURE() << "a socket was opened as stream " << stream;
+        } catch (const textio::FileError& e) {
+            EXPECT_EQ(e.status(), 42) << e.report();
+        }
+    }
+    ::close(s);
+}
 
 using OutputFileTest = TempDir;
 
@@ -174,6 +224,60 @@ TEST_F(OutputFileTest, WriteFailureLeavesTheTargetAsItWas) {
         EXPECT_EQ(out.writes, fail_at);
         EXPECT_EQ(read(target), "previous\r\n") << "failing write " << fail_at;
         EXPECT_EQ(entries(), std::vector<std::string>{"out.lvo"});
+    }
+}
+
+// A file with other hard links is written in place at the end, from a
+// complete copy: a failure before then leaves it, and the other name, as
+// they were.
+TEST_F(OutputFileTest, SharedFileIsWrittenInPlaceOnlyWhenComplete) {
+    std::string record(1000, 'r');
+    for (int fail_at : {1, 3, -1}) {
+        std::string target = write("out.lvo", "previous\r\n");
+        fs::remove(path("other.lvo"));
+        fs::create_hard_link(target, path("other.lvo"));
+        struct stat before {};
+        ::stat(target.c_str(), &before);
+        FailingOutput out(fail_at, ENOSPC);
+        out.OPENTEXT(target);
+        try {
+            for (int i = 0; i < 200; ++i) out.PUTRECORD(record);
+            out.CLOSETEXT();
+            EXPECT_EQ(fail_at, -1) << "no failure at write " << fail_at;
+        } catch (const textio::FileError& e) {
+            EXPECT_EQ(e.status(), 38);
+        }
+        std::string expected = "previous\r\n";
+        if (fail_at == -1) {
+            expected.clear();
+            for (int i = 0; i < 200; ++i) expected += record + "\r\n";
+        }
+        EXPECT_EQ(read(path("other.lvo")), expected) << "failing write " << fail_at;
+        struct stat after {};
+        ::stat(target.c_str(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(entries(), (std::vector<std::string>{"other.lvo", "out.lvo"}));
+    }
+}
+
+TEST_F(OutputFileTest, DanglingLinkCreatesTheFileItNames) {
+    fs::create_directory(path("real"));
+    fs::create_symlink("real/target.lvo", path("dl.lvo"));
+    fs::create_symlink("dl.lvo", path("dl2.lvo"));  // a chain of two
+    textio::OutputFile out;
+    out.OPENTEXT(path("dl2.lvo"));
+    out.PUTRECORD("made through two links");
+    out.CLOSETEXT();
+    EXPECT_TRUE(fs::is_symlink(path("dl.lvo")));
+    EXPECT_TRUE(fs::is_symlink(path("dl2.lvo")));
+    EXPECT_EQ(read(path("real/target.lvo")), "made through two links\r\n");
+    fs::create_symlink("loop.lvo", path("loop.lvo"));
+    textio::OutputFile looped;
+    try {
+        looped.OPENTEXT(path("loop.lvo"));
+        ADD_FAILURE() << "a link to itself was opened";
+    } catch (const textio::FileError& e) {
+        EXPECT_EQ(e.status(), 29) << e.report();
     }
 }
 
@@ -234,6 +338,7 @@ TEST(Console, CollectsRecordsWithCrLf) {
 TEST(Failures, ErrnoMapsOntoExitStatuses) {
     using textio::Failure;
     EXPECT_EQ(textio::failure_from_errno(EACCES, Failure::CannotOpen), Failure::PermissionDenied);
+    EXPECT_EQ(textio::failure_from_errno(EPERM, Failure::WriteError), Failure::PermissionDenied);
     EXPECT_EQ(textio::failure_from_errno(ENOENT, Failure::CannotOpen), Failure::NotFound);
     EXPECT_EQ(textio::failure_from_errno(ENXIO, Failure::CannotOpen), Failure::NoDevice);
     EXPECT_EQ(textio::failure_from_errno(ENAMETOOLONG, Failure::CannotOpen), Failure::BadName);
