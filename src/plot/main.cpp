@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <iostream>
 
-#include "driver/driver.h"
 #include "plot.h"
 #include "textio/textio.h"
 
@@ -77,7 +76,7 @@ int main(int argc, char** argv) {
         std::cerr << "Vostrelin-plot: no diagram file given\n" << USAGE;
         return 2;
     }
-    if (output.empty()) output = driver::FILEEXTENSION(input, ".svg");
+    if (output.empty()) output = textio::FILEEXTENSION(input, ".svg");
 
     textio::OutputFile picture;
     try {
