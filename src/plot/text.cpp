@@ -31,6 +31,7 @@ bool xml_allowed(char32_t cp) {
            (cp >= 0x10000 && cp <= 0x10FFFF);
 }
 
+// The SVG colour names, in alphabetical order.
 const std::string_view SVG_COLOURS[] = {
     "aliceblue", "antiquewhite", "aqua", "aquamarine", "azure", "beige", "bisque", "black",
     "blanchedalmond", "blue", "blueviolet", "brown", "burlywood", "cadetblue", "chartreuse",
@@ -39,8 +40,8 @@ const std::string_view SVG_COLOURS[] = {
     "darkolivegreen", "darkorange", "darkorchid", "darkred", "darksalmon", "darkseagreen",
     "darkslateblue", "darkslategray", "darkslategrey", "darkturquoise", "darkviolet", "deeppink",
     "deepskyblue", "dimgray", "dimgrey", "dodgerblue", "firebrick", "floralwhite", "forestgreen",
-    "fuchsia", "gainsboro", "ghostwhite", "gold", "goldenrod", "gray", "grey", "green",
-    "greenyellow", "honeydew", "hotpink", "indianred", "indigo", "ivory", "khaki", "lavender",
+    "fuchsia", "gainsboro", "ghostwhite", "gold", "goldenrod", "gray", "green", "greenyellow",
+    "grey", "honeydew", "hotpink", "indianred", "indigo", "ivory", "khaki", "lavender",
     "lavenderblush", "lawngreen", "lemonchiffon", "lightblue", "lightcoral", "lightcyan",
     "lightgoldenrodyellow", "lightgray", "lightgreen", "lightgrey", "lightpink", "lightsalmon",
     "lightseagreen", "lightskyblue", "lightslategray", "lightslategrey", "lightsteelblue",
@@ -49,11 +50,11 @@ const std::string_view SVG_COLOURS[] = {
     "mediumspringgreen", "mediumturquoise", "mediumvioletred", "midnightblue", "mintcream",
     "mistyrose", "moccasin", "navajowhite", "navy", "oldlace", "olive", "olivedrab", "orange",
     "orangered", "orchid", "palegoldenrod", "palegreen", "paleturquoise", "palevioletred",
-    "papayawhip", "peachpuff", "peru", "pink", "plum", "powderblue", "purple", "red",
-    "rosybrown", "royalblue", "saddlebrown", "salmon", "sandybrown", "seagreen", "seashell",
-    "sienna", "silver", "skyblue", "slateblue", "slategray", "slategrey", "snow", "springgreen",
-    "steelblue", "tan", "teal", "thistle", "tomato", "turquoise", "violet", "wheat", "white",
-    "whitesmoke", "yellow", "yellowgreen",
+    "papayawhip", "peachpuff", "peru", "pink", "plum", "powderblue", "purple", "red", "rosybrown",
+    "royalblue", "saddlebrown", "salmon", "sandybrown", "seagreen", "seashell", "sienna", "silver",
+    "skyblue", "slateblue", "slategray", "slategrey", "snow", "springgreen", "steelblue", "tan",
+    "teal", "thistle", "tomato", "turquoise", "violet", "wheat", "white", "whitesmoke", "yellow",
+    "yellowgreen",
 };
 
 std::string lower(std::string_view s) {
@@ -105,8 +106,7 @@ bool is_svg_colour(std::string_view s) {
         return (hex.size() == 3 || hex.size() == 6) &&
                hex.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
     }
-    std::string l = lower(s);
-    return std::find(std::begin(SVG_COLOURS), std::end(SVG_COLOURS), l) != std::end(SVG_COLOURS);
+    return std::binary_search(std::begin(SVG_COLOURS), std::end(SVG_COLOURS), lower(s));
 }
 
 std::string svg_colour(std::string_view s) { return s[0] == '#' ? std::string(s) : lower(s); }

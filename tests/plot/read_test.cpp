@@ -177,7 +177,8 @@ TEST(Xml, EscapesAndReplacesWhatXmlDoesNotAllow) {
 }
 
 TEST(Colours, NamesAndHexValues) {
-    for (const char* c : {"red", "DarkBlue", "#abc", "#A0B1C2"}) EXPECT_TRUE(plot::is_svg_colour(c)) << c;
+    for (const char* c : {"red", "DarkBlue", "#abc", "#A0B1C2", "aliceblue", "green", "grey", "gray", "yellowgreen"})
+        EXPECT_TRUE(plot::is_svg_colour(c)) << c;
     for (const char* c : {"dark blue", "#abcd", "#ggg", "reddish", ""}) EXPECT_FALSE(plot::is_svg_colour(c)) << c;
     EXPECT_EQ(plot::svg_colour("DarkBlue"), "darkblue");
     EXPECT_EQ(plot::svg_colour("#A0B1C2"), "#A0B1C2");
