@@ -1,6 +1,7 @@
 // The layout of a picture: levels from records, the energy scale, columns
 // and side-by-side slots, texts, connectors and the axis, as data.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <queue>
@@ -555,6 +556,13 @@ void add_unit(Layout& out, const Options& o, const Frame& f) {
 
 // ---------------------------------------------------------------- assembly
 
+// A size in whole pixels, rounded up, for messages.
+std::string whole(double v) {
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::ceil(v), std::chars_format::fixed, 0);
+    return std::string(buf, res.ptr);
+}
+
 struct Sizes {
     double width, height, plot;
 };
@@ -575,8 +583,8 @@ double plot_height(const Options& o, const Rows& rows, std::vector<std::string>&
     double wanted = (o.height > 0 ? o.height : DEFAULT_HEIGHT) - fixed;
     if (wanted >= least) return wanted;
     if (o.height > 0)
-        warnings.push_back("the picture needs to be " + std::to_string(static_cast<int>(std::ceil(fixed + least))) +
-                           " high; drawn that high instead of " + std::to_string(static_cast<int>(o.height)));
+        warnings.push_back("the picture needs to be " + whole(fixed + least) + " high; drawn that high instead of " +
+                           whole(o.height));
     return least;
 }
 
@@ -651,8 +659,8 @@ Layout layout(std::span<const Record> records, const Options& given) {
     double width = o.width > 0 ? o.width : DEFAULT_WIDTH;
     double need = place_columns(columns, first, width, o.font_size);
     if (o.width > 0 && need > o.width)
-        out.warnings.push_back("the levels need a picture " + std::to_string(static_cast<int>(std::ceil(need))) +
-                               " wide; drawn that wide instead of " + std::to_string(static_cast<int>(o.width)));
+        out.warnings.push_back("the levels need a picture " + whole(need) + " wide; drawn that wide instead of " +
+                               whole(o.width));
     out.width = std::max(width, need);
     out.height = f.height;
 

@@ -1,5 +1,6 @@
 // The ticks of the energy axis: round steps, and labels that say exactly
 // the value at which each tick stands.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -81,6 +82,8 @@ std::vector<Tick> axis_ticks(double low, double high, int most, bool round_out) 
         if (tries > 40) return {};  // not reached for ranges within a double
         for (long long m : {10, 20, 25, 50}) {
             Step s{m, e};
+            // Tick numbers must stay exact in a double and in a long long.
+            if (std::max(std::fabs(low), std::fabs(high)) / size_of(s) > 1e15) continue;
             auto [lo, hi] = tick_numbers(low, high, s, round_out);
             if (hi - lo > most) continue;
             int trailing_zeros = m % 10 == 0 ? 1 : 0;
