@@ -616,6 +616,41 @@ void add_gap_marks(Layout& out, const std::vector<Column>& columns, const Frame&
     }
 }
 
+// Which rows the picture has besides the plot region.
+Rows rows_of(const Profile& p, std::vector<Column>& columns, const Options& o) {
+    auto any_level = [&](auto test) { return std::any_of(p.levels.begin(), p.levels.end(), test); };
+    column_gaps(columns);
+    bool marks = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.compressed_before; });
+    return {!o.title.empty(), any_level([](const Level& l) { return l.edge > 0; }),
+            any_level([](const Level& l) { return l.edge < 0; }), marks,
+            any_level([](const Level& l) { return l.unbalanced; })};
+}
+
+// Heights, slots and columns of the levels, then their bars and texts;
+// sets the picture's size and returns the left end of the first column.
+double place_levels(Layout& out, Profile& p, std::vector<Column>& columns, const Frame& f, const Scale& scale,
+                    const Options& o) {
+    std::vector<std::vector<Level*>> by_column(columns.size());
+    for (Level& l : p.levels) {
+        l.y = level_y(l, f, scale);
+        by_column[static_cast<std::size_t>(l.column)].push_back(&l);
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) assign_slots(by_column[i], columns[i], f);
+    double first = left_of_columns(o, scale.ticks, o.font_size);
+    double width = o.width > 0 ? o.width : DEFAULT_WIDTH;
+    double need = place_columns(columns, first, width, o.font_size);
+    if (o.width > 0 && need > o.width)
+        out.warnings.push_back("the levels need a picture " + whole(need) + " wide; drawn that wide instead of " +
+                               whole(o.width));
+    out.width = std::max(width, need);
+    out.height = f.height;
+    for (const Level& l : p.levels) {
+        const Column& c = columns[static_cast<std::size_t>(l.column)];
+        add_level(out, l, c.slots[static_cast<std::size_t>(l.slot)], o.labels_below);
+    }
+    return first;
+}
+
 // Options within the bounds that keep every coordinate finite; the program
 // refuses anything else before it gets here.
 Options sane(Options o) {
@@ -639,38 +674,17 @@ Layout layout(std::span<const Record> records, const Options& given) {
     if (p.levels.empty()) return out;
     Scale scale = choose_range(p, o);
     mark_edges(p, scale);
-    auto has_edge = [&](int e) { return std::any_of(p.levels.begin(), p.levels.end(), [&](const Level& l) { return l.edge == e; }); };
-    bool legend = std::any_of(p.levels.begin(), p.levels.end(), [](const Level& l) { return l.unbalanced; });
     std::vector<Column> columns = make_columns(p);
-    column_gaps(columns);
-    bool marks = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.compressed_before; });
-    Rows rows{!o.title.empty(), has_edge(1), has_edge(-1), marks, legend};
+    Rows rows = rows_of(p, columns, o);
     double plot = plot_height(o, rows, out.warnings);
     Frame f = frame(rows, plot, o.font_size);
     choose_ticks(scale, plot, o.font_size);
-
-    std::vector<std::vector<Level*>> by_column(columns.size());
-    for (Level& l : p.levels) {
-        l.y = level_y(l, f, scale);
-        by_column[static_cast<std::size_t>(l.column)].push_back(&l);
-    }
-    for (std::size_t i = 0; i < columns.size(); ++i) assign_slots(by_column[i], columns[i], f);
-    double first = left_of_columns(o, scale.ticks, o.font_size);
-    double width = o.width > 0 ? o.width : DEFAULT_WIDTH;
-    double need = place_columns(columns, first, width, o.font_size);
-    if (o.width > 0 && need > o.width)
-        out.warnings.push_back("the levels need a picture " + whole(need) + " wide; drawn that wide instead of " +
-                               whole(o.width));
-    out.width = std::max(width, need);
-    out.height = f.height;
-
-    for (const Level& l : p.levels)
-        add_level(out, l, columns[static_cast<std::size_t>(l.column)].slots[static_cast<std::size_t>(l.slot)], o.labels_below);
+    double first = place_levels(out, p, columns, f, scale, o);
     add_connectors(out, p, columns);
     add_axis(out, f, scale, first - 1.0 * o.font_size, rows.high, rows.low);
     add_unit(out, o, f);
     add_gap_marks(out, columns, f);
-    add_title_and_legend(out, o, f, legend);
+    add_title_and_legend(out, o, f, rows.legend);
     return out;
 }
 
