@@ -48,15 +48,17 @@ struct Diagram {
 // Reads a diagram file line by line, keeping only the records.
 class DiagramReader {
 public:
-    // Takes the next line (its terminator removed, a final CR too): a record
+    // Takes the next line (without its LF; a final CR is dropped here): a record
     // is kept, a mass-balance error line marks the record above it, any
     // other line is passed over. A record that cannot be drawn (NaN,
     // infinity, asterisks, a number too large) is kept not drawable with a
     // warning. Throws ReadError for a record whose columns hold no number,
     // or whose label has no closing quote.
     void add_line(std::string_view line);
+    // The records and warnings read so far.
     Diagram& diagram() { return diagram_; }
-    int lines() const { return number_; }  // the lines taken so far
+    // The number of lines taken so far.
+    int lines() const { return number_; }
 
 private:
     Diagram diagram_;
@@ -187,11 +189,11 @@ struct Layout {
     std::vector<Bar> bars;
     std::vector<Text> texts;
     std::vector<Connector> connectors;
-    std::vector<Segment> axis;    // the axis line and the tick marks
+    std::vector<Segment> axis;    // the axis line, tick marks, the stubs of position-gap marks
     std::vector<Segment> breaks;  // breaks of the axis and of position gaps
     std::vector<Ring> rings;      // unbalanced systems and the legend's ring
     std::vector<Tick> ticks;
-    std::vector<std::string> warnings;
+    std::vector<std::string> warnings;  // colours drawn black, sizes the texts did not fit
 };
 
 // The layout of the drawable records: levels placed by position and energy,
