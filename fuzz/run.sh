@@ -4,7 +4,8 @@
 #   fuzz/run.sh [seconds per target]        (default 30)
 #
 # Seed corpora come from the golden cases: whole descriptions for the
-# conversion, their lines for the evaluator and the number readers. The
+# conversion, their lines for the evaluator and the number readers, and the
+# picture cases' diagram files (behind an option byte) for the picture. The
 # corpora grow in build-fuzz/corpus; findings land in build-fuzz/findings
 # and make the script fail.
 set -euo pipefail
@@ -16,7 +17,7 @@ cmake --build "$build" -j2 >/dev/null
 
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds/conversion" "$seeds/lines" "$build/findings"
+mkdir -p "$seeds/conversion" "$seeds/lines" "$seeds/plot" "$build/findings"
 n=0
 for f in tests/golden/cases/*/in.lvi examples/*.lvi; do
     [ -f "$f" ] || continue
@@ -27,6 +28,12 @@ for f in tests/golden/cases/*/in.lvi examples/*.lvi; do
         i=$((i + 1))
         printf '%s' "$line" > "$seeds/lines/$n-$i"
     done < <(head -c 20000 "$f" | LC_ALL=C tr -d '\r' | head -200)
+done
+
+n=0
+for f in tests/plot/cases/*/diagram.lvo; do
+    n=$((n + 1))
+    { printf "$(printf '\\x%02x' $((n * 37 % 256)))"; head -c 8000 "$f"; } > "$seeds/plot/$n"
 done
 
 status=0
@@ -48,4 +55,5 @@ run fuzz_conversion 8192 "$seeds/conversion"
 run fuzz_evaluator 400 "$seeds/lines"
 run fuzz_numbers 300 "$seeds/lines"
 run fuzz_fixed 10
+run fuzz_plot 8192 "$seeds/plot"
 exit $status

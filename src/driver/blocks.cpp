@@ -4,34 +4,32 @@
 
 #include "driver.h"
 #include "strings/strings.h"
+#include "textio/record.h"
 
 namespace driver {
 
 namespace {
 
-// The mass-balance error line: this text, then the mass difference.
-constexpr std::string_view MASS_ERROR =
-    " *** ERROR! Mass defect for this system is too large: system is not "
-    "stoichiometrically equivalent to the base system!";
 constexpr double MASS_TOLERANCE = 0.01;
 
 using textio::Field;
+namespace rec = textio::record;
 // Type code, source number, relative energy, two blanks, the quoted label
 // character by character, five blanks, the colour character by character.
 // The two character counts are computed per record: a blank colour ends the
 // record with the label's closing quote.
 constexpr Field DIAGRAM_RECORD[] = {
-    {Field::Chars, {}, 2, 0, {}},
-    {Field::Fixed, {}, 6, 1, {}},
-    {Field::Fixed, {}, 10, 1, {}},
-    {Field::Blanks, {}, 2, 0, {}},
+    {Field::Chars, {}, rec::TYPE_WIDTH, 0, {}},
+    {Field::Fixed, {}, rec::POSITION_WIDTH, rec::POSITION_DECIMALS, {}},
+    {Field::Fixed, {}, rec::ENERGY_WIDTH, rec::ENERGY_DECIMALS, {}},
+    {Field::Blanks, {}, rec::LABEL_GAP, 0, {}},
     {Field::Chars, {}, 1, 0, {0, 0}},
-    {Field::Blanks, {}, 5, 0, {}},
+    {Field::Blanks, {}, rec::COLOUR_GAP, 0, {}},
     {Field::Chars, {}, 1, 0, {0, 1}},
 };
 constexpr Field MASS_ERROR_LINE[] = {
-    {Field::Literal, MASS_ERROR, 0, 0, {}},
-    {Field::Fixed, {}, 15, 6, {}},
+    {Field::Literal, rec::MASS_ERROR, 0, 0, {}},
+    {Field::Fixed, {}, rec::MASS_WIDTH, rec::MASS_DECIMALS, {}},
 };
 
 }  // namespace

@@ -1,7 +1,5 @@
 // The driver: arguments and file names, the line loop over the top level of
 // the description, BASE and UNIT lines, copied lines.
-#include <sys/stat.h>
-
 #include "driver.h"
 #include "strings/strings.h"
 
@@ -73,16 +71,6 @@ void Converter::unit_line(std::string_view upper) {
     vars.FACTOR = factor;
 }
 
-std::string FILEEXTENSION(std::string_view fil, std::string_view extension) {
-    std::string_view name = strings::trimmed(fil);
-    std::size_t slash = name.rfind('/');
-    std::size_t component = slash == std::string_view::npos ? 0 : slash + 1;
-    std::size_t dot = name.find('.', component + 1);
-    std::string result(name.substr(0, dot));
-    result += strings::trimmed(extension);
-    return result;
-}
-
 void WRITELINE(textio::RecordSink& destination, std::string_view str) {
     destination.PUTRECORD(strings::trimmed(str));
 }
@@ -99,16 +87,6 @@ std::string file_name(const std::string& arg, const char* stream) {
                                 name.empty() ? "the name is blank"
                                              : "the name is longer than 255 characters"};
     return name;
-}
-
-// Refuses an output file that is the description itself (also through a
-// link): its first record would destroy the description being read.
-void check_distinct(const std::string& in, const std::string& out) {
-    struct stat a {}, b {};
-    if (::stat(in.c_str(), &a) == 0 && ::stat(out.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-        a.st_ino == b.st_ino)
-        throw textio::FileError{textio::Failure::CannotOpen, "output file", out, 0,
-                                "it is the description file itself"};
 }
 
 void usage(textio::Console& console) {
@@ -132,9 +110,10 @@ int run(std::span<const std::string> args, textio::Console& console, textio::Con
         }
         std::string infile = file_name(args[0], "input file");
         std::string outfile = args.size() >= 2 ? file_name(args[1], "output file")
-                                               : file_name(FILEEXTENSION(infile, ".lvo"), "output file");
+                                               : file_name(textio::FILEEXTENSION(infile, ".lvo"), "output file");
         input.OPENTEXT(infile);
-        check_distinct(infile, outfile);
+        // Its first record would destroy the description being read.
+        textio::refuse_same_file(infile, outfile, "it is the description file itself");
         output.OPENTEXT(outfile);
         Converter converter(input, output, console);
         converter.convert();

@@ -84,10 +84,6 @@ private:
     std::vector<textio::Item> items_;
 };
 
-// The output name for an input name: in the last path component, the first
-// dot after its first character and all after it become the extension;
-// without such a dot the extension is appended. "run.lvi" -> "run.lvo".
-std::string FILEEXTENSION(std::string_view fil, std::string_view extension);
 // Writes the text without its trailing blanks as one line.
 void WRITELINE(textio::RecordSink& destination, std::string_view str);
 // Cuts the text at its first "!", inside quotes too.

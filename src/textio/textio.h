@@ -69,6 +69,18 @@ int write_all(int fd, const char* data, std::size_t size);
 // Records are collected up to this many bytes before they are written.
 constexpr std::size_t WRITE_BEHIND = 1 << 16;
 
+// -------------------------------------------------------------- file names
+
+// The output name for an input name: in the last path component, the first
+// dot after its first character and all after it become the extension;
+// without such a dot the extension is appended. "run.lvi" -> "run.lvo".
+// Trailing blanks of both texts are dropped.
+std::string FILEEXTENSION(std::string_view fil, std::string_view extension);
+// Throws FileError CannotOpen (with `why` as its detail) when the output
+// names the same file as the input (same device and inode, also through a
+// link); a name that does not exist yet is never the same file.
+void refuse_same_file(const std::string& in, const std::string& out, std::string_view why);
+
 // ------------------------------------------------------------ record sinks
 
 // A stream that takes records: the output file or a console stream.

@@ -1,4 +1,4 @@
-// The driver: output names, comments, and whole runs whose writes fail.
+// The driver: comments, and whole runs whose writes fail.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,23 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-TEST(FileExtension, OnlyTheLastPathComponentChanges) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"run1.lvi", "run1.lvo"},
-        {"run1", "run1.lvo"},
-        {"run1.x", "run1.lvo"},
-        {"a.lvix", "a.lvo"},
-        {"data.b.lvi", "data.lvo"},
-        {"./x.lvi", "./x.lvo"},
-        {"../d.v2/x.lvi", "../d.v2/x.lvo"},
-        {".hidden", ".hidden.lvo"},
-        {"dir/.hidden.lvi", "dir/.hidden.lvo"},
-        {"/abs/path/name", "/abs/path/name.lvo"},
-        {"x.lvi   ", "x.lvo"},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(driver::FILEEXTENSION(in, ".lvo"), out) << in;
-}
 
 TEST(RemoveComment, CutsAtTheFirstExclamationMark) {
     const std::pair<std::string, std::string> cases[] = {

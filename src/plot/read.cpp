@@ -1,0 +1,183 @@
+// Reading a diagram file back by its columns, line by line.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "plot.h"
+#include "textio/record.h"
+
+namespace plot {
+
+namespace {
+
+namespace rec = textio::record;
+
+std::string_view trim(std::string_view s) {
+    std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// What a number field holds.
+enum class Field { Number, Unreadable, Asterisks, NotFinite, TooLarge };
+
+// Reads a number field into `value`. A field the converter could not fit
+// is asterisks; any spelling of infinity or NaN is NotFinite; a number
+// beyond DRAWABLE_LIMIT (or beyond a double) is TooLarge.
+Field read_number(std::string_view field, double& value) {
+    field = trim(field);
+    if (field.empty()) return Field::Unreadable;
+    if (field.find_first_not_of('*') == std::string_view::npos) return Field::Asterisks;
+    if (field[0] == '+' && field.size() > 1 && field[1] != '-') field.remove_prefix(1);
+    auto res = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (res.ptr != field.data() + field.size()) return Field::Unreadable;
+    if (res.ec == std::errc::result_out_of_range) {
+        // Underflow reads as zero; only overflow is too large.
+        value = std::strtod(std::string(field).c_str(), nullptr);
+        if (std::fabs(value) >= 1.0) return Field::TooLarge;
+        value = 0.0;
+        return Field::Number;
+    }
+    if (res.ec != std::errc()) return Field::Unreadable;
+    if (!std::isfinite(value)) return Field::NotFinite;
+    if (std::fabs(value) > DRAWABLE_LIMIT) return Field::TooLarge;
+    return Field::Number;
+}
+
+const char* problem_text(Field f) {
+    switch (f) {
+    case Field::Asterisks: return "does not fit its columns";
+    case Field::NotFinite: return "is not a finite number";
+    case Field::TooLarge: return "is too large to draw";
+    default: return "";
+    }
+}
+
+std::string error_at(int line, const std::string& what) {
+    return "line " + std::to_string(line) + ": " + what;
+}
+
+// The closing quote of a record's label: the last quote that ends the line
+// or is followed by the blanks before the colour.
+std::size_t closing_quote(std::string_view line) {
+    const std::string_view gap = "     ";
+    for (std::size_t q = line.rfind('"'); q != std::string_view::npos && q > rec::LABEL_QUOTE;
+         q = line.rfind('"', q - 1)) {
+        std::string_view rest = line.substr(q + 1);
+        if (rest.empty() || rest.substr(0, rec::COLOUR_GAP) == gap.substr(0, rec::COLOUR_GAP)) return q;
+    }
+    return std::string_view::npos;
+}
+
+bool is_record(std::string_view line) {
+    return line.size() > rec::LABEL_QUOTE &&
+           line.substr(rec::ENERGY_START + rec::ENERGY_WIDTH, rec::LABEL_GAP + 1) == "  \"";
+}
+
+// The two numbers of a record; a problem makes it not drawable, named in
+// a warning.
+void read_numbers(std::string_view line, Record& r, std::vector<std::string>& warnings) {
+    Field position = read_number(line.substr(rec::POSITION_START, rec::POSITION_WIDTH), r.position);
+    Field energy = read_number(line.substr(rec::ENERGY_START, rec::ENERGY_WIDTH), r.energy);
+    if (position == Field::Unreadable)
+        throw ReadError(error_at(r.line, "columns 3-8 hold no number"));
+    if (energy == Field::Unreadable)
+        throw ReadError(error_at(r.line, "columns 9-18 hold no number"));
+    if (energy != Field::Number) {
+        warnings.push_back(describe(r) + ": energy " + problem_text(energy) + "; not drawn");
+        r.drawable = false;
+    } else if (position != Field::Number) {
+        warnings.push_back(describe(r) + ": position " + problem_text(position) + "; not drawn");
+        r.drawable = false;
+    }
+}
+
+}  // namespace
+
+std::string describe(const Record& r) {
+    return "line " + std::to_string(r.line) + " (" + std::string(trim(r.type)) + " \"" + r.label + "\")";
+}
+
+void DiagramReader::add_line(std::string_view line) {
+    ++number_;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.substr(0, rec::MASS_ERROR.size()) == rec::MASS_ERROR) {
+        if (after_record_) diagram_.records.back().unbalanced = true;
+        after_record_ = false;
+        return;
+    }
+    after_record_ = false;
+    if (!is_record(line)) return;
+    std::size_t close = closing_quote(line);
+    if (close == std::string_view::npos)
+        throw ReadError(error_at(number_, "the record's label has no closing quote"));
+    Record r;
+    r.line = number_;
+    r.type = std::string(line.substr(0, rec::TYPE_WIDTH));
+    r.label = std::string(line.substr(rec::LABEL_QUOTE + 1, close - rec::LABEL_QUOTE - 1));
+    r.colour = std::string(trim(line.substr(std::min(close + 1 + rec::COLOUR_GAP, line.size()))));
+    r.energy_text = std::string(trim(line.substr(rec::ENERGY_START, rec::ENERGY_WIDTH)));
+    read_numbers(line, r, diagram_.warnings);
+    diagram_.records.push_back(std::move(r));
+    after_record_ = true;
+}
+
+Diagram read_diagram(std::string_view text) {
+    DiagramReader reader;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
+        reader.add_line(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return std::move(reader.diagram());
+}
+
+namespace {
+
+// An open file descriptor, closed when it goes.
+struct Descriptor {
+    int fd;
+    ~Descriptor() { ::close(fd); }
+};
+
+[[noreturn]] void file_failed(textio::Failure otherwise, const std::string& name, int err) {
+    throw textio::FileError(textio::failure_from_errno(err, otherwise), "diagram file", name, err);
+}
+
+}  // namespace
+
+Diagram read_diagram_file(const std::string& name) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) file_failed(textio::Failure::CannotOpen, name, errno);
+    Descriptor file{fd};
+    DiagramReader reader;
+    std::string line;
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(file.fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) file_failed(errno == EISDIR ? textio::Failure::CannotOpen : textio::Failure::ReadError, name, errno);
+        if (n == 0) break;
+        for (std::string_view piece(buf, static_cast<std::size_t>(n)); !piece.empty();) {
+            std::size_t lf = piece.find('\n');
+            line.append(piece.substr(0, lf));
+            // A line may end in CR LF: one character more before it is too long.
+            if (line.size() > MAX_LINE + 1 || (lf != std::string_view::npos && line.size() > MAX_LINE &&
+                                                line.back() != '\r'))
+                throw ReadError(error_at(reader.lines() + 1, "longer than " + std::to_string(MAX_LINE) +
+                                                              " characters; not a diagram file"));
+            if (lf == std::string_view::npos) break;
+            reader.add_line(line);
+            line.clear();
+            piece.remove_prefix(lf + 1);
+        }
+    }
+    if (!line.empty()) reader.add_line(line);
+    return std::move(reader.diagram());
+}
+
+}  // namespace plot

@@ -1,0 +1,126 @@
+// Texts of the picture: XML-safe text, colours, and text widths.
+#include <algorithm>
+
+#include "plot.h"
+
+namespace plot {
+
+namespace {
+
+// Decodes the UTF-8 sequence at s[i]: its length, with the code point in
+// `cp`, or 0 for a byte that begins no well-formed sequence (a stray or
+// missing continuation byte, an overlong form, a surrogate, beyond U+10FFFF).
+std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    unsigned char c = byte(0);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(k) & 0x3F);
+    }
+    constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < SMALLEST[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+// The characters XML 1.0 allows, less the C0 controls a label cannot mean.
+bool xml_allowed(char32_t cp) {
+    return (cp >= 0x20 && cp <= 0xD7FF && cp != 0x7F) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+           (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+// The SVG colour names, in alphabetical order.
+const std::string_view SVG_COLOURS[] = {
+    "aliceblue", "antiquewhite", "aqua", "aquamarine", "azure", "beige", "bisque", "black",
+    "blanchedalmond", "blue", "blueviolet", "brown", "burlywood", "cadetblue", "chartreuse",
+    "chocolate", "coral", "cornflowerblue", "cornsilk", "crimson", "cyan", "darkblue", "darkcyan",
+    "darkgoldenrod", "darkgray", "darkgreen", "darkgrey", "darkkhaki", "darkmagenta",
+    "darkolivegreen", "darkorange", "darkorchid", "darkred", "darksalmon", "darkseagreen",
+    "darkslateblue", "darkslategray", "darkslategrey", "darkturquoise", "darkviolet", "deeppink",
+    "deepskyblue", "dimgray", "dimgrey", "dodgerblue", "firebrick", "floralwhite", "forestgreen",
+    "fuchsia", "gainsboro", "ghostwhite", "gold", "goldenrod", "gray", "green", "greenyellow",
+    "grey", "honeydew", "hotpink", "indianred", "indigo", "ivory", "khaki", "lavender",
+    "lavenderblush", "lawngreen", "lemonchiffon", "lightblue", "lightcoral", "lightcyan",
+    "lightgoldenrodyellow", "lightgray", "lightgreen", "lightgrey", "lightpink", "lightsalmon",
+    "lightseagreen", "lightskyblue", "lightslategray", "lightslategrey", "lightsteelblue",
+    "lightyellow", "lime", "limegreen", "linen", "magenta", "maroon", "mediumaquamarine",
+    "mediumblue", "mediumorchid", "mediumpurple", "mediumseagreen", "mediumslateblue",
+    "mediumspringgreen", "mediumturquoise", "mediumvioletred", "midnightblue", "mintcream",
+    "mistyrose", "moccasin", "navajowhite", "navy", "oldlace", "olive", "olivedrab", "orange",
+    "orangered", "orchid", "palegoldenrod", "palegreen", "paleturquoise", "palevioletred",
+    "papayawhip", "peachpuff", "peru", "pink", "plum", "powderblue", "purple", "red", "rosybrown",
+    "royalblue", "saddlebrown", "salmon", "sandybrown", "seagreen", "seashell", "sienna", "silver",
+    "skyblue", "slateblue", "slategray", "slategrey", "snow", "springgreen", "steelblue", "tan",
+    "teal", "thistle", "tomato", "turquoise", "violet", "wheat", "white", "whitesmoke", "yellow",
+    "yellowgreen",
+};
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// Advance widths of the printable ASCII characters in a wide sans-serif
+// font, in twentieths of the font size, rounded up.
+constexpr unsigned char ASCII_WIDTH[95] = {
+    7,  9,  10, 17, 13, 19, 16, 6,  8,  8,  10, 17, 7,  8,  7,  7,   //  !"#$%&'()*+,-./
+    13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 7,  7,  17, 17, 17, 11,  // 0123456789:;<=>?
+    20, 14, 14, 14, 16, 13, 12, 16, 16, 6,  6,  14, 12, 18, 15, 16,  // @ABCDEFGHIJKLMNO
+    13, 16, 14, 13, 13, 15, 14, 20, 14, 13, 14, 8,  7,  8,  17, 10,  // PQRSTUVWXYZ[\]^_
+    10, 13, 13, 11, 13, 13, 8,  13, 13, 6,  6,  12, 6,  20, 13, 13,  // `abcdefghijklmno
+    13, 13, 9,  11, 8,  13, 12, 17, 12, 12, 11, 13, 7,  13, 17,      // pqrstuvwxyz{|}~
+};
+
+}  // namespace
+
+std::string xml_text(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t cp = 0;
+        std::size_t n = decode(s, i, cp);
+        if (n == 0 || !xml_allowed(cp)) {
+            out += "\xEF\xBF\xBD";  // U+FFFD
+            i += n == 0 ? 1 : n;
+            continue;
+        }
+        switch (cp) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out.append(s.substr(i, n));
+        }
+        i += n;
+    }
+    return out;
+}
+
+bool is_svg_colour(std::string_view s) {
+    if (!s.empty() && s[0] == '#') {
+        std::string_view hex = s.substr(1);
+        return (hex.size() == 3 || hex.size() == 6) &&
+               hex.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+    }
+    return std::binary_search(std::begin(SVG_COLOURS), std::end(SVG_COLOURS), lower(s));
+}
+
+std::string svg_colour(std::string_view s) { return s[0] == '#' ? std::string(s) : lower(s); }
+
+double text_width(std::string_view s) {
+    double twentieths = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t cp = 0;
+        std::size_t n = decode(s, i, cp);
+        // Anything else (a replaced byte too) is taken as wide as an em.
+        twentieths += n == 1 && cp >= 0x20 && cp < 0x7F ? ASCII_WIDTH[cp - 0x20] : 20;
+        i += n == 0 ? 1 : n;
+    }
+    return twentieths / 20.0;
+}
+
+}  // namespace plot
