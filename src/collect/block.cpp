@@ -12,6 +12,8 @@ namespace {
 
 // The converter cuts longer lines; comment lines are kept within it.
 constexpr std::size_t MAX_LINE = 255;
+// Ends a comment line whose warnings do not all fit.
+constexpr std::string_view MORE = "; more warnings on standard error";
 // Blanks between a variable's columns.
 constexpr std::size_t GAP = 3;
 
@@ -33,19 +35,33 @@ std::string_view tail(std::string_view s, std::size_t n) {
 }
 
 // Joins before + path + after, shortening the path from its front (and then
-// the whole line) so that the line fits.
-std::string fit(std::string_view before, const std::string& path, std::string_view after) {
+// the whole line) so that the line fits in `room` bytes.
+std::string fit(std::string_view before, const std::string& path, std::string_view after,
+                std::size_t room = MAX_LINE) {
     std::size_t total = before.size() + path.size() + after.size();
     std::string line(before);
-    if (total <= MAX_LINE) {
+    if (total <= room) {
         line += path;
     } else {
-        std::size_t room = MAX_LINE > before.size() + after.size() + 3 ? MAX_LINE - before.size() - after.size() - 3 : 0;
+        std::size_t left = room > before.size() + after.size() + 3 ? room - before.size() - after.size() - 3 : 0;
         line += "...";
-        line += tail(path, std::min(room, path.size()));
+        line += tail(path, std::min(left, path.size()));
     }
     line += after;
-    return std::string(head(line, MAX_LINE));
+    return std::string(head(line, room));
+}
+
+// Appends the warnings that fit, and a note when some do not.
+std::string with_warnings(std::string line, const std::vector<std::string>& warnings) {
+    std::string all;
+    for (const std::string& w : warnings) all += "; warning: " + printable(w);
+    if (line.size() + all.size() <= MAX_LINE) return line + all;
+    for (const std::string& w : warnings) {
+        std::string piece = "; warning: " + printable(w);
+        if (line.size() + piece.size() + MORE.size() > MAX_LINE) break;
+        line += piece;
+    }
+    return line + std::string(MORE);
 }
 
 std::string fixed(double x, int decimals) {
@@ -91,8 +107,8 @@ std::string comment_line(const Entry& e) {
     std::string after = ", " + program_text(r) + ", " + std::string(kind_description(e.kind));
     if (depends_on_temperature(e.kind) && r.temperature) after += " at " + r.temperature->text + " K";
     after += frequency_text(r);
-    for (const std::string& w : e.warnings) after += "; warning: " + printable(w);
-    return fit("! " + e.name + ": ", printable(e.path), printable(after));
+    std::string line = fit("! " + e.name + ": ", printable(e.path), printable(after), MAX_LINE - MORE.size());
+    return with_warnings(line, e.warnings);
 }
 
 std::string skipped_line(const Entry& e) {

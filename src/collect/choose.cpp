@@ -32,7 +32,7 @@ std::string wavenumber(double cm) {
 // The warnings a taken entry carries from its own file.
 void own_warnings(Entry& e) {
     const Reading& r = e.reading;
-    if (r.ending != Ending::Normal) e.warnings.push_back("unfinished run: " + r.ending_detail + "; the last complete energy is taken");
+    if (r.ending != Ending::Normal) e.warnings.push_back("unfinished run, last complete energy taken: " + r.ending_detail);
     if (r.scan) e.warnings.push_back("a scan has no single right energy");
     for (const std::string& note : r.notes) e.warnings.push_back(note);
     if (r.has_frequencies && r.imaginary > 1)
