@@ -4,7 +4,9 @@
 #   fuzz/run.sh [seconds per target]        (default 30)
 #
 # Seed corpora come from the golden cases: whole descriptions for the
-# conversion, their lines for the evaluator and the number readers. The
+# conversion, their lines for the evaluator and the number readers; the
+# output-file reader starts from the collector's fixtures and from the
+# beginning and the end of each real output (banner and final values). The
 # corpora grow in build-fuzz/corpus; findings land in build-fuzz/findings
 # and make the script fail.
 set -euo pipefail
@@ -29,6 +31,13 @@ for f in tests/golden/cases/*/in.lvi examples/*.lvi; do
     done < <(head -c 20000 "$f" | LC_ALL=C tr -d '\r' | head -200)
 done
 
+mkdir -p "$seeds/collect"
+for f in tests/collect/fixtures/*/* tests/collect/real/*/*.out; do
+    [ -f "$f" ] || continue
+    n=$((n + 1))
+    { head -c 4000 "$f"; tail -c 12000 "$f"; } > "$seeds/collect/$n"
+done
+
 status=0
 run() {  # target, max input length, seed folder (may be empty)
     local target=$1 max_len=$2 seed=${3:-}
@@ -48,4 +57,5 @@ run fuzz_conversion 8192 "$seeds/conversion"
 run fuzz_evaluator 400 "$seeds/lines"
 run fuzz_numbers 300 "$seeds/lines"
 run fuzz_fixed 10
+run fuzz_collect 16384 "$seeds/collect"
 exit $status

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -128,6 +129,7 @@ double molecular_mass(const Atoms& atoms);
 class LineReader {
 public:
     static constexpr std::size_t MAX_LINE = 4096;
+    static constexpr std::size_t BUFFER = (1 << 18) + MAX_LINE;
     explicit LineReader(int fd);
     // The next line, valid until the next call; false at the end of the
     // file. Throws ReadFailure when reading fails.
@@ -138,7 +140,7 @@ public:
 private:
     bool refill();  // more bytes after the unread ones; false at the end
     int fd_;
-    std::vector<char> buf_;
+    std::unique_ptr<char[]> buf_;  // BUFFER bytes, not cleared
     std::size_t pos_ = 0, end_ = 0;
     bool eof_ = false, skipping_ = false;
     std::uint64_t consumed_ = 0;

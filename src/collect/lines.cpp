@@ -7,24 +7,18 @@
 
 namespace collect {
 
-namespace {
-
-constexpr std::size_t READ_SIZE = 1 << 18;
-
-}  // namespace
-
-LineReader::LineReader(int fd) : fd_(fd), buf_(READ_SIZE + MAX_LINE) {}
+LineReader::LineReader(int fd) : fd_(fd), buf_(new char[BUFFER]) {}
 
 bool LineReader::refill() {
     if (eof_) return false;
     // Keep the unread bytes (less than MAX_LINE of them) at the front.
     if (pos_ > 0) {
-        std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+        std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
         end_ -= pos_;
         pos_ = 0;
     }
     for (;;) {
-        ssize_t n = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+        ssize_t n = ::read(fd_, buf_.get() + end_, BUFFER - end_);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw ReadFailure{std::string("read error: ") + std::strerror(errno)};
         if (n == 0) {
@@ -38,7 +32,7 @@ bool LineReader::refill() {
 
 bool LineReader::next(std::string_view& line) {
     for (;;) {
-        const char* start = buf_.data() + pos_;
+        const char* start = buf_.get() + pos_;
         const auto* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
         if (skipping_) {
             // The rest of a cut line: drop it up to its line end.
@@ -64,7 +58,7 @@ bool LineReader::next(std::string_view& line) {
         } else if (nl != nullptr) {
             ++len;  // the LF
         }
-        line = std::string_view(buf_.data() + pos_, take);
+        line = std::string_view(buf_.get() + pos_, take);
         if (!skipping_ && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         pos_ += len;
         consumed_ += len;
