@@ -120,8 +120,11 @@ void refuse_shared_names(std::vector<Entry>& entries) {
         if (list.size() < 2) continue;
         for (Entry* e : list) {
             std::string others;
-            for (Entry* o : list)
-                if (o != e) others += (others.empty() ? "" : ", ") + printable(o->path);
+            for (Entry* o : list) {
+                if (o == e) continue;
+                if (!others.empty()) others += ", ";
+                others += printable(o->path);
+            }
             e->failure = "the name " + name + " is also that of " + others + "; give names as NAME=FILE";
             e->warnings.clear();
         }

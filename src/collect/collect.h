@@ -129,7 +129,7 @@ double molecular_mass(const Atoms& atoms);
 class LineReader {
 public:
     static constexpr std::size_t MAX_LINE = 4096;
-    static constexpr std::size_t BUFFER = (1 << 18) + MAX_LINE;
+    static constexpr std::size_t BUFFER = (1 << 16) + MAX_LINE;
     explicit LineReader(int fd);
     // The next line, valid until the next call; false at the end of the
     // file. Throws ReadFailure when reading fails.

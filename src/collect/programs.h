@@ -35,11 +35,13 @@ struct Pattern {
 };
 
 // Hands the line to the first pattern whose prefix it begins with; false
-// when none matches.
+// when none matches. Most lines match none: the first character decides
+// that for most patterns without a comparison of the whole prefix.
 template <class R, std::size_t N>
 bool dispatch(R& reader, const Pattern<R> (&table)[N], std::string_view line) {
+    if (line.empty()) return false;
     for (const Pattern<R>& p : table) {
-        if (line.starts_with(p.prefix)) {
+        if (p.prefix[0] == line[0] && line.starts_with(p.prefix)) {
             (reader.*p.handle)(line);
             return true;
         }
