@@ -105,6 +105,18 @@ bool has_exponent(const std::string& text) {
     return text.find_first_of("eE") != std::string::npos;
 }
 
+// "E-01", "D+02", "e5": a letter E or D and a signed integer, from -400 to
+// 400 (beyond that the number is no finite double, or zero).
+bool read_exponent(std::string_view s, long& exponent) {
+    char c = s[0];
+    if (c != 'E' && c != 'e' && c != 'D' && c != 'd') return false;
+    std::string_view rest = s.substr(1);
+    if (!rest.empty() && rest[0] == '+') rest.remove_prefix(1);
+    auto res = std::from_chars(rest.data(), rest.data() + rest.size(), exponent);
+    if (rest.empty() || res.ec != std::errc() || res.ptr != rest.data() + rest.size()) return false;
+    return exponent <= 400 && exponent >= -400;
+}
+
 Decimal exact_sum(const Decimal& a, const Decimal& b, bool subtract) {
     if (has_exponent(a.text) || has_exponent(b.text))
         return decimal_from_double(subtract ? a.value - b.value : a.value + b.value);
@@ -166,15 +178,7 @@ bool read_decimal(std::string_view tok, Decimal& out) {
     }
     if (digits.empty()) return false;
     long exponent = 0;
-    if (i < tok.size()) {
-        char c = tok[i];
-        if (c != 'E' && c != 'e' && c != 'D' && c != 'd') return false;
-        std::string_view rest = tok.substr(i + 1);
-        if (!rest.empty() && rest[0] == '+') rest.remove_prefix(1);
-        auto res = std::from_chars(rest.data(), rest.data() + rest.size(), exponent);
-        if (rest.empty() || res.ec != std::errc() || res.ptr != rest.data() + rest.size()) return false;
-        if (exponent > 400 || exponent < -400) return false;
-    }
+    if (i < tok.size() && !read_exponent(tok.substr(i), exponent)) return false;
     // The point moves by the exponent; digits before the integer part or
     // after the last digit become zeros.
     long point = static_cast<long>(int_len) + exponent;
