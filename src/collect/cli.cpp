@@ -55,15 +55,15 @@ bool is_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// An OUTPUT argument: NAME=FILE when FILE exists and the argument itself
-// is no file; otherwise a file name.
+// An OUTPUT argument: NAME=FILE when the argument itself is no file (so
+// that a missing FILE is reported by its own name); otherwise a file name.
 Entry file_argument(const std::string& arg, Kind kind, int group) {
     Entry e;
     e.kind = kind;
     e.group = group;
     e.path = arg;
     std::size_t eq = arg.find('=');
-    if (eq != std::string::npos && eq > 0 && !is_file(arg) && is_file(arg.substr(eq + 1))) {
+    if (eq != std::string::npos && eq > 0 && !is_file(arg)) {
         e.name = arg.substr(0, eq);
         e.path = arg.substr(eq + 1);
     }

@@ -164,7 +164,7 @@ private:
     int dashes_ = 0;
 };
 
-constexpr Pattern<GaussianReader> PATTERNS[] = {
+constexpr Pattern<GaussianReader> PATTERN_LIST[] = {
     {"SCF Done:", &GaussianReader::scf_done},
     {"Energy=", &GaussianReader::semiempirical_energy},
     {"E2", &GaussianReader::correlated},
@@ -201,6 +201,7 @@ constexpr Pattern<GaussianReader> PATTERNS[] = {
     {"#", &GaussianReader::route_start},
     {"G", &GaussianReader::composite},
 };
+constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
 void GaussianReader::line(std::string_view text, std::string_view raw) {
     bool dashes = is_dash_line(text);

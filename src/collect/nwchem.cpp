@@ -68,7 +68,7 @@ private:
     bool opt_running_ = false;
 };
 
-constexpr Pattern<NwchemReader> PATTERNS[] = {
+constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
     {"Northwest Computational Chemistry Package (NWChem)", &NwchemReader::version},
     {"Total SCF energy", &NwchemReader::scf_energy},
     {"Total DFT energy", &NwchemReader::scf_energy},
@@ -90,6 +90,7 @@ constexpr Pattern<NwchemReader> PATTERNS[] = {
     {"For more information see the NWChem manual", &NwchemReader::error},
     {"Total times", &NwchemReader::total_times},
 };
+constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
 void NwchemReader::line(std::string_view text, std::string_view) {
     if (table_.open && table_line(text)) return;

@@ -66,7 +66,7 @@ private:
     bool opt_pending_ = false, scan_ = false;
 };
 
-constexpr Pattern<OrcaReader> PATTERNS[] = {
+constexpr Pattern<OrcaReader> PATTERN_LIST[] = {
     {"Program Version ", &OrcaReader::version},
     {"|", &OrcaReader::echo},
     {"FINAL SINGLE POINT ENERGY", &OrcaReader::single_point},
@@ -89,6 +89,7 @@ constexpr Pattern<OrcaReader> PATTERNS[] = {
     {"COMPOUND JOB", &OrcaReader::new_job},
     {"*", &OrcaReader::stars},
 };
+constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
 void OrcaReader::line(std::string_view text, std::string_view) {
     if (in_freqs_ && frequency_line(text)) return;

@@ -34,13 +34,31 @@ struct Pattern {
     void (R::*handle)(std::string_view line);
 };
 
-// Hands the line to the first pattern whose prefix it begins with; false
-// when none matches. Most lines match none: the first character decides
-// that for most patterns without a comparison of the whole prefix.
+// A reader's patterns with the set of characters their prefixes begin with.
 template <class R, std::size_t N>
-bool dispatch(R& reader, const Pattern<R> (&table)[N], std::string_view line) {
-    if (line.empty()) return false;
-    for (const Pattern<R>& p : table) {
+struct PatternTable {
+    std::array<Pattern<R>, N> patterns;
+    std::array<bool, 256> first{};
+};
+
+// The table of a list of patterns (none with an empty prefix).
+template <class R, std::size_t N>
+constexpr PatternTable<R, N> pattern_table(const Pattern<R> (&list)[N]) {
+    PatternTable<R, N> table{};
+    for (std::size_t i = 0; i < N; ++i) {
+        table.patterns[i] = list[i];
+        table.first[static_cast<unsigned char>(list[i].prefix[0])] = true;
+    }
+    return table;
+}
+
+// Hands the line to the first pattern whose prefix it begins with; false
+// when none matches. Most lines match none, and their first character
+// tells so at once.
+template <class R, std::size_t N>
+bool dispatch(R& reader, const PatternTable<R, N>& table, std::string_view line) {
+    if (line.empty() || !table.first[static_cast<unsigned char>(line[0])]) return false;
+    for (const Pattern<R>& p : table.patterns) {
         if (p.prefix[0] == line[0] && line.starts_with(p.prefix)) {
             (reader.*p.handle)(line);
             return true;

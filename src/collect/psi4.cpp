@@ -102,7 +102,7 @@ private:
     bool unconverged_ = false;
 };
 
-constexpr Pattern<Psi4Reader> PATTERNS[] = {
+constexpr Pattern<Psi4Reader> PATTERN_LIST[] = {
     {"@", &Psi4Reader::at_line},
     {"Total Energy ", &Psi4Reader::correlated},
     {"* MP2 total energy", &Psi4Reader::correlated},
@@ -123,6 +123,7 @@ constexpr Pattern<Psi4Reader> PATTERNS[] = {
     {"Basis Set:", &Psi4Reader::basis},
     {"PsiException:", &Psi4Reader::exception},
 };
+constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
 void Psi4Reader::line(std::string_view text, std::string_view) {
     if (input_ > 0) {

@@ -49,7 +49,7 @@ private:
     GeometryTable table_;
 };
 
-constexpr Pattern<XtbReader> PATTERNS[] = {
+constexpr Pattern<XtbReader> PATTERN_LIST[] = {
     {"* xtb version ", &XtbReader::version},
     {":  Hamiltonian ", &XtbReader::hamiltonian},
     {":: total energy ", &XtbReader::scf_energy},
@@ -68,6 +68,7 @@ constexpr Pattern<XtbReader> PATTERNS[] = {
     {"#   Z          covCN", &XtbReader::charge_table},
     {"T/K ", &XtbReader::temperature_table},
 };
+constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
 void XtbReader::line(std::string_view text, std::string_view) {
     if (table_.open && table_line(text)) return;

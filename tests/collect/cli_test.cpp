@@ -130,6 +130,10 @@ TEST_F(Collect, NamesGivenTakenFromFilesAndRefusedWhenShared) {
     EXPECT_NE(named.out.find("\nHCN   "), std::string::npos) << named.out;
     EXPECT_NE(named.out.find("\nHCN2  "), std::string::npos) << named.out;
 
+    std::string missing = (dir_ / "missing.out").string();
+    Result gone = run({"X=" + missing});
+    EXPECT_EQ(gone.err, "Vostrelin-collect: " + missing + ": cannot open: No such file or directory\n");
+
     Result bad = run({"2x=" + HCN});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("the name 2X does not begin with a letter"), std::string::npos) << bad.err;
