@@ -4,8 +4,10 @@
 #   fuzz/run.sh [seconds per target]        (default 30)
 #
 # Seed corpora come from the golden cases: whole descriptions for the
-# conversion, their lines for the evaluator and the number readers, and the
-# picture cases' diagram files (behind an option byte) for the picture. The
+# conversion, their lines for the evaluator and the number readers, the
+# picture cases' diagram files (behind an option byte) for the picture; the
+# output-file reader starts from the collector's fixtures and from the
+# beginning and the end of each real output (banner and final values). The
 # corpora grow in build-fuzz/corpus; findings land in build-fuzz/findings
 # and make the script fail.
 set -euo pipefail
@@ -36,6 +38,13 @@ for f in tests/plot/cases/*/diagram.lvo; do
     { printf "$(printf '\\x%02x' $((n * 37 % 256)))"; head -c 8000 "$f"; } > "$seeds/plot/$n"
 done
 
+mkdir -p "$seeds/collect"
+for f in tests/collect/fixtures/*/* tests/collect/real/*/*.out; do
+    [ -f "$f" ] || continue
+    n=$((n + 1))
+    { head -c 4000 "$f"; tail -c 12000 "$f"; } > "$seeds/collect/$n"
+done
+
 status=0
 run() {  # target, max input length, seed folder (may be empty)
     local target=$1 max_len=$2 seed=${3:-}
@@ -56,4 +65,5 @@ run fuzz_evaluator 400 "$seeds/lines"
 run fuzz_numbers 300 "$seeds/lines"
 run fuzz_fixed 10
 run fuzz_plot 8192 "$seeds/plot"
+run fuzz_collect 16384 "$seeds/collect"
 exit $status

@@ -193,7 +193,7 @@ void OutputFile::fail(Failure kind, int err) {
 void OutputFile::PUTRECORD(std::string_view chars) {
     written_ = true;
     buffer_.append(chars);
-    buffer_.append("\r\n");
+    buffer_.append(line_end_);
     if (buffer_.size() >= WRITE_BEHIND) flush();
 }
 

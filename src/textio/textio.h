@@ -168,6 +168,9 @@ public:
     // Opens the named file for writing; an existing file the user may not
     // write is PermissionDenied at once. Throws FileError.
     void OPENTEXT(const std::string& name);
+    // Ends the records written from now on with `ending` instead of CR LF
+    // (LF for text that Unix tools read).
+    void set_line_end(std::string_view ending) { line_end_ = ending; }
     void PUTRECORD(std::string_view chars) override;
     // Writes out what is pending, closes, and puts the file in place (a
     // missing target is created, empty when no record was written).
@@ -200,6 +203,7 @@ private:
     std::string target_;     // the file to replace (links followed)
     std::string temp_;       // the temporary file beside the target
     std::string buffer_;
+    std::string_view line_end_ = "\r\n";
 };
 
 // ------------------------------------------------------ fields and numbers

@@ -1,0 +1,229 @@
+// The program: arguments, each file read and chosen from, messages, and the
+// block written to standard output or through the safe writer.
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "collect.h"
+#include "textio/textio.h"
+
+namespace collect {
+
+namespace {
+
+constexpr int STATUS_OK = 0;
+constexpr int STATUS_FILE_FAILED = 1;
+constexpr int STATUS_USAGE = 2;
+
+// The converter knows at most this many names in a run.
+constexpr std::size_t MAX_FILES = 98;
+
+constexpr std::string_view PROGRAM = "Vostrelin-collect";
+
+constexpr std::string_view USAGE =
+    "usage: Vostrelin-collect [--energy KIND] [--keep-going] [--allow-unfinished] [-o FILE] [NAME=]OUTPUT...\n";
+
+constexpr std::string_view HELP =
+    "Reads output files of Gaussian, ORCA, Psi4, NWChem and xtb and writes the variable block\n"
+    "of a diagram description: a name, the energy in hartree and the mass of each file.\n"
+    "\n"
+    "  --energy KIND       electronic (the default), zpe, enthalpy, gibbs, zpe-correction,\n"
+    "                      enthalpy-correction or gibbs-correction; for the files after it\n"
+    "  --keep-going        write the block of the good files even when others fail\n"
+    "  --allow-unfinished  take the last complete energy of unfinished runs and scans\n"
+    "  -o FILE             write the block to FILE instead of standard output\n"
+    "  NAME=OUTPUT         name the variable NAME instead of after the file\n"
+    "\n"
+    "Exit status: 0 done, 1 a file failed (nothing written without --keep-going),\n"
+    "2 wrong arguments.\n";
+
+struct Options {
+    bool keep_going = false;
+    bool allow_unfinished = false;
+    bool help = false;
+    std::string output;
+    bool has_output = false;
+    std::vector<Entry> entries;
+};
+
+struct UsageError {
+    std::string text;
+};
+
+bool is_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// An OUTPUT argument: NAME=FILE when the argument itself is no file (so
+// that a missing FILE is reported by its own name); otherwise a file name.
+Entry file_argument(const std::string& arg, Kind kind, int group) {
+    Entry e;
+    e.kind = kind;
+    e.group = group;
+    e.path = arg;
+    std::size_t eq = arg.find('=');
+    if (eq != std::string::npos && eq > 0 && !is_file(arg)) {
+        e.name = arg.substr(0, eq);
+        e.path = arg.substr(eq + 1);
+    }
+    return e;
+}
+
+std::string kinds_list() {
+    std::string list;
+    for (std::size_t k = 0; k < KIND_COUNT; ++k)
+        list += (k == 0 ? "" : ", ") + std::string(kind_word(static_cast<Kind>(k)));
+    return list;
+}
+
+// The value of an option given as "--opt VALUE" or "--opt=VALUE".
+std::string option_value(const std::vector<std::string>& args, std::size_t& i, std::string_view option) {
+    const std::string& arg = args[i];
+    if (arg.size() > option.size() && arg[option.size()] == '=') return arg.substr(option.size() + 1);
+    if (i + 1 == args.size()) throw UsageError{std::string(option) + " needs a value"};
+    return args[++i];
+}
+
+struct Parser {
+    Options opts;
+    Kind kind = Kind::Electronic;
+    int group = 0;
+    std::size_t files_in_group = 0;
+    std::string last_energy;
+
+    void energy(const std::string& word) {
+        if (group > 0 && files_in_group == 0) throw UsageError{"--energy " + last_energy + " applies to no file"};
+        if (!kind_from_word(word, kind)) throw UsageError{"unknown energy kind \"" + word + "\" (kinds: " + kinds_list() + ")"};
+        ++group;
+        files_in_group = 0;
+        last_energy = word;
+    }
+    void file(const std::string& arg) {
+        opts.entries.push_back(file_argument(arg, kind, group));
+        ++files_in_group;
+    }
+    void option(const std::vector<std::string>& args, std::size_t& i);
+    void finish() {
+        if (group > 0 && files_in_group == 0) throw UsageError{"--energy " + last_energy + " applies to no file"};
+        if (opts.entries.empty() && !opts.help) throw UsageError{"no output files given"};
+        if (opts.entries.size() > MAX_FILES)
+            throw UsageError{"more than 98 files: the converter takes at most 98 variable names"};
+    }
+};
+
+void Parser::option(const std::vector<std::string>& args, std::size_t& i) {
+    const std::string& arg = args[i];
+    if (arg == "--keep-going") {
+        opts.keep_going = true;
+    } else if (arg == "--allow-unfinished") {
+        opts.allow_unfinished = true;
+    } else if (arg == "-h" || arg == "--help") {
+        opts.help = true;
+    } else if (arg == "--energy" || arg.starts_with("--energy=")) {
+        energy(option_value(args, i, "--energy"));
+    } else if (arg == "-o" || arg == "--output" || arg.starts_with("--output=")) {
+        if (opts.has_output) throw UsageError{"-o given twice"};
+        opts.output = option_value(args, i, arg == "-o" ? "-o" : "--output");
+        opts.has_output = true;
+        if (opts.output.empty()) throw UsageError{"-o needs a file name"};
+    } else {
+        throw UsageError{"unknown option " + arg};
+    }
+}
+
+Options parse(const std::vector<std::string>& args) {
+    Parser p;
+    bool files_only = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!files_only && arg == "--") {
+            files_only = true;
+        } else if (!files_only && arg.size() > 1 && arg[0] == '-') {
+            p.option(args, i);
+        } else {
+            p.file(arg);
+        }
+    }
+    p.finish();
+    return std::move(p.opts);
+}
+
+// Reads one file and takes its value, or records why not.
+void collect_one(Entry& e, bool allow_unfinished) {
+    try {
+        e.reading = read_output_file(e.path);
+    } catch (const ReadFailure& f) {
+        e.failure = f.reason;
+        return;
+    }
+    if (e.name.empty()) {
+        e.name = name_from_path(e.path);
+    } else {
+        for (char& c : e.name)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    e.failure = name_problem(e.name);
+    if (e.failure.empty()) choose(e, allow_unfinished);
+}
+
+void report(const std::vector<Entry>& entries, std::string& err) {
+    for (const Entry& e : entries) {
+        std::string file = printable(e.path);
+        if (!e.failure.empty()) err += std::string(PROGRAM) + ": " + file + ": " + printable(e.failure) + "\n";
+        for (const std::string& w : e.warnings)
+            err += std::string(PROGRAM) + ": warning: " + file + ": " + printable(w) + "\n";
+    }
+}
+
+// Writes the block to the named file, complete or not at all.
+bool write_file(const std::string& name, const std::string& text, std::string& err) {
+    textio::OutputFile file;
+    try {
+        file.OPENTEXT(name);
+        file.set_line_end("\n");
+        std::string_view rest = text;
+        for (std::size_t nl = rest.find('\n'); nl != std::string_view::npos; nl = rest.find('\n')) {
+            file.PUTRECORD(rest.substr(0, nl));
+            rest.remove_prefix(nl + 1);
+        }
+        file.CLOSETEXT();
+    } catch (const textio::FileError& f) {
+        std::string why = f.sys_errno != 0 ? std::strerror(f.sys_errno) : f.detail;
+        err += std::string(PROGRAM) + ": " + printable(name) + ": cannot write: " + why + "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::string& out, std::string& err) {
+    Options opts;
+    try {
+        opts = parse(args);
+    } catch (const UsageError& u) {
+        err += std::string(PROGRAM) + ": " + u.text + "\n" + std::string(USAGE);
+        return STATUS_USAGE;
+    }
+    if (opts.help) {
+        out += std::string(USAGE) + "\n" + std::string(HELP);
+        return STATUS_OK;
+    }
+    for (Entry& e : opts.entries) collect_one(e, opts.allow_unfinished);
+    refuse_shared_names(opts.entries);
+    compare_entries(opts.entries);
+    report(opts.entries, err);
+    bool failed = false;
+    for (const Entry& e : opts.entries) failed = failed || !e.failure.empty();
+    if (failed && !opts.keep_going) return STATUS_FILE_FAILED;
+    std::string text = variable_block(opts.entries);
+    if (!opts.has_output) {
+        out += text;
+    } else if (!write_file(opts.output, text, err)) {
+        return STATUS_FILE_FAILED;
+    }
+    return failed ? STATUS_FILE_FAILED : STATUS_OK;
+}
+
+}  // namespace collect

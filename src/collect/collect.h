@@ -1,0 +1,221 @@
+// Quantum-chemistry output files read for their final energies and atoms,
+// and the variable block of a diagram description written from them: the
+// pieces of Vostrelin-collect.
+//
+// A reader goes through a file once, line by line, keeping only what the
+// final answer needs (the last value of a kind, the last complete geometry
+// table), and returns a Reading. Choosing the value of the requested kind,
+// naming the variable and the checks across files work on Readings; the
+// block printer turns the chosen entries into text.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace collect {
+
+// ------------------------------------------------------ values (values.cpp)
+
+enum class Program { Gaussian, Orca, Psi4, Nwchem, Xtb };
+// The program's name as its users write it ("Gaussian", "ORCA", "xtb").
+std::string_view program_name(Program p);
+
+// The energies a file can give, as chosen with --energy.
+enum class Kind {
+    Electronic,          // final total energy of the job's method
+    Zpe,                 // electronic + zero-point energy
+    Enthalpy,            // total enthalpy
+    Gibbs,               // total Gibbs energy
+    ZpeCorrection,       // zero-point energy alone
+    EnthalpyCorrection,  // enthalpy minus electronic energy
+    GibbsCorrection,     // Gibbs energy minus electronic energy
+};
+constexpr std::size_t KIND_COUNT = 7;
+// The option word of a kind ("zpe-correction").
+std::string_view kind_word(Kind k);
+// The kind named by an option word; false for an unknown word.
+bool kind_from_word(std::string_view word, Kind& k);
+// True for the three corrections: they carry mass 0 in the block.
+bool is_correction(Kind k);
+// True for the kinds that depend on the temperature (H, G and their corrections).
+bool depends_on_temperature(Kind k);
+// Words for comments and messages ("Gibbs energy", "zero-point correction").
+std::string_view kind_description(Kind k);
+
+// A number as a file printed it: its value and a plain decimal text (no
+// exponent where it fits) that reads back to exactly that value.
+struct Decimal {
+    double value = 0.0;
+    std::string text;
+};
+// Reads a number token: a sign, digits with at most one point, an optional
+// E or D exponent ("-0.75002282127785D+02" gives "-75.002282127785"). False
+// for anything else, "inf" and "nan" included.
+bool read_decimal(std::string_view token, Decimal& out);
+// a + b and a - b computed on the decimal texts, exactly (the result has
+// the larger number of decimals); through doubles when a text has an
+// exponent.
+Decimal decimal_add(const Decimal& a, const Decimal& b);
+Decimal decimal_subtract(const Decimal& a, const Decimal& b);
+// A computed value: the shortest text that reads back to it.
+Decimal decimal_from_double(double x);
+
+// How a run ended.
+enum class Ending {
+    Normal,
+    ErrorTermination,  // the program reported an error
+    Truncated,         // the file stops before the program's closing line
+    Unconverged,       // an optimisation stopped without converging
+};
+
+// The atoms of a geometry, counted by atomic number (1 to 118); dummy and
+// ghost atoms are not counted.
+struct Atoms {
+    std::array<std::uint32_t, 119> count{};
+    std::uint64_t total = 0;
+    // Counts one atom; false (and nothing counted) outside 1 to 118.
+    bool add(int z);
+};
+
+// What one output file holds. An energy is present only when it belongs to
+// the final geometry of the last job step; for an absent kind `missing`
+// may say why (empty: no such value in the file).
+struct Reading {
+    Program program = Program::Gaussian;
+    std::string version;     // "16 C.01", "6.0.0", "1.3.2"; empty if not read
+    std::string method;      // of the last job step, as the file names it
+    std::string basis;       // empty when the file names none
+    std::string opt_method;  // of the optimisation, when it differs
+    std::optional<Decimal> temperature;  // kelvin, of the thermochemistry
+    std::array<std::optional<Decimal>, KIND_COUNT> energy;
+    std::array<std::string, KIND_COUNT> missing;
+    Atoms atoms;
+    bool has_frequencies = false;  // frequencies of the final geometry
+    int imaginary = 0;             // how many of them are imaginary
+    double lowest_imaginary = 0.0; // the lowest, negative, in cm-1
+    Ending ending = Ending::Truncated;
+    std::string ending_detail;     // how the file says so, for messages
+    bool scan = false;             // a relaxed or unrelaxed scan
+    std::vector<std::string> notes;  // warnings the file gives rise to
+    // The energy of `kind`, or nullptr.
+    const Decimal* value(Kind kind) const;
+};
+
+// ------------------------------------------ elements (elements.cpp)
+
+// The atomic number of an element symbol in any case ("C", "cl", "BR"); 0
+// for anything else.
+int element_number(std::string_view symbol);
+// The symbol of atomic number z (1 to 118), "" outside.
+std::string_view element_symbol(int z);
+// The standard atomic weight of element z (1 to 118): IUPAC 2021 abridged
+// value, or the mass number of the longest-lived isotope where the element
+// has none.
+double atomic_weight(int z);
+// Sum of the standard atomic weights over the atoms.
+double molecular_mass(const Atoms& atoms);
+
+// ------------------------------------------------- lines (lines.cpp)
+
+// Reads a file descriptor line by line through a fixed buffer: constant
+// memory, each byte read once. A line is returned without its LF or CR LF
+// and cut at MAX_LINE bytes (the rest of a longer line is skipped).
+class LineReader {
+public:
+    static constexpr std::size_t MAX_LINE = 4096;
+    static constexpr std::size_t BUFFER = (1 << 16) + MAX_LINE;
+    explicit LineReader(int fd);
+    // The next line, valid until the next call; false at the end of the
+    // file. Throws ReadFailure when reading fails.
+    bool next(std::string_view& line);
+    // Bytes consumed so far.
+    std::uint64_t consumed() const { return consumed_; }
+
+private:
+    bool refill();  // more bytes after the unread ones; false at the end
+    int fd_;
+    std::unique_ptr<char[]> buf_;  // BUFFER bytes, not cleared
+    std::size_t pos_ = 0, end_ = 0;
+    bool eof_ = false, skipping_ = false;
+    std::uint64_t consumed_ = 0;
+};
+
+// ------------------------------------------------ reading (reader.cpp)
+
+// Why a file could not be read at all (missing, empty, binary, unknown
+// program, read error): one line of text.
+struct ReadFailure {
+    std::string reason;
+};
+
+// Recognises the program that wrote a line (leading blanks allowed); false
+// for a line that names none.
+bool recognise(std::string_view line, Program& program);
+// Reads an output file from a descriptor: recognises the program within the
+// first 150 lines, then hands the lines to that program's reader. Throws
+// ReadFailure.
+Reading read_output(int fd);
+// Opens the named file and reads it. Throws ReadFailure.
+Reading read_output_file(const std::string& path);
+
+// --------------------------------------------- choosing (choose.cpp)
+
+// One file of a run, from its argument to the value chosen.
+struct Entry {
+    std::string path;        // as given
+    std::string name;        // variable name
+    Kind kind = Kind::Electronic;
+    int group = 0;           // the --energy option it falls under
+    Reading reading;
+    Decimal value;
+    double mass = 0.0;       // 0 for a correction
+    std::string failure;     // why the file is refused; empty when taken
+    std::vector<std::string> warnings;
+};
+
+// Why `kind` cannot be taken from the reading (unfinished run, scan, value
+// absent, no atoms); empty when it can.
+std::string refusal(const Reading& reading, Kind kind, bool allow_unfinished);
+// Fills value, mass and warnings of an entry whose reading is set, or its
+// failure.
+void choose(Entry& entry, bool allow_unfinished);
+// The variable name made from a path: last component without extension,
+// upper case, other characters than letters, digits and '_' made '_', and
+// "X" in front of a leading non-letter.
+std::string name_from_path(std::string_view path);
+// Why a name cannot be a variable of the converter; empty when it can.
+std::string name_problem(std::string_view name);
+// Refuses every entry whose name another taken entry also has.
+void refuse_shared_names(std::vector<Entry>& entries);
+// Warns on taken entries of one --energy group that differ in program,
+// method, basis set or temperature.
+void compare_entries(std::vector<Entry>& entries);
+
+// ----------------------------------------------- the block (block.cpp)
+
+// The comment line of a taken entry: file, program and version, method,
+// kind and temperature, imaginary frequencies, warnings.
+std::string comment_line(const Entry& entry);
+// The comment line of an entry skipped with --keep-going.
+std::string skipped_line(const Entry& entry);
+// The whole text: comment lines in argument order, then "VARIABLES", one
+// line per taken entry (name, value, mass) and an empty line; LF line ends.
+// Without a taken entry only the comment lines.
+std::string variable_block(const std::vector<Entry>& entries);
+// A file name made safe for one line of text (control characters as '?').
+std::string printable(std::string_view text);
+
+// --------------------------------------------- the program (cli.cpp)
+
+// Runs Vostrelin-collect with the arguments after the program name; the
+// block goes to `out` (or to the -o file), messages to `err`. Returns the
+// exit status: 0 done, 1 a file failed, 2 usage.
+int run(const std::vector<std::string>& args, std::string& out, std::string& err);
+
+}  // namespace collect

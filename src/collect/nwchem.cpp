@@ -1,0 +1,244 @@
+// The NWChem reader. The final electronic energy is the last SCF or DFT
+// energy or, after it, the highest correlated total. The thermochemistry
+// prints corrections only: the totals are built on the final energy, G as
+// H - T*S with S from its "Total Entropy" line.
+#include "programs.h"
+
+namespace collect {
+
+namespace {
+
+// Slots of the thermochemistry block.
+enum : std::size_t { ZPE_CORR, H_CORR, ENTROPY, TEMPERATURE };
+
+// kcal/mol per hartree, as NWChem converts.
+constexpr double KCAL_PER_HARTREE = 627.5094740631;
+
+// Correlated totals: the value is the last word of the line.
+struct CorrelatedLine {
+    std::string_view prefix;
+    std::string_view name;
+    int rank;
+};
+constexpr CorrelatedLine CORRELATED[] = {
+    {"Total MP2 energy", "MP2", 1},
+    {"Total CCSD energy", "CCSD", 7},
+    {"Total CCSD(T) energy", "CCSD(T)", 8},
+    {"MP2 total energy / hartree", "MP2", 1},
+    {"MP3 total energy / hartree", "MP3", 2},
+    {"MP4 total energy / hartree", "MP4", 5},
+    {"CCSD total energy / hartree", "CCSD", 7},
+    {"CCSD(T) total energy / hartree", "CCSD(T)", 8},
+};
+
+class NwchemReader final : public ProgramReader {
+public:
+    void line(std::string_view text, std::string_view raw) override;
+    void finish(Reading& reading) override;
+
+    void version(std::string_view s) { version_ = token_after(s, "(NWChem)"); }
+    void scf_energy(std::string_view s);
+    void correlated(std::string_view s);
+    void basis_summary(std::string_view) { basis_rows_ = -3, basis_.clear(); }
+    void coordinates(std::string_view) { table_.start(3); }
+    void temperature(std::string_view s);
+    void zpe(std::string_view s) { thermo_.read(ZPE_CORR, s, "("); }
+    void enthalpy(std::string_view s) { thermo_.read(H_CORR, s, "("); }
+    void entropy(std::string_view s) { thermo_.read(ENTROPY, s, "="); }
+    void frequencies(std::string_view s);
+    void opt_step(std::string_view s);
+    void converged(std::string_view) { opt_running_ = false; }
+    void error(std::string_view) { ending_ = Ending::ErrorTermination; }
+    void total_times(std::string_view) { ending_ = Ending::Normal; }
+
+private:
+    bool table_line(std::string_view s);
+    bool basis_line(std::string_view s);
+    void fill_thermo(Reading& r, const std::optional<Decimal>& e) const;
+    void fill_ending(Reading& r) const;
+
+    std::string version_, xc_, basis_;
+    int basis_rows_ = 0;  // negative: header lines left; positive: in the rows
+    FinalEnergy energy_;
+    bool dft_ = false;
+    Thermo thermo_;
+    Frequencies freqs_;
+    GeometryTable table_;
+    Ending ending_ = Ending::Truncated;
+    bool opt_running_ = false;
+};
+
+constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
+    {"Northwest Computational Chemistry Package (NWChem)", &NwchemReader::version},
+    {"Total SCF energy", &NwchemReader::scf_energy},
+    {"Total DFT energy", &NwchemReader::scf_energy},
+    {"Total MP2 energy", &NwchemReader::correlated},
+    {"Total CCSD", &NwchemReader::correlated},
+    {"MP2 total energy / hartree", &NwchemReader::correlated},
+    {"MP3 total energy / hartree", &NwchemReader::correlated},
+    {"MP4 total energy / hartree", &NwchemReader::correlated},
+    {"CCSD", &NwchemReader::correlated},
+    {"Summary of \"ao basis\"", &NwchemReader::basis_summary},
+    {"Output coordinates in angstroms", &NwchemReader::coordinates},
+    {"Temperature ", &NwchemReader::temperature},
+    {"Zero-Point correction to Energy", &NwchemReader::zpe},
+    {"Thermal correction to Enthalpy", &NwchemReader::enthalpy},
+    {"Total Entropy", &NwchemReader::entropy},
+    {"P.Frequency", &NwchemReader::frequencies},
+    {"@", &NwchemReader::opt_step},
+    {"Optimization converged", &NwchemReader::converged},
+    {"For more information see the NWChem manual", &NwchemReader::error},
+    {"Total times", &NwchemReader::total_times},
+};
+constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
+
+void NwchemReader::line(std::string_view text, std::string_view) {
+    if (table_.open && table_line(text)) return;
+    if (basis_rows_ != 0 && basis_line(text)) return;
+    // "B3LYP Method XC Potential" (7.0), "PBE0 Method XC Functional" (7.2)
+    if (text.ends_with(" Method XC Potential") || text.ends_with(" Method XC Functional")) {
+        xc_ = text.substr(0, text.find(" Method XC"));
+        return;
+    }
+    dispatch(*this, PATTERNS, text);
+}
+
+void NwchemReader::scf_energy(std::string_view s) {
+    Decimal d;
+    if (!number_after(s, "=", d)) return;
+    energy_.scf_energy(d);
+    dft_ = s.starts_with("Total DFT");
+    thermo_.evaluated();
+    freqs_.stale = true;
+}
+
+void NwchemReader::correlated(std::string_view s) {
+    for (const CorrelatedLine& c : CORRELATED) {
+        if (!s.starts_with(c.prefix)) continue;
+        std::string_view after = s.substr(c.prefix.size());
+        // "Total CCSD energy" must not take "Total CCSD+T(CCSD) energy".
+        if (!after.empty() && after[0] != ' ' && after[0] != ':') continue;
+        std::string_view last;
+        for (std::string_view rest = after, tok = next_token(rest); !tok.empty(); tok = next_token(rest)) last = tok;
+        Decimal d;
+        if (read_decimal(last, d)) energy_.correlated_energy(d, c.rank, c.name);
+        return;
+    }
+}
+
+// "Temperature                      =   298.15K"
+void NwchemReader::temperature(std::string_view s) {
+    std::string_view tok = token_after(s, "Temperature");
+    if (tok.ends_with("K")) tok.remove_suffix(1);
+    Decimal d;
+    if (read_decimal(tok, d)) thermo_.set(TEMPERATURE, d);
+}
+
+void NwchemReader::frequencies(std::string_view s) {
+    std::string_view rest = s.substr(std::string_view("P.Frequency").size());
+    for (std::string_view tok = next_token(rest); !tok.empty(); tok = next_token(rest)) {
+        double cm = 0.0;
+        if (Frequencies::read(tok, cm)) freqs_.add(cm);
+    }
+}
+
+// "@ Step       Energy      Delta E ...": an optimisation begins (its step
+// lines follow, the last repeated after "Optimization converged").
+void NwchemReader::opt_step(std::string_view s) {
+    if (token_at(s, 1) == "Step") opt_running_ = true;
+}
+
+// Rows "1 C   6.0000   0.000   0.000   -0.501": the element from the nuclear
+// charge (the tag is the user's label), or from the tag when the charge is
+// not a whole number; charge 0 is a ghost atom.
+bool NwchemReader::table_line(std::string_view s) {
+    if (table_.skip > 0) {
+        --table_.skip;
+        return true;
+    }
+    if (s.empty()) {
+        table_.close();
+        return true;
+    }
+    Decimal charge;
+    if (!number_at(s, 2, charge) || charge.value < 0 || charge.value > 118) {
+        table_.drop();
+        return false;
+    }
+    int z = static_cast<int>(charge.value);
+    if (z != charge.value) {
+        std::string_view tag = token_at(s, 1);
+        std::size_t n = 0;
+        while (n < tag.size() && n < 2 && std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").find(tag[n]) != std::string_view::npos) ++n;
+        z = element_number(tag.substr(0, n));
+        if (z == 0) z = element_number(tag.substr(0, 1));
+    }
+    if (z > 0) table_.rows.add(z);
+    return true;
+}
+
+// Rows of the basis summary: "C    6-31G*    6   15   3s2p1d" or
+// "*    6-31G*    on all atoms"; one name for all atoms, or "mixed".
+bool NwchemReader::basis_line(std::string_view s) {
+    if (basis_rows_ < 0) {
+        ++basis_rows_;
+        if (basis_rows_ == 0) basis_rows_ = 1;
+        return true;
+    }
+    if (s.empty()) {
+        basis_rows_ = 0;
+        return true;
+    }
+    std::string_view name = token_at(s, 1);
+    if (basis_.empty()) basis_ = name;
+    else if (basis_ != name) basis_ = "mixed";
+    return true;
+}
+
+void NwchemReader::fill_thermo(Reading& r, const std::optional<Decimal>& e) const {
+    const Thermo& t = thermo_;
+    if (!t.stale) {
+        set_kind(r, Kind::ZpeCorrection, t[ZPE_CORR]);
+        set_kind(r, Kind::EnthalpyCorrection, t[H_CORR]);
+        r.temperature = t[TEMPERATURE];
+        if (e && t[ZPE_CORR]) set_kind(r, Kind::Zpe, decimal_add(*e, *t[ZPE_CORR]));
+        if (e && t[H_CORR]) set_kind(r, Kind::Enthalpy, decimal_add(*e, *t[H_CORR]));
+        if (t[H_CORR] && t[ENTROPY] && t[TEMPERATURE]) {
+            double ts = t[TEMPERATURE]->value * t[ENTROPY]->value / 1000.0 / KCAL_PER_HARTREE;
+            set_kind(r, Kind::GibbsCorrection, decimal_from_double(t[H_CORR]->value - ts));
+            if (e) set_kind(r, Kind::Gibbs, decimal_from_double(decimal_add(*e, *t[H_CORR]).value - ts));
+        }
+    }
+    t.explain(r);
+}
+
+void NwchemReader::fill_ending(Reading& r) const {
+    r.ending = ending_;
+    if (opt_running_) {
+        r.ending = Ending::Unconverged;
+        r.ending_detail = "the geometry optimisation did not converge";
+    } else if (ending_ == Ending::ErrorTermination) {
+        r.ending_detail = "NWChem stopped with an error";
+    } else if (ending_ == Ending::Truncated) {
+        r.ending_detail = "the file ends before NWChem's closing \"Total times\" line";
+    }
+}
+
+void NwchemReader::finish(Reading& r) {
+    r.version = version_;
+    r.method = energy_.correlated ? energy_.level : (dft_ ? (xc_.empty() ? "DFT" : xc_) : "HF");
+    if (!energy_.value()) r.method.clear();
+    r.basis = basis_;
+    r.atoms = table_.last;
+    freqs_.into(r);
+    std::optional<Decimal> e = energy_.value();
+    set_kind(r, Kind::Electronic, e);
+    fill_thermo(r, e);
+    fill_ending(r);
+}
+
+}  // namespace
+
+std::unique_ptr<ProgramReader> nwchem_reader() { return std::make_unique<NwchemReader>(); }
+
+}  // namespace collect

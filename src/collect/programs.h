@@ -1,0 +1,192 @@
+// The readers of the five programs' output text and what they share: text
+// helpers, the last frequency set, the last geometry table, the keyword
+// tables that tell methods and basis sets apart.
+#pragma once
+
+#include <memory>
+
+#include "collect.h"
+
+namespace collect {
+
+// ------------------------------------------------ a program's reader
+
+// Gets every line from the one that named the program on, trimmed of
+// blanks, tabs and CR at both ends (`text`) and as it stands (`raw`, where
+// the columns matter); then fills the reading.
+class ProgramReader {
+public:
+    virtual ~ProgramReader() = default;
+    virtual void line(std::string_view text, std::string_view raw) = 0;
+    virtual void finish(Reading& reading) = 0;
+};
+
+std::unique_ptr<ProgramReader> gaussian_reader();  // gaussian.cpp
+std::unique_ptr<ProgramReader> orca_reader();      // orca.cpp
+std::unique_ptr<ProgramReader> psi4_reader();      // psi4.cpp
+std::unique_ptr<ProgramReader> nwchem_reader();    // nwchem.cpp
+std::unique_ptr<ProgramReader> xtb_reader();       // xtb.cpp
+
+// A table entry: lines beginning with `prefix` go to `handle`.
+template <class R>
+struct Pattern {
+    std::string_view prefix;
+    void (R::*handle)(std::string_view line);
+};
+
+// A reader's patterns with the set of characters their prefixes begin with.
+template <class R, std::size_t N>
+struct PatternTable {
+    std::array<Pattern<R>, N> patterns;
+    std::array<bool, 256> first{};
+};
+
+// The table of a list of patterns (none with an empty prefix).
+template <class R, std::size_t N>
+constexpr PatternTable<R, N> pattern_table(const Pattern<R> (&list)[N]) {
+    PatternTable<R, N> table{};
+    for (std::size_t i = 0; i < N; ++i) {
+        table.patterns[i] = list[i];
+        table.first[static_cast<unsigned char>(list[i].prefix[0])] = true;
+    }
+    return table;
+}
+
+// Hands the line to the first pattern whose prefix it begins with; false
+// when none matches. Most lines match none, and their first character
+// tells so at once.
+template <class R, std::size_t N>
+bool dispatch(R& reader, const PatternTable<R, N>& table, std::string_view line) {
+    if (line.empty() || !table.first[static_cast<unsigned char>(line[0])]) return false;
+    for (const Pattern<R>& p : table.patterns) {
+        if (p.prefix[0] == line[0] && line.starts_with(p.prefix)) {
+            (reader.*p.handle)(line);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ------------------------------------------------------ text (text.cpp)
+
+// The text without blanks, tabs and CR at either end.
+std::string_view trim(std::string_view s);
+// Cuts the first token (up to a blank or tab) off `rest`; empty at the end.
+std::string_view next_token(std::string_view& rest);
+// The n-th token of a line, counted from 0; empty when there are fewer.
+std::string_view token_at(std::string_view line, int n);
+// The first token after `key` (skipping blanks and one '='); empty when the
+// key is absent.
+std::string_view token_after(std::string_view line, std::string_view key);
+// The number after `key`, as token_after finds it; false when there is none.
+bool number_after(std::string_view line, std::string_view key, Decimal& out);
+// The number in the n-th token; false when there is none.
+bool number_at(std::string_view line, int n, Decimal& out);
+// Case-insensitive ASCII comparisons.
+bool starts_with_nocase(std::string_view s, std::string_view prefix);
+bool equals_nocase(std::string_view a, std::string_view b);
+bool contains_nocase(std::string_view s, std::string_view part);
+// Upper-case ASCII copy.
+std::string to_upper(std::string_view s);
+// True for a line of at least three dashes and nothing else.
+bool is_dash_line(std::string_view s);
+
+// ------------------------------------------ frequencies (text.cpp)
+
+// The frequencies of the latest block: entries printed as zero (the
+// translations and rotations) are left out. A block becomes stale when an
+// energy evaluation follows it (another geometry or job step): its next
+// entry starts a new set, and at the end a stale set does not count.
+struct Frequencies {
+    bool present = false;
+    bool stale = false;
+    int imaginary = 0;
+    double lowest = 0.0;
+    // Takes one value in cm-1 (imaginary ones negative).
+    void add(double cm);
+    // Starts an empty set (a block header).
+    void restart();
+    // Reads a frequency token: "-154.3313", or "1227.5011i" (imaginary,
+    // taken as negative); false for anything else.
+    static bool read(std::string_view token, double& cm);
+    // Copies a set that is present and not stale into the reading.
+    void into(Reading& reading) const;
+};
+
+// ------------------------------------- energies in a job (text.cpp)
+
+// The final electronic energy as it builds up: an SCF (or DFT) energy, then
+// correlated totals after it, where a higher level wins and a later line of
+// the same level replaces an earlier one (iterations print one each).
+struct FinalEnergy {
+    std::optional<Decimal> scf, correlated;
+    int rank = 0;
+    std::string level;  // the correlated method, when there is one
+    // An SCF energy: a new energy evaluation begins.
+    void scf_energy(const Decimal& d);
+    // A correlated total of level `rank` (1 and up) named `name`.
+    void correlated_energy(const Decimal& d, int rank, std::string_view name);
+    std::optional<Decimal> value() const { return correlated ? correlated : scf; }
+};
+
+// Thermochemistry values of the latest block, in slots the reader names.
+// A block becomes stale when an energy evaluation follows it: it is not for
+// the final geometry (or not for the last job step), and the next value
+// starts a new block.
+struct Thermo {
+    static constexpr std::size_t SLOTS = 8;
+    std::array<std::optional<Decimal>, SLOTS> slot;
+    bool stale = false;
+    // Stores a value of the current block.
+    void set(std::size_t i, const Decimal& d);
+    // Reads the number after `key` in the line into slot i; false if none.
+    bool read(std::size_t i, std::string_view line, std::string_view key);
+    // An energy evaluation begins.
+    void evaluated();
+    // Unless the block is stale, sets the six thermal kinds from slots 0 to
+    // 5 (in the order of Kind, from Zpe on) and the temperature from slot 6.
+    void fill(Reading& r) const;
+    const std::optional<Decimal>& operator[](std::size_t i) const { return slot[i]; }
+    // Sets in the reading, for every thermal kind (all but Electronic)
+    // still absent, why: the block is stale, or `other` when given.
+    void explain(Reading& r, std::string_view other = {}) const;
+};
+
+// Stores a value of a kind in the reading.
+inline void set_kind(Reading& r, Kind k, const std::optional<Decimal>& v) {
+    r.energy[static_cast<std::size_t>(k)] = v;
+}
+
+// ----------------------------------------------- geometry (text.cpp)
+
+// A geometry table read row by row: `skip` header lines after the title,
+// then rows until the table's end; the atoms of the last table that ended
+// are kept.
+struct GeometryTable {
+    bool open = false;
+    int skip = 0;
+    Atoms rows;
+    Atoms last;
+    // The title line was seen.
+    void start(int header_lines);
+    // The table ended: its atoms become the last table's.
+    void close();
+    // Leaves a table without keeping it (a broken row).
+    void drop() { open = false; }
+};
+
+// ----------------------------------------- keyword tables (methods.cpp)
+
+// True when the upper-case token names a method (HF, B3LYP, MP2, CCSD(T),
+// PM6, GFN2-XTB...); a Gaussian prefix R, U or RO is allowed before it.
+bool is_method(std::string_view upper);
+// True when the upper-case token looks like a basis set name (6-31G*,
+// DEF2-SVP, CC-PVTZ, STO-3G...).
+bool is_basis(std::string_view upper);
+// True for semi-empirical methods (their energies are heats of formation).
+bool is_semiempirical(std::string_view upper);
+// The method without a Gaussian R, U or RO prefix, upper case: what the
+// comparison across files uses.
+std::string method_key(std::string_view method);
+
+}  // namespace collect

@@ -1,0 +1,184 @@
+// Text helpers of the readers, the last frequency set and the last
+// geometry table.
+#include <charconv>
+
+#include "programs.h"
+
+namespace collect {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Values printed as 0.00 or -0.00 are the projected translations and
+// rotations; real vibrations are far above this.
+constexpr double ZERO_FREQUENCY = 0.005;
+
+}  // namespace
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view next_token(std::string_view& rest) {
+    std::size_t i = 0;
+    while (i < rest.size() && is_space(rest[i])) ++i;
+    std::size_t j = i;
+    while (j < rest.size() && !is_space(rest[j])) ++j;
+    std::string_view tok = rest.substr(i, j - i);
+    rest.remove_prefix(j);
+    return tok;
+}
+
+std::string_view token_at(std::string_view line, int n) {
+    std::string_view tok;
+    for (int i = 0; i <= n; ++i) {
+        tok = next_token(line);
+        if (tok.empty()) break;
+    }
+    return tok;
+}
+
+std::string_view token_after(std::string_view line, std::string_view key) {
+    std::size_t p = line.find(key);
+    if (p == std::string_view::npos) return {};
+    std::string_view rest = line.substr(p + key.size());
+    while (!rest.empty() && is_space(rest.front())) rest.remove_prefix(1);
+    if (!rest.empty() && rest.front() == '=') rest.remove_prefix(1);
+    return next_token(rest);
+}
+
+bool number_after(std::string_view line, std::string_view key, Decimal& out) {
+    std::string_view tok = token_after(line, key);
+    return !tok.empty() && read_decimal(tok, out);
+}
+
+bool number_at(std::string_view line, int n, Decimal& out) {
+    std::string_view tok = token_at(line, n);
+    return !tok.empty() && read_decimal(tok, out);
+}
+
+bool starts_with_nocase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && equals_nocase(s.substr(0, prefix.size()), prefix);
+}
+
+bool equals_nocase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
+bool contains_nocase(std::string_view s, std::string_view part) {
+    for (std::size_t i = 0; i + part.size() <= s.size(); ++i)
+        if (equals_nocase(s.substr(i, part.size()), part)) return true;
+    return false;
+}
+
+std::string to_upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = upper(c);
+    return u;
+}
+
+bool is_dash_line(std::string_view s) {
+    return s.size() >= 3 && s.find_first_not_of('-') == std::string_view::npos;
+}
+
+void Frequencies::add(double cm) {
+    if (stale) restart();
+    present = true;
+    if (cm > -ZERO_FREQUENCY && cm < ZERO_FREQUENCY) return;
+    if (cm < 0) {
+        if (imaginary == 0 || cm < lowest) lowest = cm;
+        ++imaginary;
+    }
+}
+
+void Frequencies::restart() {
+    present = true;
+    stale = false;
+    imaginary = 0;
+    lowest = 0.0;
+}
+
+bool Frequencies::read(std::string_view token, double& cm) {
+    bool imaginary = !token.empty() && token.back() == 'i';
+    if (imaginary) token.remove_suffix(1);
+    double v = 0.0;
+    auto res = std::from_chars(token.data(), token.data() + token.size(), v);
+    if (token.empty() || res.ec != std::errc() || res.ptr != token.data() + token.size()) return false;
+    if (v != v || v > 1e7 || v < -1e7) return false;
+    cm = imaginary ? -v : v;
+    return true;
+}
+
+void Frequencies::into(Reading& reading) const {
+    if (!present || stale) return;
+    reading.has_frequencies = true;
+    reading.imaginary = imaginary;
+    reading.lowest_imaginary = lowest;
+}
+
+void FinalEnergy::scf_energy(const Decimal& d) {
+    scf = d;
+    correlated.reset();
+    rank = 0;
+    level.clear();
+}
+
+void FinalEnergy::correlated_energy(const Decimal& d, int r, std::string_view name) {
+    if (r < rank) return;
+    correlated = d;
+    rank = r;
+    level = name;
+}
+
+void Thermo::set(std::size_t i, const Decimal& d) {
+    if (stale) {
+        slot = {};
+        stale = false;
+    }
+    slot[i] = d;
+}
+
+bool Thermo::read(std::size_t i, std::string_view line, std::string_view key) {
+    Decimal d;
+    if (!number_after(line, key, d)) return false;
+    set(i, d);
+    return true;
+}
+
+void Thermo::evaluated() {
+    for (const auto& v : slot) stale = stale || v.has_value();
+}
+
+void Thermo::fill(Reading& r) const {
+    if (stale) return;
+    for (std::size_t k = 1; k < KIND_COUNT; ++k) r.energy[k] = slot[k - 1];
+    r.temperature = slot[KIND_COUNT - 1];
+}
+
+void Thermo::explain(Reading& r, std::string_view other) const {
+    std::string why = stale ? "the thermochemistry is not for the final geometry (an energy evaluation follows it)"
+                            : std::string(other);
+    if (why.empty()) return;
+    for (std::size_t k = 1; k < KIND_COUNT; ++k)
+        if (!r.energy[k] && r.missing[k].empty()) r.missing[k] = why;
+}
+
+void GeometryTable::start(int header_lines) {
+    open = true;
+    skip = header_lines;
+    rows = Atoms{};
+}
+
+void GeometryTable::close() {
+    open = false;
+    last = rows;
+}
+
+}  // namespace collect

@@ -1,0 +1,225 @@
+// Programs, kinds of energy, decimal numbers as files print them, atoms.
+#include <algorithm>
+#include <charconv>
+
+#include "collect.h"
+
+namespace collect {
+
+namespace {
+
+struct KindInfo {
+    std::string_view word;
+    std::string_view description;
+    bool correction;
+    bool thermal;
+};
+
+constexpr KindInfo KINDS[KIND_COUNT] = {
+    {"electronic", "electronic energy", false, false},
+    {"zpe", "electronic + zero-point energy", false, false},
+    {"enthalpy", "enthalpy", false, true},
+    {"gibbs", "Gibbs energy", false, true},
+    {"zpe-correction", "zero-point correction", true, false},
+    {"enthalpy-correction", "enthalpy correction", true, true},
+    {"gibbs-correction", "Gibbs energy correction", true, true},
+};
+
+const KindInfo& info(Kind k) { return KINDS[static_cast<std::size_t>(k)]; }
+
+// The longest plain text a number is written with; beyond it the shortest
+// text of its value (with an exponent) is used.
+constexpr std::size_t MAX_PLAIN = 80;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A plain decimal text split up: sign, all digits without the point, and how
+// many of them follow the point.
+struct Digits {
+    bool negative = false;
+    std::string digits;
+    std::size_t scale = 0;
+};
+
+Digits split_plain(std::string_view text) {
+    Digits d;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        d.negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    std::size_t point = text.find('.');
+    if (point == std::string_view::npos) {
+        d.digits = text;
+    } else {
+        d.digits = std::string(text.substr(0, point)) + std::string(text.substr(point + 1));
+        d.scale = text.size() - point - 1;
+    }
+    return d;
+}
+
+// The plain text of sign, digits and scale: leading zeros of the integer
+// part dropped (one kept), no sign on zero.
+std::string join_plain(bool negative, std::string digits, std::size_t scale) {
+    if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+    std::size_t int_len = digits.size() - scale;
+    std::size_t lead = 0;
+    while (lead + 1 < int_len && digits[lead] == '0') ++lead;
+    std::string text;
+    bool zero = std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; });
+    if (negative && !zero) text += '-';
+    text.append(digits, lead, int_len - lead);
+    if (scale > 0) {
+        text += '.';
+        text.append(digits, int_len, scale);
+    }
+    return text;
+}
+
+// Compares two digit strings of equal length as numbers.
+int compare_magnitude(const std::string& a, const std::string& b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// Sum (or difference, larger minus smaller) of two digit strings of equal
+// length, as a digit string one longer.
+std::string add_digits(const std::string& a, const std::string& b, bool subtract) {
+    std::string r(a.size() + 1, '0');
+    int carry = 0;
+    for (std::size_t i = a.size(); i-- > 0;) {
+        int x = (a[i] - '0') + (subtract ? -(b[i] - '0') : (b[i] - '0')) + carry;
+        carry = x < 0 ? -1 : (x > 9 ? 1 : 0);
+        r[i + 1] = static_cast<char>('0' + x - 10 * carry);
+    }
+    r[0] = static_cast<char>('0' + std::max(carry, 0));
+    return r;
+}
+
+Decimal make_decimal(std::string text) {
+    Decimal d;
+    std::from_chars(text.data(), text.data() + text.size(), d.value);
+    d.text = std::move(text);
+    return d;
+}
+
+bool has_exponent(const std::string& text) {
+    return text.find_first_of("eE") != std::string::npos;
+}
+
+// "E-01", "D+02", "e5": a letter E or D and a signed integer, from -400 to
+// 400 (beyond that the number is no finite double, or zero).
+bool read_exponent(std::string_view s, long& exponent) {
+    char c = s[0];
+    if (c != 'E' && c != 'e' && c != 'D' && c != 'd') return false;
+    std::string_view rest = s.substr(1);
+    if (!rest.empty() && rest[0] == '+') rest.remove_prefix(1);
+    auto res = std::from_chars(rest.data(), rest.data() + rest.size(), exponent);
+    if (rest.empty() || res.ec != std::errc() || res.ptr != rest.data() + rest.size()) return false;
+    return exponent <= 400 && exponent >= -400;
+}
+
+Decimal exact_sum(const Decimal& a, const Decimal& b, bool subtract) {
+    if (has_exponent(a.text) || has_exponent(b.text))
+        return decimal_from_double(subtract ? a.value - b.value : a.value + b.value);
+    Digits x = split_plain(a.text), y = split_plain(b.text);
+    if (subtract) y.negative = !y.negative;
+    std::size_t scale = std::max(x.scale, y.scale);
+    x.digits.append(scale - x.scale, '0');
+    y.digits.append(scale - y.scale, '0');
+    std::size_t width = std::max(x.digits.size(), y.digits.size());
+    x.digits.insert(0, width - x.digits.size(), '0');
+    y.digits.insert(0, width - y.digits.size(), '0');
+    if (x.negative == y.negative) return make_decimal(join_plain(x.negative, add_digits(x.digits, y.digits, false), scale));
+    if (compare_magnitude(x.digits, y.digits) < 0) std::swap(x, y);
+    return make_decimal(join_plain(x.negative, add_digits(x.digits, y.digits, true), scale));
+}
+
+}  // namespace
+
+std::string_view program_name(Program p) {
+    switch (p) {
+    case Program::Gaussian: return "Gaussian";
+    case Program::Orca: return "ORCA";
+    case Program::Psi4: return "Psi4";
+    case Program::Nwchem: return "NWChem";
+    case Program::Xtb: return "xtb";
+    }
+    return "?";
+}
+
+std::string_view kind_word(Kind k) { return info(k).word; }
+std::string_view kind_description(Kind k) { return info(k).description; }
+bool is_correction(Kind k) { return info(k).correction; }
+bool depends_on_temperature(Kind k) { return info(k).thermal; }
+
+bool kind_from_word(std::string_view word, Kind& k) {
+    for (std::size_t i = 0; i < KIND_COUNT; ++i) {
+        if (KINDS[i].word == word) {
+            k = static_cast<Kind>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool read_decimal(std::string_view tok, Decimal& out) {
+    bool negative = false;
+    if (!tok.empty() && (tok[0] == '-' || tok[0] == '+')) {
+        negative = tok[0] == '-';
+        tok.remove_prefix(1);
+    }
+    std::size_t i = 0;
+    while (i < tok.size() && is_digit(tok[i])) ++i;
+    std::string digits(tok.substr(0, i));
+    std::size_t int_len = i;
+    if (i < tok.size() && tok[i] == '.') {
+        std::size_t start = ++i;
+        while (i < tok.size() && is_digit(tok[i])) ++i;
+        digits.append(tok.substr(start, i - start));
+    }
+    if (digits.empty()) return false;
+    long exponent = 0;
+    if (i < tok.size() && !read_exponent(tok.substr(i), exponent)) return false;
+    // The point moves by the exponent; digits before the integer part or
+    // after the last digit become zeros.
+    long point = static_cast<long>(int_len) + exponent;
+    long size = static_cast<long>(digits.size());
+    std::size_t scale = point >= size ? 0 : static_cast<std::size_t>(size - point);
+    if (point > size) digits.append(static_cast<std::size_t>(point - size), '0');
+    std::string text = join_plain(negative, digits, scale);
+    if (text.size() > MAX_PLAIN) {
+        std::string form = (negative ? "-0." : "0.") + digits + "e" + std::to_string(point);
+        double v = 0.0;
+        auto res = std::from_chars(form.data(), form.data() + form.size(), v);
+        if (res.ec != std::errc()) return false;
+        out = decimal_from_double(v);
+        return true;
+    }
+    out = make_decimal(std::move(text));
+    return true;
+}
+
+Decimal decimal_add(const Decimal& a, const Decimal& b) { return exact_sum(a, b, false); }
+Decimal decimal_subtract(const Decimal& a, const Decimal& b) { return exact_sum(a, b, true); }
+
+Decimal decimal_from_double(double x) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, x);
+    Decimal d;
+    d.value = x;
+    d.text.assign(buf, res.ptr);
+    return d;
+}
+
+bool Atoms::add(int z) {
+    if (z < 1 || z >= static_cast<int>(count.size())) return false;
+    ++count[static_cast<std::size_t>(z)];
+    ++total;
+    return true;
+}
+
+const Decimal* Reading::value(Kind kind) const {
+    const auto& v = energy[static_cast<std::size_t>(kind)];
+    return v ? &*v : nullptr;
+}
+
+}  // namespace collect

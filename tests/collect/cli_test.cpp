@@ -1,0 +1,249 @@
+// The program as a whole: arguments, failing files, --keep-going, names,
+// the output file, the composite recipe, and the converter reading the
+// block without a message.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+
+#include "collect/collect.h"
+#include "driver/driver.h"
+#include "strings/strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string DIR = COLLECT_TEST_DIR;
+const std::string HCN = DIR + "/real/xtb/hcn_ohess.out";
+const std::string HNC = DIR + "/real/xtb/hnc_ohess.out";
+const std::string TS = DIR + "/real/xtb/ts_hess.out";
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result run(std::vector<std::string> args) {
+    Result r;
+    r.status = collect::run(args, r.out, r.err);
+    return r;
+}
+
+class Collect : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vostrelin-collect-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string file(const std::string& name, const std::string& bytes) {
+        std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static std::string slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    fs::path dir_;
+};
+
+TEST(Usage, WrongArgumentsGiveStatus2AndAMessage) {
+    std::vector<std::string> many(99, HCN);
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, "no output files given"},
+        {{"--energy"}, "--energy needs a value"},
+        {{"--energy", "free", HCN}, "unknown energy kind \"free\" (kinds: electronic, zpe, enthalpy, gibbs"},
+        {{"--energy=gibbs"}, "--energy gibbs applies to no file"},
+        {{"--energy", "zpe", "--energy", "gibbs", HCN}, "--energy zpe applies to no file"},
+        {{HCN, HNC, "--energy", "gibbs"}, "--energy gibbs applies to no file"},
+        {{"-x", HCN}, "unknown option -x"},
+        {{"-o"}, "-o needs a value"},
+        {{"-o", "a", "-o", "b", HCN}, "-o given twice"},
+        {many, "more than 98 files"},
+    };
+    for (const auto& [args, message] : cases) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(std::string("Vostrelin-collect: ") + message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: Vostrelin-collect"), std::string::npos);
+    }
+}
+
+TEST(Usage, HelpGoesToStandardOutput) {
+    Result r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("usage: Vostrelin-collect", 0), 0u);
+    EXPECT_NE(r.out.find("Exit status: 0 done, 1 a file failed"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Collect, EveryFailingFileIsReportedAndNothingWritten) {
+    std::string empty = file("empty.out", "");
+    std::string binary = file("binary.out", std::string("\x1f\x8b\x08\0\0\0\0\0", 8) + "compressed");
+    std::string unknown = DIR + "/fixtures/other/notes.txt";
+    std::string missing = (dir_ / "missing.out").string();
+    std::string directory = dir_.string();
+    Result r = run({HCN, empty, binary, unknown, missing, directory});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    const std::pair<std::string, const char*> lines[] = {
+        {empty, "empty file"},
+        {binary, "binary file (it holds NUL bytes), not a program's text output"},
+        {unknown, "not an output of Gaussian, ORCA, Psi4, NWChem or xtb (no program banner in its first 150 lines)"},
+        {missing, "cannot open: No such file or directory"},
+        {directory, "is a directory, not a file"},
+    };
+    for (const auto& [path, reason] : lines)
+        EXPECT_NE(r.err.find("Vostrelin-collect: " + path + ": " + reason + "\n"), std::string::npos) << r.err;
+}
+
+TEST_F(Collect, KeepGoingWritesTheGoodFilesAndSaysWhichWereSkipped) {
+    std::string empty = file("empty.out", "");
+    Result r = run({"--keep-going", HCN, empty, HNC});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("! skipped " + empty + ": empty file\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("VARIABLES\nHCN_OHESS  -5.504066145899   27.026\nHNC_OHESS  -5.472159886044   27.026\n\n"),
+              std::string::npos)
+        << r.out;
+    Result none = run({"--keep-going", empty});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "! skipped " + empty + ": empty file\n");
+}
+
+TEST_F(Collect, NamesGivenTakenFromFilesAndRefusedWhenShared) {
+    std::string copy = file("hcn_ohess.out", slurp(HCN));
+    Result shared = run({HCN, copy});
+    EXPECT_EQ(shared.status, 1);
+    EXPECT_NE(shared.err.find(HCN + ": the name HCN_OHESS is also that of " + copy + "; give names as NAME=FILE"),
+              std::string::npos)
+        << shared.err;
+    EXPECT_NE(shared.err.find(copy + ": the name HCN_OHESS is also that of " + HCN), std::string::npos);
+
+    Result named = run({"hcn=" + HCN, "Hcn2=" + copy});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_NE(named.out.find("\nHCN   "), std::string::npos) << named.out;
+    EXPECT_NE(named.out.find("\nHCN2  "), std::string::npos) << named.out;
+
+    std::string missing = (dir_ / "missing.out").string();
+    Result gone = run({"X=" + missing});
+    EXPECT_EQ(gone.err, "Vostrelin-collect: " + missing + ": cannot open: No such file or directory\n");
+
+    Result bad = run({"2x=" + HCN});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("the name 2X does not begin with a letter"), std::string::npos) << bad.err;
+
+    // A file whose own name holds '=' is that file.
+    std::string odd = file("a=b.out", slurp(HCN));
+    Result literal = run({odd});
+    EXPECT_EQ(literal.status, 0) << literal.err;
+    EXPECT_NE(literal.out.find("\nA_B  "), std::string::npos) << literal.out;
+}
+
+TEST_F(Collect, OutputFileHoldsTheBlockOnlyWhenNothingFailed) {
+    std::string target = (dir_ / "block.lvi").string();
+    Result r = run({"-o", target, HCN, HNC});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    Result same = run({HCN, HNC});
+    EXPECT_EQ(slurp(target), same.out);  // LF line ends, as on standard output
+    EXPECT_EQ(same.out.find('\r'), std::string::npos);
+
+    std::string untouched = (dir_ / "untouched.lvi").string();
+    Result failed = run({"-o", untouched, HCN, (dir_ / "missing.out").string()});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_FALSE(fs::exists(untouched));
+    std::string nodir_name = (dir_ / "no/such/dir.lvi").string();
+    Result nodir = run({"-o", nodir_name, HCN});
+    EXPECT_EQ(nodir.status, 1);
+    EXPECT_EQ(nodir.err, "Vostrelin-collect: " + nodir_name + ": cannot write: No such file or directory\n");
+}
+
+// Electronic energies of one method and Gibbs corrections of another: the
+// corrections carry mass 0, so TS_SP + TS_G weighs one molecule; methods
+// are compared within a --energy group only.
+TEST(Composite, CorrectionsCarryMassZero) {
+    std::string psi4 = DIR + "/real/psi4/";
+    Result r = run({"HCN_SP=" + psi4 + "hcn_ccsdt.out", "TS_SP=" + psi4 + "ts_optfreq.out", "--energy",
+                    "gibbs-correction", "HCN_G=" + HCN, "TS_G=" + TS});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("HCN_G       -0.003076914948    0.000\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("TS_G        -0.010952184796    0.000\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("HCN_SP  -93.174849610827920   27.026\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("! HCN_G: " + HCN + ", xtb 6.5.1, GFN2-xTB, Gibbs energy correction at 298.15 K"),
+              std::string::npos);
+    // The SP group differs in method (CCSD(T) against HF): that warns.
+    EXPECT_NE(r.err.find("method HF differs from CCSD(T) of HCN_SP"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("HCN_G"), std::string::npos) << r.err;
+}
+
+TEST(Checks, TemperatureAndProgramDifferencesWarn) {
+    std::string orca = DIR + "/fixtures/orca/";
+    Result r = run({"--energy", "gibbs", orca + "orca5_opt_freq.out", orca + "orca6_saddle.out"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("temperature 310.15 K differs from 298.15 K of ORCA5_OPT_FREQ"), std::string::npos) << r.err;
+    Result programs = run({HCN, DIR + "/real/psi4/hcn_mp2.out"});
+    EXPECT_NE(programs.err.find("program Psi4 differs from xtb of HCN_OHESS"), std::string::npos) << programs.err;
+}
+
+// Every file that can be taken, in one block, with a base line and a
+// system block appended: the converter reads it without a message, and
+// every value it reads is the double the file printed.
+TEST_F(Collect, TheConverterReadsTheBlockWithoutAMessage) {
+    std::vector<std::string> args{"--allow-unfinished", "--keep-going"};
+    int n = 0;
+    for (const auto& group : {"fixtures/gaussian", "fixtures/orca", "real/xtb", "real/psi4", "real/nwchem"}) {
+        for (const auto& f : fs::directory_iterator(DIR + "/" + group)) {
+            std::string ext = f.path().extension().string();
+            if (ext != ".out" && ext != ".log") continue;
+            args.push_back("V" + std::to_string(++n) + "=" + f.path().string());
+        }
+    }
+    Result r = run(args);
+    ASSERT_GT(n, 35);
+    std::string base, systems;
+    for (int i = 1; i <= n; ++i) {
+        std::string name = "V" + std::to_string(i);
+        if (r.out.find("\n" + name + " ") == std::string::npos) continue;  // refused even so
+        if (base.empty()) base = name;
+        systems += "M " + std::to_string(i) + " " + name + " \"v\" black\n";
+    }
+    std::string description = r.out + "BASE " + base + "\n\nSYSTEM\n" + systems;
+    std::string in = file("all.lvi", description);
+    std::string out_name = (dir_ / "all.lvo").string();
+    textio::Console console(-1, "standard output"), errors(-1, "standard error");
+    textio::OutputFile output;
+    std::vector<std::string> conv_args{in, out_name};
+    EXPECT_EQ(driver::run(conv_args, console, errors, output), 0);
+    EXPECT_EQ(console.captured(), "");
+    EXPECT_EQ(errors.captured(), "");
+
+    // Each variable line read as the converter reads it.
+    std::size_t start = r.out.find("VARIABLES\n");
+    ASSERT_NE(start, std::string::npos);
+    std::string_view rest = std::string_view(r.out).substr(start + 10);
+    for (std::size_t nl = rest.find('\n'); nl > 0 && nl != std::string_view::npos; nl = rest.find('\n')) {
+        std::string line(rest.substr(0, nl));
+        rest.remove_prefix(nl + 1);
+        EXPECT_LE(line.size(), 255u);
+        std::array<std::string, 3> words;
+        ASSERT_EQ(strings::PARSE(line, " ", words), 3) << line;
+        double value = 0.0, mass = 0.0, expected = 0.0;
+        EXPECT_EQ(strings::VALUE_DR(words[1], value), 0) << line;
+        EXPECT_EQ(strings::VALUE_DR(words[2], mass), 0) << line;
+        std::from_chars(words[1].data(), words[1].data() + words[1].size(), expected);
+        EXPECT_EQ(value, expected) << line;
+    }
+    std::string_view lines = r.out;
+    for (std::size_t nl = lines.find('\n'); nl != std::string_view::npos; nl = lines.find('\n')) {
+        EXPECT_LE(nl, 255u) << lines.substr(0, nl);
+        lines.remove_prefix(nl + 1);
+    }
+}
+
+}  // namespace
