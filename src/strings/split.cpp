@@ -20,6 +20,12 @@ constexpr std::uint64_t zero_bytes(std::uint64_t v) {
     return ~(((v & LOW7) + LOW7) | v | LOW7);
 }
 
+// True when a byte of v is below 0x21: a blank or a control character.
+constexpr bool below_0x21(std::uint64_t v) {
+    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+    return ((v - ONES * 0x21) & ~v & (ONES * 0x80)) != 0;
+}
+
 // True when the text needs no compaction: no leading blank, no tab or other
 // control character, no two blanks in a row. Eight bytes at a time, since
 // most texts pass.
@@ -71,29 +77,39 @@ void COMPACT(std::string& s) {
     if (already_compact(s)) return;
     // White space before the first printable character is dropped; a run of
     // blanks and tabs after it becomes one blank; control characters go
-    // without ending a run.
-    // Character classes: 0 printable, 1 blank or tab, 2 other control.
-    static constexpr std::array<std::uint8_t, 256> CLASS = [] {
-        std::array<std::uint8_t, 256> t{};
-        for (int c = 0; c < 32; ++c) t[static_cast<std::size_t>(c)] = 2;
-        t[' '] = t['\t'] = 1;
-        return t;
-    }();
+    // without ending a run. The writer never runs ahead of the reader, and
+    // eight characters are loaded before they are stored.
+    constexpr bool words = std::endian::native == std::endian::little;
     char* out = s.data();
     char* write = out;
     bool run = false;
-    for (const char *p = s.data(), *end = p + trimmed_length(s); p != end; ++p) {
-        switch (CLASS[static_cast<unsigned char>(*p)]) {
-        case 0:
-            *write++ = *p;
+    const char* end = s.data() + trimmed_length(s);
+    for (const char* p = s.data(); p != end;) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c > ' ') {
+            // A run of printable characters.
+            if constexpr (words) {
+                for (std::uint64_t v; end - p >= 8; p += 8, write += 8) {
+                    std::memcpy(&v, p, sizeof v);
+                    if (below_0x21(v)) break;
+                    std::memcpy(write, &v, sizeof v);
+                }
+            }
+            while (p != end && static_cast<unsigned char>(*p) > ' ') *write++ = *p++;
             run = false;
-            break;
-        case 1:
+            continue;
+        }
+        if (c == ' ' || c == '\t') {
             if (!run && write != out) *write++ = ' ';
             run = true;
-            break;
-        default:
-            break;
+        }
+        ++p;
+        if constexpr (words) {
+            // Within a run, eight blanks at a time change nothing.
+            for (std::uint64_t v; run && end - p >= 8; p += 8) {
+                std::memcpy(&v, p, sizeof v);
+                if (v != 0x2020202020202020ull) break;
+            }
         }
     }
     s.resize(static_cast<std::size_t>(write - out));
@@ -159,6 +175,31 @@ void SPLIT(std::string& str, std::string_view delimset, std::string& before, cha
     left_adjust(str);
 }
 
+bool cut_field(std::string_view& str, char delimiter, std::string_view& before) {
+    std::size_t n = trimmed_length(str);
+    if (n == 0) return false;
+    // A compact text has no blank next to another, so the rule for a blank
+    // beside a delimiter never applies to a single delimiter.
+    // The first delimiter counts unless a backslash comes before it; only
+    // then is the text walked escape by escape.
+    const char* found = static_cast<const char*>(std::memchr(str.data(), delimiter, n));
+    std::size_t i = found ? static_cast<std::size_t>(found - str.data()) : n;
+    if (std::memchr(str.data(), '\\', i) != nullptr) {
+        i = 0;
+        while (i < n && str[i] != delimiter) i += str[i] == '\\' ? 2 : 1;
+    }
+    if (i >= n) {
+        before = str.substr(0, n);
+        str = {};
+        return true;
+    }
+    before = str.substr(0, i);
+    str.remove_prefix(i + 1);
+    std::size_t first = str.find_first_not_of(' ');
+    str.remove_prefix(first == std::string_view::npos ? str.size() : first);
+    return true;
+}
+
 int PARSE(std::string_view str, std::string_view delimset, std::span<std::string> args) {
     thread_local std::string work;
     work.assign(str);
@@ -173,23 +214,34 @@ int PARSE(std::string_view str, std::string_view delimset, std::span<std::string
     return nfields;
 }
 
+bool is_plain_upper(std::string_view s) {
+    static constexpr std::array<bool, 256> CHANGED = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0; c <= ' '; ++c) t[static_cast<std::size_t>(c)] = true;
+        for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = true;
+        t['\''] = t['"'] = true;
+        return t;
+    }();
+    for (char c : s)
+        if (CHANGED[static_cast<unsigned char>(c)]) return false;
+    return true;
+}
+
 void UPPERCASE(std::string_view str, std::string& out) {
     std::size_t n = trimmed_length(str);
     out.assign(str.substr(0, n));
-    if (std::none_of(out.begin(), out.end(), [](char c) { return c == '\'' || c == '"'; })) {
-        // No quote: every letter a to z becomes a capital.
-        for (char& c : out)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        return;
-    }
+    // Every letter a to z becomes a capital up to the first quote.
+    auto c = out.begin();
+    for (; c != out.end() && *c != '\'' && *c != '"'; ++c)
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
     char quote = 0;
-    for (char& c : out) {
-        if (quote == 0 && (c == '\'' || c == '"')) {
-            quote = c;
+    for (; c != out.end(); ++c) {
+        if (quote == 0 && (*c == '\'' || *c == '"')) {
+            quote = *c;
         } else if (quote != 0) {
-            if (c == quote) quote = 0;
-        } else if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 32);
+            if (*c == quote) quote = 0;
+        } else if (*c >= 'a' && *c <= 'z') {
+            *c = static_cast<char>(*c - 32);
         }
     }
 }

@@ -38,6 +38,11 @@ void REMOVEBKSL(std::string& s);
 // delimiter found goes to *sep. A blank `str` leaves `before` and *sep alone.
 // A backslash escapes the next character and stays in the field.
 void SPLIT(std::string& str, std::string_view delimset, std::string& before, char* sep = nullptr);
+// SPLIT without copies, for a text that COMPACT would leave as it is and one
+// delimiter: the field becomes a view into the text and `str` the rest after
+// the delimiter, left-adjusted (empty when there is no delimiter). Returns
+// false, touching nothing, for a blank `str`.
+bool cut_field(std::string_view& str, char delimiter, std::string_view& before);
 // Cuts a whole line into fields (backslash escapes removed) into `args`,
 // whose size is the most fields delivered; further fields are ignored.
 // Returns the number of fields found.
@@ -46,6 +51,9 @@ int PARSE(std::string_view str, std::string_view delimset, std::span<std::string
 // the trimmed length of `str`.
 void UPPERCASE(std::string_view str, std::string& out);
 std::string UPPERCASE(std::string_view str);
+// True when the text holds no blank, control character, small letter or
+// quote: UPPERCASE, REMOVESP and COMPACT leave it as it is.
+bool is_plain_upper(std::string_view s);
 // Character classes by code: A-Z and a-z; 0-9.
 inline bool IS_LETTER(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 inline bool IS_DIGIT(char c) { return c >= '0' && c <= '9'; }
