@@ -26,24 +26,24 @@ void right_adjust(std::string& out, std::string_view s, int w) {
 
 __extension__ typedef unsigned __int128 uint128;
 
-// Writes x rounded to d decimals, in the text std::to_chars gives with
-// chars_format::fixed and precision d, for the values that allow exact
-// integer arithmetic: x = m * 2^e with e <= 0, and |x| * 10^d below 10^17.
-// The rounding is that of the exact binary value, ties to even. Returns the
-// length written, or 0 when x is outside that range.
-std::size_t exact_fixed(double x, int d, char* out) {
+// |x| * 10^d rounded to an integer, for the values that allow exact integer
+// arithmetic: x = m * 2^e with e <= 0, and |x| * 10^d below 10^17. The
+// rounding is that of the exact binary value, ties to even, as std::to_chars
+// rounds with chars_format::fixed and precision d. Returns false when x is
+// outside that range.
+bool scaled_exactly(double x, int d, std::uint64_t& n) {
     constexpr std::uint64_t POW10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
                                        100000000, 1000000000};
     constexpr double LIMIT[] = {1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8};
-    if (d > 9 || !(std::fabs(x) < LIMIT[d])) return 0;
+    if (d > 9 || !(std::fabs(x) < LIMIT[d])) return false;
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     auto biased = static_cast<int>((bits >> 52) & 0x7FF);
     std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
     if (biased != 0) m |= std::uint64_t{1} << 52;
     int shift = biased != 0 ? 1075 - biased : 1074;  // |x| = m / 2^shift
-    if (shift < 0) return 0;
-    std::uint64_t n = 0;  // |x| * 10^d rounded
+    if (shift < 0) return false;
+    n = 0;
     if (m != 0 && shift < 120) {
         uint128 scaled = static_cast<uint128>(m) * POW10[d];
         uint128 q = shift == 0 ? scaled : scaled >> shift;
@@ -54,19 +54,41 @@ std::size_t exact_fixed(double x, int d, char* out) {
         }
         n = static_cast<std::uint64_t>(q);
     }
-    char digits[24];
-    std::size_t k = 0;
-    do {
-        digits[k++] = static_cast<char>('0' + n % 10);
+    return true;
+}
+
+// The field of a value whose scaled, rounded magnitude n is known: the
+// digits of n with the point d places from the right, the rules of the
+// fixed-point field applied directly.
+void put_scaled(std::string& out, std::uint64_t n, bool signbit, int w, int d) {
+    char field[48];  // n < 10^17: at most 17 digits, a point and a sign
+    char* end = field + sizeof field;
+    char* p = end;
+    bool negative = signbit && n != 0;
+    for (int k = 0; k < d; ++k) {
+        *--p = static_cast<char>('0' + n % 10);
         n /= 10;
-    } while (n != 0 || k <= static_cast<std::size_t>(d));
-    std::size_t len = 0;
-    if (std::signbit(x)) out[len++] = '-';
-    while (k > 0) {
-        if (k == static_cast<std::size_t>(d)) out[len++] = '.';
-        out[len++] = digits[--k];
     }
-    return len;
+    *--p = '.';
+    // A zero integer part is written only when the field has room for it.
+    auto needed = static_cast<std::size_t>(end - p) + (negative ? 2 : 1);
+    if (n != 0 || needed <= static_cast<std::size_t>(w)) {
+        do {
+            *--p = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+    }
+    if (negative) *--p = '-';
+    auto length = static_cast<std::size_t>(end - p);
+    auto width = static_cast<std::size_t>(w);
+    if (length <= width && width <= sizeof field) {
+        // The blanks in front go into the same buffer: one append.
+        p -= width - length;
+        std::memset(p, ' ', width - length);
+        out.append(p, width);
+        return;
+    }
+    right_adjust(out, std::string_view(p, length), w);
 }
 
 }  // namespace
@@ -91,11 +113,13 @@ void put_fixed(std::string& out, double x, int w, int d) {
     }
     if (d < 0) d = 0;
     if (d > 40) d = 40;
+    if (std::uint64_t n; scaled_exactly(x, d, n)) {
+        put_scaled(out, n, std::signbit(x), w, d);
+        return;
+    }
     char digits[400];
-    std::size_t length = exact_fixed(x, d, digits);
-    if (length == 0)
-        length = static_cast<std::size_t>(
-            std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, d).ptr - digits);
+    auto length = static_cast<std::size_t>(
+        std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, d).ptr - digits);
     std::string_view text(digits, length);
 
     bool negative = text.front() == '-';
@@ -228,6 +252,16 @@ bool equals_upper(std::string_view s, std::string_view word) {
     return true;
 }
 
+// Plain digits (an integer coefficient, a source number) into x: exact
+// below 2^53, so they need no general conversion. False for anything else.
+bool plain_digits(std::string_view s, double& x) {
+    if (s.empty() || s.size() > 15 || !std::all_of(s.begin(), s.end(), is_digit)) return false;
+    std::int64_t n = 0;
+    for (char c : s) n = n * 10 + (c - '0');
+    x = static_cast<double>(n);
+    return true;
+}
+
 // Converts one value token ("-1.5D+3", "1+3", "INF", "NaN"); returns a status
 // and sets x only on success or overflow.
 int read_value(std::string_view tok, double& x) {
@@ -238,13 +272,8 @@ int read_value(std::string_view tok, double& x) {
         negative = body[0] == '-';
         body.remove_prefix(1);
     }
-    // Plain digits (an integer coefficient, a source number): exact below
-    // 2^53, so they need no general conversion.
-    if (!body.empty() && body.size() <= 15 &&
-        std::all_of(body.begin(), body.end(), [](char c) { return is_digit(c); })) {
-        std::int64_t n = 0;
-        for (char c : body) n = n * 10 + (c - '0');
-        x = negative ? -static_cast<double>(n) : static_cast<double>(n);
+    if (plain_digits(body, x)) {
+        if (negative) x = -x;
         return READ_OK;
     }
     if (equals_upper(body, "INF") || equals_upper(body, "INFINITY")) {
@@ -343,7 +372,10 @@ int READREAL(std::string_view text, double& x) {
 }
 
 int READREAL(std::string_view text, double& x, bool& assigned) {
-    assigned = false;
+    // Most numbers the converter reads are the coefficients of its
+    // expressions: plain digits and nothing else.
+    assigned = plain_digits(text, x);
+    if (assigned) return READ_OK;
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     if (i == text.size()) return READ_NOTHING;

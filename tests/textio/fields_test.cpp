@@ -94,7 +94,8 @@ TEST(FixedPoint, InfinityAndNaN) {
 
 TEST(FixedPoint, AgreesWithCLibraryOnRandomDoubles) {
     std::mt19937_64 gen(20261213);
-    std::uniform_int_distribution<int> width(1, 20), decimals(0, 8), scale(-12, 12);
+    // Widths past 48 reach the field built apart from its leading blanks.
+    std::uniform_int_distribution<int> width(1, 60), decimals(0, 10), scale(-12, 12);
     std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
     // Checked against the C library's exact conversion of the same double.
     for (int i = 0; i < 200000; ++i) {
