@@ -1,0 +1,185 @@
+// Compiled evaluation: an expression converted once into a postfix program
+// with its operands resolved, then evaluated with two banks in one pass.
+// Everything the engine would report makes compile or evaluate_pair refuse,
+// so that the caller can leave the reporting to EVALEXPR_DC.
+#include <algorithm>
+
+#include "evaluate.h"
+#include "strings/strings.h"
+
+namespace evaluate {
+
+namespace {
+
+// The conversion to postfix order of the engine (to_postfix), over the
+// tokens compile accepts, counting what the engine's lists would hold.
+class Compiler {
+public:
+    explicit Compiler(Program& program) : program_(program) { program_.size = 0; }
+
+    // Appends an operand's step; false when the postfix list is full.
+    bool operand(const Program::Step& step) {
+        if (!room()) return false;
+        program_.steps[program_.size++] = step;
+        ++depth_;
+        return true;
+    }
+    // An operator token ("U", "B" or "L") arriving with its priorities.
+    bool arrive(char cls, char op, int in_stack, int incoming) {
+        while (top_ > 0 && stack_[top_ - 1].isp >= incoming)
+            if (!emit(pop())) return false;
+        if (top_ == CAPACITY) return false;
+        stack_[top_++] = {cls, op, in_stack};
+        return true;
+    }
+    // A ")": operators back to its "(", which is dropped.
+    bool close() {
+        for (;;) {
+            if (top_ == 0) return false;  // a ")" without its "("
+            Stacked t = pop();
+            if (t.cls == 'L') return true;
+            if (!emit(t)) return false;
+        }
+    }
+    // The end: every operator left, then the end token; exactly one value.
+    bool finish() {
+        while (top_ > 0)
+            if (!emit(pop())) return false;
+        return room() && depth_ == 1;
+    }
+
+private:
+    bool room() {
+        // The engine's list also holds the end token and the unary "+",
+        // which this program leaves out.
+        return ++entries_ <= CAPACITY;
+    }
+    // An operator on the stack: its class, its character, its priority.
+    struct Stacked {
+        char cls;
+        char op;
+        int isp;
+    };
+    Stacked pop() { return stack_[--top_]; }
+    bool emit(Stacked t) {
+        if (t.cls == 'L' || !room()) return false;  // a "(" never closed
+        char op = t.op;
+        if (t.cls == 'U') {
+            if (depth_ < 1) return false;
+            if (op == '-') program_.steps[program_.size++] = {Program::NEGATE, op, 0, {}};
+            return true;
+        }
+        if (depth_ < 2) return false;
+        --depth_;
+        program_.steps[program_.size++] = {Program::BINARY, op, 0, {}};
+        return true;
+    }
+
+    Program& program_;
+    Stacked stack_[CAPACITY];
+    std::size_t top_ = 0;
+    std::size_t entries_ = 0;  // entries of the engine's postfix list
+    int depth_ = 0;            // values on the stack after the steps so far
+};
+
+}  // namespace
+
+bool Evaluator::compile(std::string_view expression, Program& program) {
+    seed();
+    std::string_view text = strings::trimmed(expression);
+    if (text.empty()) return false;
+    std::string_view rest = text;
+    bool plain = strings::is_plain_upper(text);  // then so is every name in it
+    if (!plain) {
+        compile_work_.assign(text);
+        strings::REMOVESP(compile_work_);
+        rest = compile_work_;
+    }
+    Compiler compiler(program);
+    bool opndseen = false;
+    for (;;) {
+        Token token = next_token(rest, opndseen);
+        // A token's text is cut to its first 24 characters, as TOKENITEM
+        // holds it.
+        std::string_view text = rest.substr(0, std::min(token.length, NAME_LENGTH));
+        rest.remove_prefix(token.length);
+        switch (token.cls) {
+        case 'E':
+            return compiler.finish();
+        case 'S': {
+            // As VALUEP converts it.
+            Program::Step step{Program::CONSTANT, 0, 0, {}};
+            if (strings::IS_LETTER(text[0])) {
+                // The table holds names as UPPERCASE gives them; a name
+                // without small letters and quotes is already one.
+                std::string_view name = text;
+                if (!plain && !strings::is_plain_upper(name)) {
+                    strings::UPPERCASE(text, scratch_);
+                    name = scratch_;
+                }
+                int n = find(name);
+                if (n == 0) return false;
+                const PARAM_ENTRY& e = entry(n);
+                if (e.linked >= 0) {
+                    step.kind = Program::SLOT;
+                    step.slot = e.linked;
+                } else {
+                    step.value = e.value;
+                }
+            } else {
+                double x = 0.0;
+                if (strings::VALUE_DR(text, x) > 0) return false;
+                step.value = {x, 0.0};
+            }
+            if (!compiler.operand(step)) return false;
+            break;
+        }
+        case 'R':
+            if (!compiler.close()) return false;
+            break;
+        case 'U':
+        case 'B':
+        case 'L':
+            if (!compiler.arrive(token.cls, text[0], token.in_stack, token.incoming)) return false;
+            break;
+        default:  // functions and commas are left to the engine
+            return false;
+        }
+    }
+}
+
+bool Evaluator::evaluate_pair(const Program& program, const double* first, const double* second,
+                              double& a, double& b) {
+    std::size_t top = 0;
+    for (std::size_t k = 0; k < program.size; ++k) {
+        const Program::Step& s = program.steps[k];
+        switch (s.kind) {
+        case Program::CONSTANT:
+            pairs_[top++] = {s.value, s.value};
+            break;
+        case Program::SLOT:
+            pairs_[top++] = {{first[s.slot], 0.0}, {second[s.slot], 0.0}};
+            break;
+        case Program::NEGATE:
+            pairs_[top - 1] = {unary_result('-', pairs_[top - 1].first),
+                               unary_result('-', pairs_[top - 1].second)};
+            break;
+        case Program::BINARY: {
+            --top;
+            Pair& left = pairs_[top - 1];
+            const Pair& right = pairs_[top];
+            Complex x, y;
+            if (binary_result(s.op, left.first, right.first, x) != OK ||
+                binary_result(s.op, left.second, right.second, y) != OK)
+                return false;
+            left = {x, y};
+            break;
+        }
+        }
+    }
+    a = pairs_[0].first.real();
+    b = pairs_[0].second.real();
+    return true;
+}
+
+}  // namespace evaluate
