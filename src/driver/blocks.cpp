@@ -1,5 +1,6 @@
 // The block readers: a variable block into the variable table, and a system
 // block into diagram records with their mass-balance check.
+#include <algorithm>
 #include <cmath>
 
 #include "driver.h"
@@ -15,24 +16,20 @@ constexpr std::string_view MASS_ERROR =
     "stoichiometrically equivalent to the base system!";
 constexpr double MASS_TOLERANCE = 0.01;
 
-using textio::Field;
-// Type code, source number, relative energy, two blanks, the quoted label
-// character by character, five blanks, the colour character by character.
-// The two character counts are computed per record: a blank colour ends the
-// record with the label's closing quote.
-constexpr Field DIAGRAM_RECORD[] = {
-    {Field::Chars, {}, 2, 0, {}},
-    {Field::Fixed, {}, 6, 1, {}},
-    {Field::Fixed, {}, 10, 1, {}},
-    {Field::Blanks, {}, 2, 0, {}},
-    {Field::Chars, {}, 1, 0, {0, 0}},
-    {Field::Blanks, {}, 5, 0, {}},
-    {Field::Chars, {}, 1, 0, {0, 1}},
+// The diagram record: type code, source number and relative energy in their
+// columns, then after two blanks the label between double quotes, then after
+// five blanks the colour; a blank colour ends the record with the label's
+// closing quote.
+constexpr std::size_t TYPE_WIDTH = 2;
+struct FixedColumn {
+    int width, decimals;
 };
-constexpr Field MASS_ERROR_LINE[] = {
-    {Field::Literal, MASS_ERROR, 0, 0, {}},
-    {Field::Fixed, {}, 15, 6, {}},
-};
+constexpr FixedColumn SOURCE_COLUMN{6, 1};
+constexpr FixedColumn ENERGY_COLUMN{10, 1};
+constexpr std::string_view BEFORE_LABEL = "  ";
+constexpr std::string_view BEFORE_COLOUR = "     ";
+// The mass-balance error line: MASS_ERROR, then the mass difference.
+constexpr FixedColumn DEFECT_COLUMN{15, 6};
 
 }  // namespace
 
@@ -94,9 +91,11 @@ void Converter::READVARS() {
 void Converter::READDIAGRAM() {
     double basemass = 0.0;
     SETVARS(vars.VARVAL);
-    evaluator.EVALEXPR_DR(vars.BASESYS, vars.BASEVAL);
-    SETVARS(vars.VARMASS);
-    evaluator.EVALEXPR_DR(vars.BASESYS, basemass);
+    if (!evaluate_both(vars.BASESYS, vars.BASEVAL, basemass)) {
+        evaluator.EVALEXPR_DR(vars.BASESYS, vars.BASEVAL);
+        SETVARS(vars.VARMASS);
+        evaluator.EVALEXPR_DR(vars.BASESYS, basemass);
+    }
 
     std::size_t nsys = 0;
     long skipped = 0;
@@ -120,58 +119,86 @@ void Converter::READDIAGRAM() {
     }
 }
 
+bool Converter::evaluate_both(std::string_view expression, double& energy, double& mass) {
+    if (!linked_ || !evaluator.compile(expression, program_) ||
+        !evaluator.evaluate_pair(program_, vars.VARVAL.data(), vars.VARMASS.data(), energy, mass))
+        return false;
+    SETVARS(vars.VARMASS);
+    return true;
+}
+
 // One system line: head "type integer expression", then "label", then the
 // colour before any "@". Writes its record and, when the system's mass is not
 // that of the base, the mass-balance error line.
-void Converter::system_line(std::string_view line, std::size_t n, double basemass) {
-    buf_.assign(line);
-    strings::SPLIT(buf_, "\"", buf2_);    // the head
-    strings::SPLIT(buf_, "\"", label_);   // the label, kept when there is none
-    tail_.assign(buf_);
-    strings::SPLIT(tail_, "@", vars.SYSCOLOR[n]);  // the colour, kept when none
+//
+// The line is compacted once and cut into views. A part that is missing
+// leaves things as cutting field by field into buffers left them: the label
+// of the line before, the entry's colour, the entry's integer; the integer's
+// text is the text after the label when the head holds nothing after the
+// type code; and a line that compacts to nothing takes the expression text
+// of the line before as its head.
+void Converter::system_line(std::string& line, std::size_t n, double basemass) {
+    strings::COMPACT(line);
+    std::string_view rest = line, head, label, colour;
+    bool carried = !strings::cut_field(rest, '"', head);
+    if (carried) head = head_;
+    if (strings::cut_field(rest, '"', label)) label_.assign(label);
+    std::string_view tail = rest;
+    if (strings::cut_field(tail, '@', colour)) vars.SYSCOLOR[n].assign(colour);
     vars.SYSLABEL[n] = label_;
-    vars.SYSTYP[n] = textio::GETCHARS(buf2_, 2, 2);
-    buf2_.erase(0, std::min<std::size_t>(2, buf2_.size()));
-    strings::left_adjust(buf2_);
-    // The integer's text; with nothing after the type code the work buffer
-    // keeps the tail, which then fails to convert and leaves the entry alone.
-    strings::SPLIT(buf2_, " ", buf_);
-    strings::VALUE_SI(buf_, vars.ISYSRC[n]);
-    strings::UPPERCASE(buf2_, expression_);
-    strings::COMPACT(expression_);
-    strings::REMOVESP(expression_);
+    const char type[2] = {head.size() > 0 ? head[0] : ' ', head.size() > 1 ? head[1] : ' '};
+    vars.SYSTYP[n].assign(type, 2);
+    head.remove_prefix(std::min<std::size_t>(2, head.size()));
+    head.remove_prefix(std::min(head.find_first_not_of(' '), head.size()));
+    std::string_view integer = rest;
+    strings::cut_field(head, ' ', integer);
+    strings::VALUE_SI(integer, vars.ISYSRC[n]);
+    // The expression is the rest of the head upper-cased, without blanks;
+    // most heads are that already. (The rest is compact: upper-casing keeps
+    // it so, and only its blanks are left to remove.) A carried head lives
+    // in head_, which takes the new rest now.
+    std::string_view expression = strings::trimmed(head);
+    if (carried || !strings::is_plain_upper(expression)) {
+        strings::UPPERCASE(head, expression_);
+        strings::REMOVESP(expression_);
+        expression = expression_;
+    }
+    head_.assign(head);
 
-    double energy = 0.0;
-    SETVARS(vars.VARVAL);
-    evaluator.EVALEXPR_DR(expression_, energy);
-    vars.SYSVAL[n] = (energy - vars.BASEVAL) * vars.FACTOR;
-    write_record(n);
-
-    double mass = 0.0;
-    SETVARS(vars.VARMASS);
-    evaluator.EVALEXPR_DR(expression_, mass);
+    double energy = 0.0, mass = 0.0;
+    if (evaluate_both(expression, energy, mass)) {
+        vars.SYSVAL[n] = (energy - vars.BASEVAL) * vars.FACTOR;
+        write_record(n);
+    } else {
+        SETVARS(vars.VARVAL);
+        evaluator.EVALEXPR_DR(expression, energy);
+        vars.SYSVAL[n] = (energy - vars.BASEVAL) * vars.FACTOR;
+        write_record(n);
+        SETVARS(vars.VARMASS);
+        evaluator.EVALEXPR_DR(expression, mass);
+    }
     double defect = std::fabs(mass - basemass);
     if (defect > MASS_TOLERANCE) {
-        textio::Item item{{}, defect};
-        textio::PUTFIELDS(out_, MASS_ERROR_LINE, {}, {&item, 1});
+        record_.assign(MASS_ERROR);
+        textio::put_fixed(record_, defect, DEFECT_COLUMN.width, DEFECT_COLUMN.decimals);
+        out_.PUTRECORD(record_);
     }
 }
 
 void Converter::write_record(std::size_t n) {
-    std::string_view label = strings::trimmed(vars.SYSLABEL[n]);
     std::string_view colour = strings::trimmed(vars.SYSCOLOR[n]);
-    static constexpr char QUOTE[] = "\"";
-    items_.resize(3 + 2 + label.size() + colour.size());
-    auto item = items_.begin();
-    *item++ = {vars.SYSTYP[n], 0.0};
-    *item++ = {{}, static_cast<double>(vars.ISYSRC[n])};
-    *item++ = {{}, vars.SYSVAL[n]};
-    *item++ = {{QUOTE, 1}, 0.0};
-    for (const char& c : label) *item++ = {{&c, 1}, 0.0};
-    *item++ = {{QUOTE, 1}, 0.0};
-    for (const char& c : colour) *item++ = {{&c, 1}, 0.0};
-    const int counts[] = {static_cast<int>(label.size() + 2), static_cast<int>(colour.size())};
-    textio::PUTFIELDS(out_, DIAGRAM_RECORD, counts, items_);
+    record_.assign(vars.SYSTYP[n], 0, TYPE_WIDTH);
+    textio::put_fixed(record_, vars.ISYSRC[n], SOURCE_COLUMN.width, SOURCE_COLUMN.decimals);
+    textio::put_fixed(record_, vars.SYSVAL[n], ENERGY_COLUMN.width, ENERGY_COLUMN.decimals);
+    record_ += BEFORE_LABEL;
+    record_ += '"';
+    record_ += strings::trimmed(vars.SYSLABEL[n]);
+    record_ += '"';
+    if (!colour.empty()) {
+        record_ += BEFORE_COLOUR;
+        record_ += colour;
+    }
+    out_.PUTRECORD(record_);
 }
 
 }  // namespace driver
