@@ -120,8 +120,8 @@ void Converter::READDIAGRAM() {
 }
 
 bool Converter::evaluate_both(std::string_view expression, double& energy, double& mass) {
-    if (!linked_ || !evaluator.compile(expression, program_) ||
-        !evaluator.evaluate_pair(program_, vars.VARVAL.data(), vars.VARMASS.data(), energy, mass))
+    if (!linked_ ||
+        !evaluator.evaluate_pair(expression, program_, vars.VARVAL.data(), vars.VARMASS.data(), energy, mass))
         return false;
     SETVARS(vars.VARMASS);
     return true;
@@ -138,65 +138,111 @@ bool Converter::evaluate_both(std::string_view expression, double& energy, doubl
 // type code; and a line that compacts to nothing takes the expression text
 // of the line before as its head.
 void Converter::system_line(std::string& line, std::size_t n, double basemass) {
-    strings::COMPACT(line);
-    std::string_view rest = line, head, label, colour;
-    bool carried = !strings::cut_field(rest, '"', head);
-    if (carried) head = head_;
-    if (strings::cut_field(rest, '"', label)) label_.assign(label);
-    std::string_view tail = rest;
-    if (strings::cut_field(tail, '@', colour)) vars.SYSCOLOR[n].assign(colour);
+    std::string_view head, tail;
+    if (strings::is_plain_text(line)) {
+        cut_plain(line, n, head, tail);
+    } else {
+        strings::COMPACT(line);
+        std::string_view rest = line, label, colour;
+        if (!strings::cut_field(rest, '"', head)) head = head_;
+        if (strings::cut_field(rest, '"', label)) label_.assign(label);
+        tail = rest;
+        std::string_view after = tail;
+        if (strings::cut_field(after, '@', colour)) vars.SYSCOLOR[n].assign(colour);
+    }
     vars.SYSLABEL[n] = label_;
     const char type[2] = {head.size() > 0 ? head[0] : ' ', head.size() > 1 ? head[1] : ' '};
     vars.SYSTYP[n].assign(type, 2);
     head.remove_prefix(std::min<std::size_t>(2, head.size()));
     head.remove_prefix(std::min(head.find_first_not_of(' '), head.size()));
-    std::string_view integer = rest;
+    std::string_view integer = tail;
     strings::cut_field(head, ' ', integer);
     strings::VALUE_SI(integer, vars.ISYSRC[n]);
-    // The expression is the rest of the head upper-cased, without blanks;
-    // most heads are that already. (The rest is compact: upper-casing keeps
-    // it so, and only its blanks are left to remove.) A carried head lives
-    // in head_, which takes the new rest now.
-    std::string_view expression = strings::trimmed(head);
-    if (carried || !strings::is_plain_upper(expression)) {
-        strings::UPPERCASE(head, expression_);
-        strings::REMOVESP(expression_);
-        expression = expression_;
-    }
-    head_.assign(head);
 
+    // The expression is the rest of the head upper-cased, without blanks.
+    // Without quotes in it, upper-casing changes only letters of names,
+    // which the table finds in any case, and of numbers and function
+    // names, which are read in any case: the compiled form of the rest as
+    // it stands is that of the expression.
+    std::string_view text = strings::trimmed(head);
     double energy = 0.0, mass = 0.0;
-    if (evaluate_both(expression, energy, mass)) {
+    bool quoted = std::any_of(text.begin(), text.end(), [](char c) { return c == '\'' || c == '"'; });
+    if (!quoted && evaluate_both(text, energy, mass)) {
         vars.SYSVAL[n] = (energy - vars.BASEVAL) * vars.FACTOR;
         write_record(n);
     } else {
+        // (The rest is compact: upper-casing keeps it so, and only its
+        // blanks are left to remove.)
+        strings::UPPERCASE(head, expression_);
+        strings::REMOVESP(expression_);
         SETVARS(vars.VARVAL);
-        evaluator.EVALEXPR_DR(expression, energy);
+        evaluator.EVALEXPR_DR(expression_, energy);
         vars.SYSVAL[n] = (energy - vars.BASEVAL) * vars.FACTOR;
         write_record(n);
         SETVARS(vars.VARMASS);
-        evaluator.EVALEXPR_DR(expression, mass);
+        evaluator.EVALEXPR_DR(expression_, mass);
     }
+    // A line that compacts to nothing takes this rest as its head.
+    head_.assign(text);
+    strings::COMPACT(head_);
     double defect = std::fabs(mass - basemass);
     if (defect > MASS_TOLERANCE) {
-        record_.assign(MASS_ERROR);
-        textio::put_fixed(record_, defect, DEFECT_COLUMN.width, DEFECT_COLUMN.decimals);
+        record_.resize(MASS_ERROR.size() + static_cast<std::size_t>(DEFECT_COLUMN.width));
+        char* p = std::copy(MASS_ERROR.begin(), MASS_ERROR.end(), record_.data());
+        textio::put_fixed(p, defect, DEFECT_COLUMN.width, DEFECT_COLUMN.decimals);
         out_.PUTRECORD(record_);
     }
 }
 
+// Without tabs, control characters and backslashes, compacting a line only
+// merges its runs of blanks and no quote or "@" is escaped: the quotes and
+// the "@" are where compacting would leave them, and the parts can be cut
+// from the line as it stands. Runs of blanks stay in the head, where every
+// use skips or removes them, and in the tail, whose integer is read the same
+// with them; the label and the colour are compacted.
+void Converter::cut_plain(std::string_view line, std::size_t n, std::string_view& head,
+                          std::string_view& tail) {
+    auto left_adjusted = [](std::string_view s) {
+        return s.substr(std::min(s.find_first_not_of(' '), s.size()));
+    };
+    std::size_t quote = line.find('"');
+    head = strings::trimmed(line.substr(0, quote));
+    tail = {};
+    if (quote != std::string_view::npos) {
+        std::string_view rest = left_adjusted(line.substr(quote + 1));
+        if (!rest.empty()) {
+            std::size_t closing = rest.find('"');
+            label_.assign(strings::trimmed(rest.substr(0, closing)));
+            strings::COMPACT(label_);
+            if (closing != std::string_view::npos) tail = left_adjusted(rest.substr(closing + 1));
+        }
+    }
+    if (!strings::is_blank(tail)) {
+        std::string& colour = vars.SYSCOLOR[n];
+        colour.assign(strings::trimmed(tail.substr(0, tail.find('@'))));
+        strings::COMPACT(colour);
+    }
+}
+
 void Converter::write_record(std::size_t n) {
+    std::string_view label = strings::trimmed(vars.SYSLABEL[n]);
     std::string_view colour = strings::trimmed(vars.SYSCOLOR[n]);
-    record_.assign(vars.SYSTYP[n], 0, TYPE_WIDTH);
-    textio::put_fixed(record_, vars.ISYSRC[n], SOURCE_COLUMN.width, SOURCE_COLUMN.decimals);
-    textio::put_fixed(record_, vars.SYSVAL[n], ENERGY_COLUMN.width, ENERGY_COLUMN.decimals);
-    record_ += BEFORE_LABEL;
-    record_ += '"';
-    record_ += strings::trimmed(vars.SYSLABEL[n]);
-    record_ += '"';
+    // Every field has its width, so the record is laid out in place.
+    record_.resize(TYPE_WIDTH + static_cast<std::size_t>(SOURCE_COLUMN.width + ENERGY_COLUMN.width) +
+                   BEFORE_LABEL.size() + label.size() + 2 +
+                   (colour.empty() ? 0 : BEFORE_COLOUR.size() + colour.size()));
+    char* p = record_.data();
+    auto put = [&p](std::string_view text) { p = std::copy(text.begin(), text.end(), p); };
+    put(std::string_view(vars.SYSTYP[n]).substr(0, TYPE_WIDTH));
+    p = textio::put_fixed(p, vars.ISYSRC[n], SOURCE_COLUMN.width, SOURCE_COLUMN.decimals);
+    p = textio::put_fixed(p, vars.SYSVAL[n], ENERGY_COLUMN.width, ENERGY_COLUMN.decimals);
+    put(BEFORE_LABEL);
+    put("\"");
+    put(label);
+    put("\"");
     if (!colour.empty()) {
-        record_ += BEFORE_COLOUR;
-        record_ += colour;
+        put(BEFORE_COLOUR);
+        put(colour);
     }
     out_.PUTRECORD(record_);
 }

@@ -62,6 +62,10 @@ private:
     void base_line(std::string_view line);
     void unit_line(std::string_view upper);
     void system_line(std::string& line, std::size_t n, double basemass);
+    // The head and the tail of a plain system line (strings::is_plain_text),
+    // cut as compacting and SPLIT would cut them, up to runs of blanks;
+    // sets the label and the entry's colour where the line has them.
+    void cut_plain(std::string_view line, std::size_t n, std::string_view& head, std::string_view& tail);
     void write_record(std::size_t n);
     // Energy (values loaded) and mass (masses loaded) of an expression from
     // its compiled form in one pass, when the variables are linked so that

@@ -3,11 +3,101 @@
 // Everything the engine would report makes compile or evaluate_pair refuse,
 // so that the caller can leave the reporting to EVALEXPR_DC.
 #include <algorithm>
+#include <cmath>
 
 #include "evaluate.h"
 #include "strings/strings.h"
 
 namespace evaluate {
+
+// The real parts alone give the bits of the complex evaluation as long as
+// every imaginary part is a zero (of either sign) and every real part that
+// meets a product or a quotient is finite: then
+//  - a sum, a difference and a sign change compute their real parts from
+//    the real parts alone, and their imaginary parts are zeros again;
+//  - a product's real part is x*y minus a product of zeros, which is x*y
+//    exactly when x*y is finite and not zero; its imaginary part is a sum
+//    of products of a zero and a finite number, a zero;
+//  - a quotient's real part is (x*y plus a product of zeros) / (y*y plus the
+//    square of a zero), which is (x*y)/(y*y) exactly when x*y is not zero
+//    (the square of a zero is +0, which leaves y*y as it is); its imaginary
+//    part is a zero divided by y*y, a zero when the quotient is finite and
+//    not zero.
+// Constants come with zero imaginary parts and bank values with +0. So a
+// program without powers and with real constants is evaluated on real parts
+// until a product or quotient is zero or not finite (or a divisor is zero),
+// where this gives up and the complex evaluation takes over.
+class RealTrack {
+public:
+    RealTrack(const double* first, const double* second) : first_(first), second_(second) {}
+
+    // False once the real parts alone no longer give the bits.
+    bool ok() const { return ok_; }
+    void step(const Program::Step& s) {
+        if (!ok_) return;
+        switch (s.kind) {
+        case Program::CONSTANT:
+            if (s.value.imag() != 0) {
+                ok_ = false;
+                return;
+            }
+            stack_[top_++] = {s.value.real(), s.value.real()};
+            return;
+        case Program::SLOT:
+            stack_[top_++] = {first_[s.slot], second_[s.slot]};
+            return;
+        case Program::NEGATE:
+            stack_[top_ - 1] = {0 - stack_[top_ - 1].first, 0 - stack_[top_ - 1].second};
+            return;
+        case Program::BINARY:
+            binary(s.op);
+            return;
+        }
+    }
+    // The value left, after a whole program.
+    void result(double& a, double& b) const {
+        a = stack_[0].first;
+        b = stack_[0].second;
+    }
+
+private:
+    struct Reals {
+        double first, second;
+    };
+    static bool usable(double r) { return r != 0 && std::isfinite(r); }
+    void binary(char op) {
+        --top_;
+        Reals& x = stack_[top_ - 1];
+        const Reals y = stack_[top_];
+        switch (op) {
+        case '+':
+            x = {x.first + y.first, x.second + y.second};
+            return;
+        case '-':
+            x = {x.first - y.first, x.second - y.second};
+            return;
+        case '*':
+            x = {x.first * y.first, x.second * y.second};
+            ok_ = usable(x.first) && usable(x.second);
+            return;
+        case '/': {
+            Reals n{x.first * y.first, x.second * y.second};
+            x = {n.first / (y.first * y.first), n.second / (y.second * y.second)};
+            ok_ = usable(n.first) && usable(n.second) && usable(x.first) && usable(x.second);
+            return;
+        }
+        default:  // a power
+            ok_ = false;
+            return;
+        }
+    }
+
+    const double* first_;
+    const double* second_;
+    Reals stack_[CAPACITY];
+    std::size_t top_ = 0;
+    bool ok_ = true;
+};
 
 namespace {
 
@@ -15,12 +105,16 @@ namespace {
 // tokens compile accepts, counting what the engine's lists would hold.
 class Compiler {
 public:
-    explicit Compiler(Program& program) : program_(program) { program_.size = 0; }
+    // With a track, every step is evaluated on real parts as it is added.
+    Compiler(Program& program, RealTrack* track) : program_(program), track_(track) {
+        program_.size = 0;
+        program_.real = true;
+    }
 
     // Appends an operand's step; false when the postfix list is full.
     bool operand(const Program::Step& step) {
         if (!room()) return false;
-        program_.steps[program_.size++] = step;
+        add(step);
         ++depth_;
         return true;
     }
@@ -66,16 +160,22 @@ private:
         char op = t.op;
         if (t.cls == 'U') {
             if (depth_ < 1) return false;
-            if (op == '-') program_.steps[program_.size++] = {Program::NEGATE, op, 0, {}};
+            if (op == '-') add({Program::NEGATE, op, 0, {}});
             return true;
         }
         if (depth_ < 2) return false;
         --depth_;
-        program_.steps[program_.size++] = {Program::BINARY, op, 0, {}};
+        if (op == '^') program_.real = false;
+        add({Program::BINARY, op, 0, {}});
         return true;
+    }
+    void add(const Program::Step& step) {
+        program_.steps[program_.size++] = step;
+        if (track_) track_->step(step);
     }
 
     Program& program_;
+    RealTrack* track_;
     Stacked stack_[CAPACITY];
     std::size_t top_ = 0;
     std::size_t entries_ = 0;  // entries of the engine's postfix list
@@ -85,6 +185,19 @@ private:
 }  // namespace
 
 bool Evaluator::compile(std::string_view expression, Program& program) {
+    return translate(expression, program, nullptr);
+}
+
+bool Evaluator::evaluate_pair(std::string_view expression, Program& program, const double* first,
+                              const double* second, double& a, double& b) {
+    RealTrack track(first, second);
+    if (!translate(expression, program, &track)) return false;
+    if (!program.real || !track.ok()) return evaluate_pair(program, first, second, a, b);
+    track.result(a, b);
+    return true;
+}
+
+bool Evaluator::translate(std::string_view expression, Program& program, RealTrack* track) {
     seed();
     std::string_view text = strings::trimmed(expression);
     if (text.empty()) return false;
@@ -95,7 +208,7 @@ bool Evaluator::compile(std::string_view expression, Program& program) {
         strings::REMOVESP(compile_work_);
         rest = compile_work_;
     }
-    Compiler compiler(program);
+    Compiler compiler(program, track);
     bool opndseen = false;
     for (;;) {
         Token token = next_token(rest, opndseen);
@@ -131,6 +244,7 @@ bool Evaluator::compile(std::string_view expression, Program& program) {
                 if (strings::VALUE_DR(text, x) > 0) return false;
                 step.value = {x, 0.0};
             }
+            if (step.kind == Program::CONSTANT && step.value.imag() != 0) program.real = false;
             if (!compiler.operand(step)) return false;
             break;
         }
@@ -150,6 +264,14 @@ bool Evaluator::compile(std::string_view expression, Program& program) {
 
 bool Evaluator::evaluate_pair(const Program& program, const double* first, const double* second,
                               double& a, double& b) {
+    if (program.real) {
+        RealTrack track(first, second);
+        for (std::size_t k = 0; k < program.size && track.ok(); ++k) track.step(program.steps[k]);
+        if (track.ok()) {
+            track.result(a, b);
+            return true;
+        }
+    }
     std::size_t top = 0;
     for (std::size_t k = 0; k < program.size; ++k) {
         const Program::Step& s = program.steps[k];

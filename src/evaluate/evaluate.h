@@ -93,9 +93,12 @@ struct Program {
     };
     std::array<Step, CAPACITY> steps;
     std::size_t size = 0;
+    bool real = true;  // no power, and every constant's imaginary part zero
 };
 
 // ----------------------------------------------------------------- evaluator
+
+class RealTrack;  // real-part evaluation of a program (compiled.cpp)
 
 // A named parameter: upper-case name and complex value. A linked entry
 // takes its value from the evaluator's bank instead (see link_entry).
@@ -187,6 +190,10 @@ public:
     // refuses its operands (a zero divisor).
     bool evaluate_pair(const Program& program, const double* first, const double* second, double& a,
                        double& b);
+    // compile and evaluate_pair in one pass over the text; false, writing
+    // nothing, where either would be. The program is left compiled.
+    bool evaluate_pair(std::string_view expression, Program& program, const double* first,
+                       const double* second, double& a, double& b);
 
 private:
     void seed();
@@ -252,6 +259,8 @@ private:
         Complex first, second;
     };
     std::array<Pair, CAPACITY> pairs_;  // evaluate_pair's value stack
+    // compile, with each step also given to the track when there is one.
+    bool translate(std::string_view expression, Program& program, RealTrack* track);
 };
 
 }  // namespace evaluate

@@ -20,11 +20,16 @@ constexpr std::uint64_t zero_bytes(std::uint64_t v) {
     return ~(((v & LOW7) + LOW7) | v | LOW7);
 }
 
-// True when a byte of v is below 0x21: a blank or a control character.
-constexpr bool below_0x21(std::uint64_t v) {
-    constexpr std::uint64_t ONES = 0x0101010101010101ull;
-    return ((v - ONES * 0x21) & ~v & (ONES * 0x80)) != 0;
+// For each byte of v below 0x21 (a blank or a control character), the high
+// bit of that byte; exact. (Below 0x80, adding 0x5F sets the high bit from
+// 0x21 on, without a carry into the next byte.)
+constexpr std::uint64_t white_bytes(std::uint64_t v) {
+    constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((v & LOW7) + 0x5F5F5F5F5F5F5F5Full) | v | LOW7);
 }
+
+// The number of bytes before the first byte marked in a mask of high bits.
+int marked_offset(std::uint64_t mask) { return std::countr_zero(mask) / 8; }
 
 // True when the text needs no compaction: no leading blank, no tab or other
 // control character, no two blanks in a row. Eight bytes at a time, since
@@ -77,42 +82,52 @@ void COMPACT(std::string& s) {
     if (already_compact(s)) return;
     // White space before the first printable character is dropped; a run of
     // blanks and tabs after it becomes one blank; control characters go
-    // without ending a run. The writer never runs ahead of the reader, and
-    // eight characters are loaded before they are stored.
+    // without ending a run.
+    const char* p = s.data();
+    const char* end = p + trimmed_length(s);
+    // Eight bytes at a time go to a buffer of a line's length with room for
+    // a whole word past the result; a longer text goes byte by byte in place.
     constexpr bool words = std::endian::native == std::endian::little;
-    char* out = s.data();
+    std::array<char, 264> buffer;
+    bool buffered = words && end - p <= 256;
+    char* out = buffered ? buffer.data() : s.data();
     char* write = out;
     bool run = false;
-    const char* end = s.data() + trimmed_length(s);
-    for (const char* p = s.data(); p != end;) {
-        auto c = static_cast<unsigned char>(*p);
-        if (c > ' ') {
-            // A run of printable characters.
-            if constexpr (words) {
-                for (std::uint64_t v; end - p >= 8; p += 8, write += 8) {
-                    std::memcpy(&v, p, sizeof v);
-                    if (below_0x21(v)) break;
-                    std::memcpy(write, &v, sizeof v);
+    while (p != end) {
+        if (buffered && end - p >= 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p, sizeof v);
+            std::uint64_t white = white_bytes(v);
+            if (white == 0 || (white & 0x80) == 0) {
+                // Printable characters up to the first white byte.
+                int k = white == 0 ? 8 : marked_offset(white);
+                std::memcpy(write, &v, sizeof v);
+                write += k;
+                p += k;
+                run = false;
+                continue;
+            }
+            if (run) {
+                // Further blanks of a run change nothing.
+                std::uint64_t other = ~zero_bytes(v ^ 0x2020202020202020ull) & 0x8080808080808080ull;
+                if ((other & 0x80) == 0) {
+                    p += other == 0 ? 8 : marked_offset(other);
+                    continue;
                 }
             }
-            while (p != end && static_cast<unsigned char>(*p) > ' ') *write++ = *p++;
-            run = false;
-            continue;
         }
-        if (c == ' ' || c == '\t') {
+        auto c = static_cast<unsigned char>(*p++);
+        if (c > ' ') {
+            *write++ = static_cast<char>(c);
+            run = false;
+        } else if (c == ' ' || c == '\t') {
             if (!run && write != out) *write++ = ' ';
             run = true;
         }
-        ++p;
-        if constexpr (words) {
-            // Within a run, eight blanks at a time change nothing.
-            for (std::uint64_t v; run && end - p >= 8; p += 8) {
-                std::memcpy(&v, p, sizeof v);
-                if (v != 0x2020202020202020ull) break;
-            }
-        }
     }
-    s.resize(static_cast<std::size_t>(write - out));
+    auto length = static_cast<std::size_t>(write - out);
+    if (buffered) std::memcpy(s.data(), out, length);
+    s.resize(length);
 }
 
 void REMOVESP(std::string& s) {
@@ -175,19 +190,29 @@ void SPLIT(std::string& str, std::string_view delimset, std::string& before, cha
     left_adjust(str);
 }
 
+bool is_plain_text(std::string_view s) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= s.size(); i += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, s.data() + i, sizeof v);
+            // A byte below 0x20 has its top three bits clear.
+            if ((zero_bytes(v & 0xE0E0E0E0E0E0E0E0ull) | zero_bytes(v ^ 0x5C5C5C5C5C5C5C5Cull)) != 0)
+                return false;
+        }
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) < ' ' || s[i] == '\\') return false;
+    return true;
+}
+
 bool cut_field(std::string_view& str, char delimiter, std::string_view& before) {
     std::size_t n = trimmed_length(str);
     if (n == 0) return false;
     // A compact text has no blank next to another, so the rule for a blank
     // beside a delimiter never applies to a single delimiter.
-    // The first delimiter counts unless a backslash comes before it; only
-    // then is the text walked escape by escape.
-    const char* found = static_cast<const char*>(std::memchr(str.data(), delimiter, n));
-    std::size_t i = found ? static_cast<std::size_t>(found - str.data()) : n;
-    if (std::memchr(str.data(), '\\', i) != nullptr) {
-        i = 0;
-        while (i < n && str[i] != delimiter) i += str[i] == '\\' ? 2 : 1;
-    }
+    std::size_t i = 0;
+    while (i < n && str[i] != delimiter) i += str[i] == '\\' ? 2 : 1;
     if (i >= n) {
         before = str.substr(0, n);
         str = {};

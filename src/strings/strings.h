@@ -41,8 +41,13 @@ void SPLIT(std::string& str, std::string_view delimset, std::string& before, cha
 // SPLIT without copies, for a text that COMPACT would leave as it is and one
 // delimiter: the field becomes a view into the text and `str` the rest after
 // the delimiter, left-adjusted (empty when there is no delimiter). Returns
-// false, touching nothing, for a blank `str`.
+// false, touching nothing, for a blank `str`. On a plain, left-adjusted text
+// (is_plain_text) with runs of blanks and a blank as the delimiter, the
+// field is SPLIT's and the rest is SPLIT's but for those runs.
 bool cut_field(std::string_view& str, char delimiter, std::string_view& before);
+// True when the text holds no tab, other control character or backslash:
+// compacting it only merges runs of blanks, and nothing in it is escaped.
+bool is_plain_text(std::string_view s);
 // Cuts a whole line into fields (backslash escapes removed) into `args`,
 // whose size is the most fields delivered; further fields are ignored.
 // Returns the number of fields found.

@@ -12,16 +12,16 @@ namespace textio {
 
 namespace {
 
-// Appends s right-adjusted in a field of width w, or w asterisks when s is
-// longer than the field.
-void right_adjust(std::string& out, std::string_view s, int w) {
+// Writes s right-adjusted into the w characters at out, or w asterisks when
+// s is longer than the field.
+void right_adjust(char* out, std::string_view s, int w) {
     auto width = static_cast<std::size_t>(w);
     if (s.size() > width) {
-        out.append(width, '*');
+        std::memset(out, '*', width);
         return;
     }
-    out.append(width - s.size(), ' ');
-    out.append(s);
+    std::memset(out, ' ', width - s.size());
+    std::memcpy(out + (width - s.size()), s.data(), s.size());
 }
 
 __extension__ typedef unsigned __int128 uint128;
@@ -59,63 +59,83 @@ bool scaled_exactly(double x, int d, std::uint64_t& n) {
 
 // The field of a value whose scaled, rounded magnitude n is known: the
 // digits of n with the point d places from the right, the rules of the
-// fixed-point field applied directly.
-void put_scaled(std::string& out, std::uint64_t n, bool signbit, int w, int d) {
-    char field[48];  // n < 10^17: at most 17 digits, a point and a sign
-    char* end = field + sizeof field;
+// fixed-point field applied directly. Digits go two at a time.
+void put_scaled(char* out, std::uint64_t n, bool signbit, int w, int d) {
+    static constexpr char PAIRS[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[24];  // n < 10^17
+    char* end = digits + sizeof digits;
     char* p = end;
     bool negative = signbit && n != 0;
-    for (int k = 0; k < d; ++k) {
-        *--p = static_cast<char>('0' + n % 10);
-        n /= 10;
+    std::uint64_t rest = n;
+    for (; rest >= 100; rest /= 100) {
+        p -= 2;
+        std::memcpy(p, PAIRS + 2 * (rest % 100), 2);
     }
-    *--p = '.';
+    if (rest >= 10) {
+        p -= 2;
+        std::memcpy(p, PAIRS + 2 * rest, 2);
+    } else {
+        *--p = static_cast<char>('0' + rest);
+    }
+    auto decimals = static_cast<std::size_t>(d);
+    while (static_cast<std::size_t>(end - p) <= decimals) *--p = '0';  // at least one integer digit
+    std::size_t int_length = static_cast<std::size_t>(end - p) - decimals;
     // A zero integer part is written only when the field has room for it.
-    auto needed = static_cast<std::size_t>(end - p) + (negative ? 2 : 1);
-    if (n != 0 || needed <= static_cast<std::size_t>(w)) {
-        do {
-            *--p = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n != 0);
-    }
-    if (negative) *--p = '-';
-    auto length = static_cast<std::size_t>(end - p);
+    std::size_t length = (negative ? 1 : 0) + int_length + 1 + decimals;
     auto width = static_cast<std::size_t>(w);
-    if (length <= width && width <= sizeof field) {
-        // The blanks in front go into the same buffer: one append.
-        p -= width - length;
-        std::memset(p, ' ', width - length);
-        out.append(p, width);
+    if (int_length == 1 && p[0] == '0' && length > width) {
+        ++p;
+        --int_length;
+        --length;
+    }
+    if (length > width) {
+        std::memset(out, '*', width);
         return;
     }
-    right_adjust(out, std::string_view(p, length), w);
+    char* field = out + (width - length);
+    std::memset(out, ' ', width - length);
+    if (negative) *field++ = '-';
+    std::memcpy(field, p, int_length);
+    field[int_length] = '.';
+    std::memcpy(field + int_length + 1, p + int_length, decimals);
 }
 
 }  // namespace
 
 void put_fixed(std::string& out, double x, int w, int d) {
     if (w <= 0) return;
+    std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(w));
+    put_fixed(out.data() + at, x, w, d);
+}
+
+char* put_fixed(char* out, double x, int w, int d) {
+    if (w <= 0) return out;
+    char* end = out + w;
     if (std::isnan(x)) {
         right_adjust(out, "NaN", w);
-        return;
+        return end;
     }
     if (std::isinf(x)) {
         std::string_view full = x < 0 ? "-Infinity" : "Infinity";
         std::string_view brief = x < 0 ? "-Inf" : "Inf";
         right_adjust(out, full.size() <= static_cast<std::size_t>(w) ? full : brief, w);
-        return;
+        return end;
     }
     // A value with more integer digits than the field is wide cannot fit;
     // telling so early keeps the conversion buffer small.
     if (std::fabs(x) >= 1e15 && std::fabs(x) >= std::pow(10.0, w)) {
-        out.append(static_cast<std::size_t>(w), '*');
-        return;
+        std::memset(out, '*', static_cast<std::size_t>(w));
+        return end;
     }
     if (d < 0) d = 0;
     if (d > 40) d = 40;
     if (std::uint64_t n; scaled_exactly(x, d, n)) {
         put_scaled(out, n, std::signbit(x), w, d);
-        return;
+        return end;
     }
     char digits[400];
     auto length = static_cast<std::size_t>(
@@ -141,6 +161,7 @@ void put_fixed(std::string& out, double x, int w, int d) {
     field[n++] = '.';
     for (char c : frac_part) field[n++] = c;
     right_adjust(out, std::string_view(field, n), w);
+    return end;
 }
 
 void PUTFIELDS(RecordSink& out, std::span<const Field> list, std::span<const int> counts,
@@ -252,16 +273,6 @@ bool equals_upper(std::string_view s, std::string_view word) {
     return true;
 }
 
-// Plain digits (an integer coefficient, a source number) into x: exact
-// below 2^53, so they need no general conversion. False for anything else.
-bool plain_digits(std::string_view s, double& x) {
-    if (s.empty() || s.size() > 15 || !std::all_of(s.begin(), s.end(), is_digit)) return false;
-    std::int64_t n = 0;
-    for (char c : s) n = n * 10 + (c - '0');
-    x = static_cast<double>(n);
-    return true;
-}
-
 // Converts one value token ("-1.5D+3", "1+3", "INF", "NaN"); returns a status
 // and sets x only on success or overflow.
 int read_value(std::string_view tok, double& x) {
@@ -272,7 +283,7 @@ int read_value(std::string_view tok, double& x) {
         negative = body[0] == '-';
         body.remove_prefix(1);
     }
-    if (plain_digits(body, x)) {
+    if (read_digits(body, x)) {
         if (negative) x = -x;
         return READ_OK;
     }
@@ -366,6 +377,17 @@ int read_value(std::string_view tok, double& x) {
 
 }  // namespace
 
+bool read_digits(std::string_view s, double& x) {
+    if (s.empty() || s.size() > 15) return false;
+    std::int64_t n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    x = static_cast<double>(n);
+    return true;
+}
+
 int READREAL(std::string_view text, double& x) {
     bool assigned = false;
     return READREAL(text, x, assigned);
@@ -374,7 +396,7 @@ int READREAL(std::string_view text, double& x) {
 int READREAL(std::string_view text, double& x, bool& assigned) {
     // Most numbers the converter reads are the coefficients of its
     // expressions: plain digits and nothing else.
-    assigned = plain_digits(text, x);
+    assigned = read_digits(text, x);
     if (assigned) return READ_OK;
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

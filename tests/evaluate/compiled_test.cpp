@@ -60,6 +60,8 @@ TEST_F(Compiled, SameBitsAsTheEngine) {
         ASSERT_TRUE(ev.evaluate_pair(program, values, masses, a, b)) << e;
         EXPECT_TRUE(same_bits(a, energy)) << e << ": " << a << " against " << energy;
         EXPECT_TRUE(same_bits(b, mass)) << e << ": " << b << " against " << mass;
+        ASSERT_TRUE(ev.evaluate_pair(e, program, values, masses, a, b)) << e;
+        EXPECT_TRUE(same_bits(a, energy) && same_bits(b, mass)) << e << " in one pass";
     }
     EXPECT_EQ(console.captured(), "");
 }
@@ -111,9 +113,9 @@ TEST_F(Compiled, RandomExpressionsWithSpecialValues) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;
     };
-    const char* operands[] = {"A", "B", "C", "D", "I", "2", "0", "0.5"};
+    const char* operands[] = {"A", "B", "C", "D", "I", "2", "0", "0.5", "A", "B", "C", "3"};
     const char* operators[] = {"+", "-", "*", "/", "^", "*-", "+-"};
-    for (int k = 0; k < 3000; ++k) {
+    for (int k = 0; k < 20000; ++k) {
         for (int i = 0; i < 3; ++i) {
             values[i] = specials[next(9)];
             masses[i] = specials[next(9)];
@@ -123,22 +125,25 @@ TEST_F(Compiled, RandomExpressionsWithSpecialValues) {
             if (t > 0) e += operators[next(7)];
             bool group = next(5) == 0;
             e += group ? "(" : "";
-            e += operands[next(8)];
-            if (group) e += std::string(operators[next(7)]) + operands[next(8)] + ")";
+            e += operands[next(12)];
+            if (group) e += std::string(operators[next(7)]) + operands[next(12)] + ")";
         }
         double energy = 0, mass = 0;
         console.clear();
         engine(e, energy, mass);
         bool reported = !console.captured().empty();
         ASSERT_TRUE(ev.compile(e, program)) << e;
-        double a = 0, b = 0;
+        double a = 0, b = 0, a1 = 0, b1 = 0;
+        bool one_pass = ev.evaluate_pair(e, program, values, masses, a1, b1);
         if (!ev.evaluate_pair(program, values, masses, a, b)) {
             EXPECT_TRUE(reported) << e << " refused without a message from the engine";
+            EXPECT_FALSE(one_pass) << e;
             continue;
         }
         EXPECT_FALSE(reported) << e << " evaluated where the engine reports";
         EXPECT_TRUE(same_bits(a, energy)) << e << ": " << a << " against " << energy;
         EXPECT_TRUE(same_bits(b, mass)) << e << ": " << b << " against " << mass;
+        EXPECT_TRUE(one_pass && same_bits(a1, energy) && same_bits(b1, mass)) << e << " in one pass";
     }
 }
 

@@ -264,3 +264,30 @@ TEST(Case, PlainUpperTextsAreLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Split, PlainTextsAndRunsOfBlanks) {
+    const std::pair<const char*, bool> plain[] = {
+        {"TS   4  3*V50-2*V42   \"TS 1-4\"  gray", true}, {"", true}, {"\xe9\xff", true},
+        {"a\tb", false}, {"a\x01", false}, {"a\\\"b", false}, {"0123456789abcdef\x1f", false},
+    };
+    for (const auto& [text, expected] : plain) EXPECT_EQ(strings::is_plain_text(text), expected) << text;
+
+    // A blank cuts a plain, left-adjusted text with runs as it cuts its compacted form,
+    // but for the runs left in the rest.
+    for (std::string text : {"4  3*V50 - V2", "word  ", "single", "1   2   3  ", "a  b"}) {
+        std::string compact = text, field;
+        strings::COMPACT(compact);
+        std::string rest = compact;
+        strings::SPLIT(rest, " ", field);
+        std::string_view view = text, cut;
+        strings::cut_field(view, ' ', cut);
+        EXPECT_EQ(cut, field) << text;
+        std::string view_rest(view);
+        strings::COMPACT(view_rest);
+        EXPECT_EQ(trimmed(view_rest), trimmed(rest)) << text;
+    }
+}
+
+}  // namespace

@@ -236,6 +236,24 @@ TEST(ReadReal, FreeFormValuesAndStatuses) {
     EXPECT_TRUE(x == 0.0 && std::signbit(x));
 }
 
+TEST(ReadReal, PlainDigitsAreReadFirst) {
+    const std::pair<const char*, double> digits[] = {{"0", 0.0}, {"7", 7.0}, {"007", 7.0}, {"999999999999999", 999999999999999.0}};
+    for (const auto& [text, value] : digits) {
+        double x = -1, y = -1;
+        EXPECT_TRUE(textio::read_digits(text, x)) << text;
+        EXPECT_EQ(x, value) << text;
+        EXPECT_EQ(textio::READREAL(text, y), textio::READ_OK) << text;
+        EXPECT_EQ(y, value) << text;
+    }
+    // Anything else is left to the reader: too long for exact digits, a
+    // sign, a point, a blank, an empty text.
+    for (const char* text : {"1234567890123456", "-1", "+1", "1.", "1 ", " 1", "", "1e3", "x"}) {
+        double x = -1;
+        EXPECT_FALSE(textio::read_digits(text, x)) << text;
+        EXPECT_EQ(x, -1) << text;
+    }
+}
+
 TEST(GetChars, WidthAndLength) {
     EXPECT_EQ(textio::GETCHARS("TS 2 X", 2, 2), "TS");
     EXPECT_EQ(textio::GETCHARS("M", 2, 2), "M ");
