@@ -182,9 +182,10 @@ void Converter::system_line(std::string& line, std::size_t n, double basemass) {
         SETVARS(vars.VARMASS);
         evaluator.EVALEXPR_DR(expression_, mass);
     }
-    // A line that compacts to nothing takes this rest as its head.
+    // A line that compacts to nothing takes this rest as its head. (From a
+    // plain line it keeps its runs of blanks, which every use of a head
+    // skips or removes.)
     head_.assign(text);
-    strings::COMPACT(head_);
     double defect = std::fabs(mass - basemass);
     if (defect > MASS_TOLERANCE) {
         record_.resize(MASS_ERROR.size() + static_cast<std::size_t>(DEFECT_COLUMN.width));
@@ -200,6 +201,16 @@ void Converter::system_line(std::string& line, std::size_t n, double basemass) {
 // from the line as it stands. Runs of blanks stay in the head, where every
 // use skips or removes them, and in the tail, whose integer is read the same
 // with them; the label and the colour are compacted.
+namespace {
+
+// A left-adjusted, trimmed piece of a plain line, compacted.
+void assign_compacted(std::string& to, std::string_view piece) {
+    to.assign(piece);
+    if (piece.find("  ") != std::string_view::npos) strings::COMPACT(to);
+}
+
+}  // namespace
+
 void Converter::cut_plain(std::string_view line, std::size_t n, std::string_view& head,
                           std::string_view& tail) {
     auto left_adjusted = [](std::string_view s) {
@@ -212,15 +223,12 @@ void Converter::cut_plain(std::string_view line, std::size_t n, std::string_view
         std::string_view rest = left_adjusted(line.substr(quote + 1));
         if (!rest.empty()) {
             std::size_t closing = rest.find('"');
-            label_.assign(strings::trimmed(rest.substr(0, closing)));
-            strings::COMPACT(label_);
+            assign_compacted(label_, strings::trimmed(rest.substr(0, closing)));
             if (closing != std::string_view::npos) tail = left_adjusted(rest.substr(closing + 1));
         }
     }
     if (!strings::is_blank(tail)) {
-        std::string& colour = vars.SYSCOLOR[n];
-        colour.assign(strings::trimmed(tail.substr(0, tail.find('@'))));
-        strings::COMPACT(colour);
+        assign_compacted(vars.SYSCOLOR[n], strings::trimmed(tail.substr(0, tail.find('@'))));
     }
 }
 

@@ -33,39 +33,32 @@ public:
 
     // False once the real parts alone no longer give the bits.
     bool ok() const { return ok_; }
+    // The step of a program.
     void step(const Program::Step& s) {
-        if (!ok_) return;
         switch (s.kind) {
         case Program::CONSTANT:
-            if (s.value.imag() != 0) {
-                ok_ = false;
-                return;
-            }
-            stack_[top_++] = {s.value.real(), s.value.real()};
-            return;
-        case Program::SLOT:
-            stack_[top_++] = {first_[s.slot], second_[s.slot]};
-            return;
-        case Program::NEGATE:
-            stack_[top_ - 1] = {0 - stack_[top_ - 1].first, 0 - stack_[top_ - 1].second};
-            return;
-        case Program::BINARY:
-            binary(s.op);
-            return;
+        case Program::SLOT: push(s); return;
+        case Program::NEGATE: negate(); return;
+        case Program::BINARY: binary(s.op); return;
         }
     }
-    // The value left, after a whole program.
-    void result(double& a, double& b) const {
-        a = stack_[0].first;
-        b = stack_[0].second;
+    // An operand (a CONSTANT or SLOT step).
+    void push(const Program::Step& s) {
+        if (!ok_) return;
+        if (s.kind == Program::SLOT) {
+            stack_[top_++] = {first_[s.slot], second_[s.slot]};
+        } else if (s.value.imag() == 0) {
+            stack_[top_++] = {s.value.real(), s.value.real()};
+        } else {
+            ok_ = false;
+        }
     }
-
-private:
-    struct Reals {
-        double first, second;
-    };
-    static bool usable(double r) { return r != 0 && std::isfinite(r); }
+    void negate() {
+        if (ok_) stack_[top_ - 1] = {0 - stack_[top_ - 1].first, 0 - stack_[top_ - 1].second};
+    }
+    // A binary operator on the two values on top.
     void binary(char op) {
+        if (!ok_) return;
         --top_;
         Reals& x = stack_[top_ - 1];
         const Reals y = stack_[top_];
@@ -91,6 +84,17 @@ private:
             return;
         }
     }
+    // The value left, after a whole program.
+    void result(double& a, double& b) const {
+        a = stack_[0].first;
+        b = stack_[0].second;
+    }
+
+private:
+    struct Reals {
+        double first, second;
+    };
+    static bool usable(double r) { return r != 0 && std::isfinite(r); }
 
     const double* first_;
     const double* second_;
@@ -105,7 +109,8 @@ namespace {
 // tokens compile accepts, counting what the engine's lists would hold.
 class Compiler {
 public:
-    // With a track, every step is evaluated on real parts as it is added.
+    // With a track, every step goes to the track as it comes, and the
+    // program is left empty.
     Compiler(Program& program, RealTrack* track) : program_(program), track_(track) {
         program_.size = 0;
         program_.real = true;
@@ -114,7 +119,10 @@ public:
     // Appends an operand's step; false when the postfix list is full.
     bool operand(const Program::Step& step) {
         if (!room()) return false;
-        add(step);
+        if (track_)
+            track_->push(step);
+        else
+            program_.steps[program_.size++] = step;
         ++depth_;
         return true;
     }
@@ -160,18 +168,21 @@ private:
         char op = t.op;
         if (t.cls == 'U') {
             if (depth_ < 1) return false;
-            if (op == '-') add({Program::NEGATE, op, 0, {}});
+            if (op != '-') return true;
+            if (track_)
+                track_->negate();
+            else
+                program_.steps[program_.size++] = {Program::NEGATE, op, 0, {}};
             return true;
         }
         if (depth_ < 2) return false;
         --depth_;
         if (op == '^') program_.real = false;
-        add({Program::BINARY, op, 0, {}});
+        if (track_)
+            track_->binary(op);
+        else
+            program_.steps[program_.size++] = {Program::BINARY, op, 0, {}};
         return true;
-    }
-    void add(const Program::Step& step) {
-        program_.steps[program_.size++] = step;
-        if (track_) track_->step(step);
     }
 
     Program& program_;
@@ -192,9 +203,12 @@ bool Evaluator::evaluate_pair(std::string_view expression, Program& program, con
                               const double* second, double& a, double& b) {
     RealTrack track(first, second);
     if (!translate(expression, program, &track)) return false;
-    if (!program.real || !track.ok()) return evaluate_pair(program, first, second, a, b);
-    track.result(a, b);
-    return true;
+    if (track.ok()) {
+        track.result(a, b);
+        return true;
+    }
+    // Where the real parts give up, the program is compiled and evaluated.
+    return translate(expression, program, nullptr) && evaluate_pair(program, first, second, a, b);
 }
 
 bool Evaluator::translate(std::string_view expression, Program& program, RealTrack* track) {
@@ -244,7 +258,7 @@ bool Evaluator::translate(std::string_view expression, Program& program, RealTra
                 if (strings::VALUE_DR(text, x) > 0) return false;
                 step.value = {x, 0.0};
             }
-            if (step.kind == Program::CONSTANT && step.value.imag() != 0) program.real = false;
+            if (step.value.imag() != 0) program.real = false;
             if (!compiler.operand(step)) return false;
             break;
         }

@@ -191,7 +191,8 @@ public:
     bool evaluate_pair(const Program& program, const double* first, const double* second, double& a,
                        double& b);
     // compile and evaluate_pair in one pass over the text; false, writing
-    // nothing, where either would be. The program is left compiled.
+    // nothing, where either would be. The program is scratch space: it is
+    // not left compiled.
     bool evaluate_pair(std::string_view expression, Program& program, const double* first,
                        const double* second, double& a, double& b);
 
@@ -259,7 +260,8 @@ private:
         Complex first, second;
     };
     std::array<Pair, CAPACITY> pairs_;  // evaluate_pair's value stack
-    // compile, with each step also given to the track when there is one.
+    // compile; with a track, each step goes to the track instead of the
+    // program.
     bool translate(std::string_view expression, Program& program, RealTrack* track);
 };
 

@@ -61,8 +61,14 @@ bool already_compact(std::string_view s) {
 }  // namespace
 
 std::size_t trimmed_length(std::string_view s) {
-    std::size_t n = s.find_last_not_of(' ');
-    return n == std::string_view::npos ? 0 : n + 1;
+    std::size_t n = s.size();
+    // Eight blanks at a time, for the blanks that pad columns.
+    for (std::uint64_t v; n >= 8; n -= 8) {
+        std::memcpy(&v, s.data() + n - 8, sizeof v);
+        if (v != 0x2020202020202020ull) break;
+    }
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return n;
 }
 
 std::string_view trimmed(std::string_view s) { return s.substr(0, trimmed_length(s)); }

@@ -32,9 +32,9 @@ __extension__ typedef unsigned __int128 uint128;
 // rounds with chars_format::fixed and precision d. Returns false when x is
 // outside that range.
 bool scaled_exactly(double x, int d, std::uint64_t& n) {
-    constexpr std::uint64_t POW10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
-                                       100000000, 1000000000};
-    constexpr double LIMIT[] = {1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8};
+    static constexpr std::uint64_t POW10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                              100000000, 1000000000};
+    static constexpr double LIMIT[] = {1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8};
     if (d > 9 || !(std::fabs(x) < LIMIT[d])) return false;
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
@@ -59,48 +59,44 @@ bool scaled_exactly(double x, int d, std::uint64_t& n) {
 
 // The field of a value whose scaled, rounded magnitude n is known: the
 // digits of n with the point d places from the right, the rules of the
-// fixed-point field applied directly. Digits go two at a time.
+// fixed-point field applied directly.
 void put_scaled(char* out, std::uint64_t n, bool signbit, int w, int d) {
     static constexpr char PAIRS[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char digits[24];  // n < 10^17
-    char* end = digits + sizeof digits;
+    char buffer[64];  // n < 10^17: at most 17 digits, a point and a sign
+    char* end = buffer + sizeof buffer;
     char* p = end;
     bool negative = signbit && n != 0;
     std::uint64_t rest = n;
-    for (; rest >= 100; rest /= 100) {
-        p -= 2;
-        std::memcpy(p, PAIRS + 2 * (rest % 100), 2);
+    for (int k = 0; k < d; ++k) {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
     }
-    if (rest >= 10) {
-        p -= 2;
-        std::memcpy(p, PAIRS + 2 * rest, 2);
-    } else {
-        *--p = static_cast<char>('0' + rest);
-    }
-    auto decimals = static_cast<std::size_t>(d);
-    while (static_cast<std::size_t>(end - p) <= decimals) *--p = '0';  // at least one integer digit
-    std::size_t int_length = static_cast<std::size_t>(end - p) - decimals;
+    *--p = '.';
     // A zero integer part is written only when the field has room for it.
-    std::size_t length = (negative ? 1 : 0) + int_length + 1 + decimals;
     auto width = static_cast<std::size_t>(w);
-    if (int_length == 1 && p[0] == '0' && length > width) {
-        ++p;
-        --int_length;
-        --length;
+    if (rest != 0 || static_cast<std::size_t>(end - p) + (negative ? 2 : 1) <= width) {
+        for (; rest >= 100; rest /= 100) {
+            p -= 2;
+            std::memcpy(p, PAIRS + 2 * (rest % 100), 2);
+        }
+        if (rest >= 10) {
+            p -= 2;
+            std::memcpy(p, PAIRS + 2 * rest, 2);
+        } else {
+            *--p = static_cast<char>('0' + rest);
+        }
     }
+    if (negative) *--p = '-';
+    auto length = static_cast<std::size_t>(end - p);
     if (length > width) {
         std::memset(out, '*', width);
-        return;
+    } else {
+        std::memset(out, ' ', width - length);
+        std::memcpy(out + (width - length), p, length);
     }
-    char* field = out + (width - length);
-    std::memset(out, ' ', width - length);
-    if (negative) *field++ = '-';
-    std::memcpy(field, p, int_length);
-    field[int_length] = '.';
-    std::memcpy(field + int_length + 1, p + int_length, decimals);
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ TEST_F(Compiled, SameBitsAsTheEngine) {
         ASSERT_TRUE(ev.evaluate_pair(program, values, masses, a, b)) << e;
         EXPECT_TRUE(same_bits(a, energy)) << e << ": " << a << " against " << energy;
         EXPECT_TRUE(same_bits(b, mass)) << e << ": " << b << " against " << mass;
-        ASSERT_TRUE(ev.evaluate_pair(e, program, values, masses, a, b)) << e;
+        evaluate::Program scratch;
+        ASSERT_TRUE(ev.evaluate_pair(e, scratch, values, masses, a, b)) << e;
         EXPECT_TRUE(same_bits(a, energy) && same_bits(b, mass)) << e << " in one pass";
     }
     EXPECT_EQ(console.captured(), "");
@@ -134,7 +135,8 @@ TEST_F(Compiled, RandomExpressionsWithSpecialValues) {
         bool reported = !console.captured().empty();
         ASSERT_TRUE(ev.compile(e, program)) << e;
         double a = 0, b = 0, a1 = 0, b1 = 0;
-        bool one_pass = ev.evaluate_pair(e, program, values, masses, a1, b1);
+        evaluate::Program scratch;
+        bool one_pass = ev.evaluate_pair(e, scratch, values, masses, a1, b1);
         if (!ev.evaluate_pair(program, values, masses, a, b)) {
             EXPECT_TRUE(reported) << e << " refused without a message from the engine";
             EXPECT_FALSE(one_pass) << e;
