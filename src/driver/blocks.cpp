@@ -206,7 +206,12 @@ namespace {
 // A left-adjusted, trimmed piece of a plain line, compacted.
 void assign_compacted(std::string& to, std::string_view piece) {
     to.assign(piece);
-    if (piece.find("  ") != std::string_view::npos) strings::COMPACT(to);
+    for (std::size_t i = 1; i < piece.size(); ++i) {
+        if (piece[i] == ' ' && piece[i - 1] == ' ') {
+            strings::COMPACT(to);
+            return;
+        }
+    }
 }
 
 }  // namespace

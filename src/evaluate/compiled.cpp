@@ -44,20 +44,26 @@ public:
     }
     // An operand (a CONSTANT or SLOT step).
     void push(const Program::Step& s) {
+        if (s.kind == Program::SLOT)
+            push_slot(s.slot);
+        else
+            push_value(s.value);
+    }
+    void push_slot(int slot) {
+        if (ok_) stack_[top_++] = {first_[slot], second_[slot]};
+    }
+    void push_value(Complex v) {
         if (!ok_) return;
-        if (s.kind == Program::SLOT) {
-            stack_[top_++] = {first_[s.slot], second_[s.slot]};
-        } else if (s.value.imag() == 0) {
-            stack_[top_++] = {s.value.real(), s.value.real()};
-        } else {
+        if (v.imag() == 0)
+            stack_[top_++] = {v.real(), v.real()};
+        else
             ok_ = false;
-        }
     }
     void negate() {
         if (ok_) stack_[top_ - 1] = {0 - stack_[top_ - 1].first, 0 - stack_[top_ - 1].second};
     }
     // A binary operator on the two values on top.
-    void binary(char op) {
+    [[gnu::always_inline]] void binary(char op) {
         if (!ok_) return;
         --top_;
         Reals& x = stack_[top_ - 1];
@@ -199,8 +205,74 @@ bool Evaluator::compile(std::string_view expression, Program& program) {
     return translate(expression, program, nullptr);
 }
 
+bool Evaluator::simple_pair(std::string_view expression, const double* first, const double* second,
+                            double& a, double& b) {
+    std::string_view text = strings::trimmed(expression);
+    if (text.empty() || !strings::is_plain_upper(text)) return false;
+    RealTrack track(first, second);
+    // The engine's conversion on these texts: a sign stands before its
+    // operand and is applied right after it; of the binary operators at most
+    // one sum or difference and one product or quotient wait, and an
+    // operator arriving applies those of its own level and above first.
+    char additive = 0, multiplicative = 0;
+    std::size_t entries = 1;  // of the engine's postfix list: the end token
+    std::size_t pos = 0;
+    static constexpr std::array<bool, 256> OPERATOR = [] {
+        std::array<bool, 256> t{};
+        for (char c : std::string_view("+-*/^(),")) t[static_cast<unsigned char>(c)] = true;
+        return t;
+    }();
+    auto is_operator = [](char c) { return OPERATOR[static_cast<unsigned char>(c)]; };
+    for (;;) {
+        int negations = 0;
+        std::size_t signs = 0;
+        for (; pos < text.size() && (text[pos] == '+' || text[pos] == '-'); ++pos, ++signs)
+            negations += text[pos] == '-';
+        std::size_t start = pos;
+        while (pos < text.size() && !is_operator(text[pos])) ++pos;
+        std::string_view operand = text.substr(start, pos - start);
+        // Room on the engine's operator stack for the signs, and in its list.
+        entries += signs + 1;
+        if (operand.empty() || signs > CAPACITY / 2 || entries > CAPACITY) return false;
+        if (strings::IS_LETTER(operand[0])) {
+            if (operand.size() > NAME_LENGTH) return false;
+            int n = find(operand);
+            if (n == 0) return false;
+            const PARAM_ENTRY& e = entry(n);
+            if (e.linked >= 0)
+                track.push_slot(e.linked);
+            else
+                track.push_value(e.value);
+        } else {
+            double x;
+            if (!textio::read_digits(operand, x)) return false;
+            track.push_value({x, 0.0});
+        }
+        for (; negations > 0; --negations) track.negate();
+        if (pos == text.size()) break;
+        char op = text[pos++];
+        ++entries;
+        if (op == '*' || op == '/') {
+            if (multiplicative) track.binary(multiplicative);
+        } else if (op == '+' || op == '-') {
+            if (multiplicative) track.binary(multiplicative);
+            if (additive) track.binary(additive);
+            multiplicative = 0;
+        } else {
+            return false;
+        }
+        (op == '*' || op == '/' ? multiplicative : additive) = op;
+    }
+    if (multiplicative) track.binary(multiplicative);
+    if (additive) track.binary(additive);
+    if (!track.ok()) return false;
+    track.result(a, b);
+    return true;
+}
+
 bool Evaluator::evaluate_pair(std::string_view expression, Program& program, const double* first,
                               const double* second, double& a, double& b) {
+    if (simple_pair(expression, first, second, a, b)) return true;
     RealTrack track(first, second);
     if (!translate(expression, program, &track)) return false;
     if (track.ok()) {

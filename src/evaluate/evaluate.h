@@ -190,11 +190,16 @@ public:
     // refuses its operands (a zero divisor).
     bool evaluate_pair(const Program& program, const double* first, const double* second, double& a,
                        double& b);
-    // compile and evaluate_pair in one pass over the text; false, writing
-    // nothing, where either would be. The program is scratch space: it is
-    // not left compiled.
+    // simple_pair where it applies, else compile and evaluate_pair in one
+    // pass over the text; false, writing nothing, where either would be.
+    // The program is scratch space: it is not left compiled.
     bool evaluate_pair(std::string_view expression, Program& program, const double* first,
                        const double* second, double& a, double& b);
+    // evaluate_pair of an expression made of names, digits, signs and the
+    // four arithmetic operators alone, in one scan on real parts; false,
+    // writing nothing, for anything else or where the real parts give up.
+    bool simple_pair(std::string_view expression, const double* first, const double* second, double& a,
+                     double& b);
 
 private:
     void seed();

@@ -149,4 +149,53 @@ TEST_F(Compiled, RandomExpressionsWithSpecialValues) {
     }
 }
 
+// Sums and products of names and digits with signs, the energy expressions
+// of most descriptions, take the one-scan path: the same bits as the engine
+// for every grouping of the four operators, and nothing the engine reports.
+TEST_F(Compiled, SumsAndProductsOfNamesAndDigits) {
+    unsigned seed = 11;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const double specials[] = {-76.408912, 2.5, -0.0, 0.0, 1e-200, 1e200, 3.0, -1.0};
+    const char* operands[] = {"A", "B", "C", "ETS", "2", "3", "0", "007", "X"};
+    ev.VALDEF_DR("ETS", 10.25);
+    for (int k = 0; k < 20000; ++k) {
+        for (int i = 0; i < 3; ++i) {
+            values[i] = specials[next(8)];
+            masses[i] = specials[next(8)];
+        }
+        std::string e;
+        for (unsigned t = 0, n = 1 + next(7); t < n; ++t) {
+            if (t > 0) e += "+-*/"[next(4)];
+            for (unsigned s = next(4) == 0 ? 1 + next(3) : 0; s > 0; --s) e += "+-"[next(2)];
+            e += operands[next(9)];
+        }
+        if (next(50) == 0) e += "*";  // the engine reports a missing operand
+        double energy = 0, mass = 0;
+        console.clear();
+        engine(e, energy, mass);
+        bool reported = !console.captured().empty();
+        double a = 0, b = 0;
+        bool simple = ev.simple_pair(e, values, masses, a, b);
+        if (reported) {
+            EXPECT_FALSE(simple) << e;
+            continue;
+        }
+        if (simple) {
+            EXPECT_TRUE(same_bits(a, energy)) << e << ": " << a << " against " << energy;
+            EXPECT_TRUE(same_bits(b, mass)) << e << ": " << b << " against " << mass;
+        }
+        evaluate::Program scratch;
+        ASSERT_TRUE(ev.evaluate_pair(e, scratch, values, masses, a, b)) << e;
+        EXPECT_TRUE(same_bits(a, energy) && same_bits(b, mass)) << e;
+    }
+    // Long runs of signs fill the engine's operator stack.
+    double a = 0, b = 0;
+    EXPECT_FALSE(ev.simple_pair(std::string(120, '-') + "A", values, masses, a, b));
+    EXPECT_TRUE(ev.simple_pair(std::string(20, '-') + "A", values, masses, a, b));
+    EXPECT_EQ(a, values[0]);
+}
+
 }  // namespace
