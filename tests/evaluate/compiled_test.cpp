@@ -13,7 +13,12 @@ namespace {
 
 using evaluate::Complex;
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// The same bits, or both not a number: which operand's NaN a commutative
+// operation passes on is the compiler's choice (clang swaps operands where
+// g++ does not), and no output shows more of a NaN than that it is one.
+bool same_bits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
 
 // Two banks linked to A, B and C, as the converter links its variables;
 // D is an ordinary parameter.
