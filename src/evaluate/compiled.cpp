@@ -208,7 +208,7 @@ bool Evaluator::compile(std::string_view expression, Program& program) {
 bool Evaluator::simple_pair(std::string_view expression, const double* first, const double* second,
                             double& a, double& b) {
     std::string_view text = strings::trimmed(expression);
-    if (text.empty() || !strings::is_plain_upper(text)) return false;
+    if (text.empty()) return false;
     RealTrack track(first, second);
     // The engine's conversion on these texts: a sign stands before its
     // operand and is applied right after it; of the binary operators at most
@@ -231,6 +231,9 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
         std::size_t start = pos;
         while (pos < text.size() && !is_operator(text[pos])) ++pos;
         std::string_view operand = text.substr(start, pos - start);
+        // Blanks, small letters and quotes (which could only stand here)
+        // are left to the general path.
+        if (!strings::is_plain_upper(operand)) return false;
         // Room on the engine's operator stack for the signs, and in its list.
         entries += signs + 1;
         if (operand.empty() || signs > CAPACITY / 2 || entries > CAPACITY) return false;

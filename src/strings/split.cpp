@@ -60,7 +60,7 @@ bool already_compact(std::string_view s) {
 
 }  // namespace
 
-std::size_t trimmed_length(std::string_view s) {
+std::size_t blank_end_length(std::string_view s) {
     std::size_t n = s.size();
     // Eight blanks at a time, for the blanks that pad columns.
     for (std::uint64_t v; n >= 8; n -= 8) {
@@ -71,7 +71,6 @@ std::size_t trimmed_length(std::string_view s) {
     return n;
 }
 
-std::string_view trimmed(std::string_view s) { return s.substr(0, trimmed_length(s)); }
 
 bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 

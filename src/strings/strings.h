@@ -14,10 +14,15 @@ namespace strings {
 
 // ------------------------------------------------------------- buffer terms
 
+// Position of the last non-blank character (0 for an all-blank text), for
+// a text that ends in a blank.
+std::size_t blank_end_length(std::string_view s);
 // Position of the last non-blank character (0 for an all-blank text).
-std::size_t trimmed_length(std::string_view s);
+inline std::size_t trimmed_length(std::string_view s) {
+    return s.empty() || s.back() != ' ' ? s.size() : blank_end_length(s);
+}
 // The text without its trailing blanks.
-std::string_view trimmed(std::string_view s);
+inline std::string_view trimmed(std::string_view s) { return s.substr(0, trimmed_length(s)); }
 // True when the text holds no character but blanks.
 bool is_blank(std::string_view s);
 // Removes leading blanks (not tabs) in place.
