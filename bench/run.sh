@@ -88,8 +88,26 @@ for x in r:
     print("%-10s median %.2f ms   mean %.2f ms   %.2f x /bin/true" % (x["command"], x["median"] * 1e3, x["mean"] * 1e3, x["median"] / true))
 PY
 
-for i in "${!names[@]}"; do
-    echo
-    echo "=== micro-benchmarks, ${names[$i]}"
-    "$(dirname "${exes[$i]}")/bench/micro" --benchmark_min_time=0.2
+echo
+echo "=== micro-benchmarks: per call of six numbers, six fields or four expressions"
+# Three rounds, the builds taking turns; the best round of each counts.
+for round in 1 2 3; do
+    for i in "${!names[@]}"; do
+        "$(dirname "${exes[$i]}")/bench/micro" --benchmark_min_time=0.2 --benchmark_format=json \
+            > "$data/micro.${names[$i]}.$round.json" 2>/dev/null
+    done
 done
+python3 - "$data" "${names[@]}" <<'PY'
+import json, sys
+data, names = sys.argv[1], sys.argv[2:]
+best = {}
+for name in names:
+    for round in (1, 2, 3):
+        for b in json.load(open("%s/micro.%s.%d.json" % (data, name, round)))["benchmarks"]:
+            key = (name, b["name"])
+            best[key] = min(best.get(key, float("inf")), b["real_time"])
+benchmarks = sorted({b for _, b in best}, key=lambda b: [k for _, k in best].index(b))
+print("%-18s" % "" + "".join("%12s" % n for n in names))
+for b in benchmarks:
+    print("%-18s" % b + "".join("%9.0f ns" % best[(n, b)] if (n, b) in best else "%12s" % "-" for n in names))
+PY
