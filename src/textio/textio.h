@@ -201,7 +201,8 @@ int READREAL(std::string_view text, double& x, bool& assigned);
 
 // One to fifteen digits and nothing else, read into x (exactly, as READREAL
 // reads them); false, leaving x alone, for any other text. The common case
-// of the readers, tried before anything else.
+// of the converter's numbers (coefficients, source numbers), which its
+// readers try first.
 bool read_digits(std::string_view s, double& x);
 
 // The first w characters of text (blank-filled past its end), fitted into a
