@@ -131,12 +131,13 @@ bool Converter::evaluate_both(std::string_view expression, double& energy, doubl
 // colour before any "@". Writes its record and, when the system's mass is not
 // that of the base, the mass-balance error line.
 //
-// The line is compacted once and cut into views. A part that is missing
-// leaves things as cutting field by field into buffers left them: the label
-// of the line before, the entry's colour, the entry's integer; the integer's
-// text is the text after the label when the head holds nothing after the
-// type code; and a line that compacts to nothing takes the expression text
-// of the line before as its head.
+// A plain line is cut where it stands (cut_plain); any other is compacted
+// once and cut into views. A part that is missing leaves things as cutting
+// field by field into buffers left them: the label of the line before, the
+// entry's colour, the entry's integer; the integer's text is the text after
+// the label when the head holds nothing after the type code; and a line that
+// compacts to nothing takes the expression text of the line before as its
+// head.
 void Converter::system_line(std::string& line, std::size_t n, double basemass) {
     std::string_view head, tail;
     if (strings::is_plain_text(line)) {
@@ -195,12 +196,6 @@ void Converter::system_line(std::string& line, std::size_t n, double basemass) {
     }
 }
 
-// Without tabs, control characters and backslashes, compacting a line only
-// merges its runs of blanks and no quote or "@" is escaped: the quotes and
-// the "@" are where compacting would leave them, and the parts can be cut
-// from the line as it stands. Runs of blanks stay in the head, where every
-// use skips or removes them, and in the tail, whose integer is read the same
-// with them; the label and the colour are compacted.
 namespace {
 
 // A left-adjusted, trimmed piece of a plain line, compacted.
@@ -216,6 +211,12 @@ void assign_compacted(std::string& to, std::string_view piece) {
 
 }  // namespace
 
+// Without tabs, control characters and backslashes, compacting a line only
+// merges its runs of blanks and no quote or "@" is escaped: the quotes and
+// the "@" are where compacting would leave them, and the parts can be cut
+// from the line as it stands. Runs of blanks stay in the head, where every
+// use skips or removes them, and in the tail, whose integer is read the same
+// with them; the label and the colour are compacted.
 void Converter::cut_plain(std::string_view line, std::size_t n, std::string_view& head,
                           std::string_view& tail) {
     auto left_adjusted = [](std::string_view s) {
@@ -247,7 +248,8 @@ void Converter::write_record(std::size_t n) {
     char* p = record_.data();
     auto put = [&p](std::string_view text) { p = std::copy(text.begin(), text.end(), p); };
     put(std::string_view(vars.SYSTYP[n]).substr(0, TYPE_WIDTH));
-    p = textio::put_fixed(p, vars.ISYSRC[n], SOURCE_COLUMN.width, SOURCE_COLUMN.decimals);
+    p = textio::put_fixed(p, static_cast<double>(vars.ISYSRC[n]), SOURCE_COLUMN.width,
+                          SOURCE_COLUMN.decimals);
     p = textio::put_fixed(p, vars.SYSVAL[n], ENERGY_COLUMN.width, ENERGY_COLUMN.decimals);
     put(BEFORE_LABEL);
     put("\"");

@@ -203,7 +203,8 @@ TEST(Blanks, CompactOfLongRuns) {
         strings::COMPACT(got);
         EXPECT_EQ(trimmed(got), trimmed(compact_reference(s))) << "[" << s << "]";
     }
-    std::string long_runs = "abcdefghijklmnopq" + std::string(19, ' ') + "\t\x02 " + std::string(9, ' ') + "rstuvwxyz0123456";
+    std::string long_runs =
+        "abcdefghijklmnopq" + std::string(19, ' ') + "\t\x02 " + std::string(9, ' ') + "rstuvwxyz0123456";
     strings::COMPACT(long_runs);
     EXPECT_EQ(long_runs, "abcdefghijklmnopq rstuvwxyz0123456");
 }

@@ -237,7 +237,8 @@ TEST(ReadReal, FreeFormValuesAndStatuses) {
 }
 
 TEST(ReadReal, PlainDigitsAreReadFirst) {
-    const std::pair<const char*, double> digits[] = {{"0", 0.0}, {"7", 7.0}, {"007", 7.0}, {"999999999999999", 999999999999999.0}};
+    const std::pair<const char*, double> digits[] = {
+        {"0", 0.0}, {"7", 7.0}, {"007", 7.0}, {"999999999999999", 999999999999999.0}};
     for (const auto& [text, value] : digits) {
         double x = -1, y = -1;
         EXPECT_TRUE(textio::read_digits(text, x)) << text;
