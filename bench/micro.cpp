@@ -1,7 +1,8 @@
 // Micro-benchmarks: the free-form reader against strtod and from_chars, the
-// fixed-point field against snprintf, and parse-and-evaluate of energy
-// expressions against muparserx (complex-valued too). Every call starts
-// from the text.
+// fixed-point field against snprintf, parse-and-evaluate of energy
+// expressions against muparserx (complex-valued too), and energy and mass
+// of those expressions by the engine twice and in one pass. Every call
+// starts from the text.
 #include <benchmark/benchmark.h>
 #include <muparserx/mpParser.h>
 
@@ -82,6 +83,48 @@ void BM_EVALEXPR_DR(benchmark::State& state) {
         }
 }
 BENCHMARK(BM_EVALEXPR_DR);
+
+// Energy and mass of the same expressions, as the converter evaluates them:
+// the engine twice with the banks switched, and the one-pass evaluation.
+struct Banks {
+    textio::Console console{-1, "bench"};
+    evaluate::Evaluator ev{console};
+    double values[7] = {-76.4, -40.5, -0.5, -76.3, -150.2, -1.1, -2.2};
+    double masses[7] = {18.0, 16.0, 1.0, 18.0, 32.0, 2.0, 3.0};
+    Banks() {
+        const char* names[] = {"ETS", "EA", "EB", "EH2O", "EO2", "EH2", "RC"};
+        for (int i = 0; i < 7; ++i) {
+            ev.VALDEF_DR(names[i], values[i]);
+            ev.link_entry(ev.entry_of(names[i]), i);
+        }
+    }
+};
+
+void BM_engine_twice(benchmark::State& state) {
+    Banks b;
+    double x, y;
+    for (auto _ : state)
+        for (const char* e : EXPRESSIONS) {
+            b.ev.set_bank(b.values);
+            b.ev.EVALEXPR_DR(e, x);
+            b.ev.set_bank(b.masses);
+            b.ev.EVALEXPR_DR(e, y);
+            benchmark::DoNotOptimize(x + y);
+        }
+}
+BENCHMARK(BM_engine_twice);
+
+void BM_evaluate_pair(benchmark::State& state) {
+    Banks b;
+    evaluate::Program program;
+    double x, y;
+    for (auto _ : state)
+        for (const char* e : EXPRESSIONS) {
+            b.ev.evaluate_pair(e, program, b.values, b.masses, x, y);
+            benchmark::DoNotOptimize(x + y);
+        }
+}
+BENCHMARK(BM_evaluate_pair);
 
 void BM_muparserx(benchmark::State& state) {
     mup::ParserX p(mup::pckALL_COMPLEX);

@@ -2,22 +2,43 @@
 # Whole-program benchmark: the converter against its own I/O floor (a file
 # of the same size made of comment lines, which it only copies) and against
 # an awk script computing the same relative energies, at 10^4, 10^5 and
-# 10^6 system lines; then time and peak memory at each size, and the
-# micro-benchmarks.
+# 10^6 system lines; the start-up on the shipped example against /bin/true
+# and cat; peak memory at each size; the micro-benchmarks.
 #
-#   bench/run.sh [sizes...]          (default: 10000 100000 1000000)
+#   bench/run.sh [--before REV] [sizes...]     (default sizes: 10000 100000 1000000)
 #
-# Needs hyperfine, mawk, python3, Google Benchmark and muparserx
-# (Debian: hyperfine mawk python3 libbenchmark-dev libmuparserx-dev).
+# With --before, the same measurements are made side by side, in the same
+# runs, for a build of the commit REV (built in build-bench/before).
+#
+# Needs hyperfine, mawk, python3, GNU time, Google Benchmark and muparserx
+# (Debian: hyperfine mawk python3 time libbenchmark-dev libmuparserx-dev).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+before=
+if [ "${1:-}" = --before ]; then
+    before=$2
+    shift 2
+fi
 sizes=("${@:-10000 100000 1000000}")
 read -r -a sizes <<< "${sizes[*]}"
 build=build-bench
 data=$build/data
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVOSTRELIN_BENCH=ON -DVOSTRELIN_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 >/dev/null
+configure() {  # source folder, build folder
+    cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DVOSTRELIN_BENCH=ON -DVOSTRELIN_TESTS=OFF >/dev/null
+    cmake --build "$2" -j2 >/dev/null
+}
+configure . "$build"
 exe=$PWD/$build/Vostrelin
+names=(after)
+exes=("$exe")
+if [ -n "$before" ]; then
+    rm -rf "$build/before-src"
+    mkdir -p "$build/before-src"
+    git archive "$before" | tar -x -C "$build/before-src"
+    configure "$build/before-src" "$build/before"
+    names=(before after)
+    exes=("$PWD/$build/before/Vostrelin" "$exe")
+fi
 mkdir -p "$data"
 
 for n in "${sizes[@]}"; do
@@ -29,22 +50,64 @@ for n in "${sizes[@]}"; do
     echo
     echo "=== $n system lines ($lines lines, $(du -h "$data/sys$n.lvi" | cut -f1))"
     runs=$([ "$n" -ge 1000000 ] && echo 5 || echo 10)
-    hyperfine -N --warmup 1 --runs "$runs" --export-json "$data/times$n.json" \
-        -n "system lines" "$exe $data/sys$n.lvi $data/sys$n.lvo" \
-        -n "copied lines" "$exe $data/copy$n.lvi $data/copy$n.lvo" \
-        -n "mawk script" "mawk -f bench/energies.awk $data/sys$n.lvi" \
-        > /dev/null
-    python3 - "$data/times$n.json" "$lines" <<'PY'
+    commands=()
+    for i in "${!names[@]}"; do
+        commands+=(-n "${names[$i]} system" "${exes[$i]} $data/sys$n.lvi $data/sys$n.${names[$i]}.lvo"
+                   -n "${names[$i]} copied" "${exes[$i]} $data/copy$n.lvi $data/copy$n.${names[$i]}.lvo")
+    done
+    hyperfine -N --warmup 1 --runs "$runs" --export-json "$data/times$n.json" "${commands[@]}" \
+        -n "mawk script" "mawk -f bench/energies.awk $data/sys$n.lvi" > /dev/null
+    python3 - "$data/times$n.json" "$lines" "${names[@]}" <<'PY'
 import json, sys
 r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
 lines = int(sys.argv[2])
-s, c, a = r["system lines"], r["copied lines"], r["mawk script"]
-print("median  system file %.3f s (%.0f ns/line)   comment file %.3f s (%.0f ns/line)   mawk %.3f s"
-      % (s, s / lines * 1e9, c, c / lines * 1e9, a))
-print("system line / copied line: %.2f    converter / mawk: %.2f" % (s / c, s / a))
+a = r["mawk script"]
+for name in sys.argv[3:]:
+    s, c = r[name + " system"], r[name + " copied"]
+    print("%-6s system file %.3f s (%.0f ns/line)   comment file %.3f s   system/copied %.2f   converter/mawk %.2f"
+          % (name, s, s / lines * 1e9, c, s / c, s / a))
+print("mawk   %.3f s" % a)
 PY
-    /usr/bin/time -f "peak memory: %M KiB" "$exe" "$data/sys$n.lvi" "$data/sys$n.lvo" 2>&1 | tail -1
+    for i in "${!names[@]}"; do
+        /usr/bin/time -f "${names[$i]} peak memory: %M KiB" "${exes[$i]}" "$data/sys$n.lvi" "$data/sys$n.${names[$i]}.lvo" 2>&1 | tail -1
+    done
 done
 
 echo
-"$build/bench/micro" --benchmark_min_time=0.2
+echo "=== start-up: examples/abstraction.lvi, warm cache"
+commands=(-n "/bin/true" "/bin/true" -n "cat" "cat examples/abstraction.lvi")
+for i in "${!names[@]}"; do
+    commands+=(-n "${names[$i]}" "${exes[$i]} examples/abstraction.lvi $data/example.${names[$i]}.lvo")
+done
+hyperfine -N --warmup 50 --runs 1000 --export-json "$data/startup.json" "${commands[@]}" > /dev/null
+python3 - "$data/startup.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+true = [x["median"] for x in r if x["command"] == "/bin/true"][0]
+for x in r:
+    print("%-10s median %.2f ms   mean %.2f ms   %.2f x /bin/true" % (x["command"], x["median"] * 1e3, x["mean"] * 1e3, x["median"] / true))
+PY
+
+echo
+echo "=== micro-benchmarks: per call of six numbers, six fields or four expressions"
+# Three rounds, the builds taking turns; the best round of each counts.
+for round in 1 2 3; do
+    for i in "${!names[@]}"; do
+        "$(dirname "${exes[$i]}")/bench/micro" --benchmark_min_time=0.2 --benchmark_format=json \
+            > "$data/micro.${names[$i]}.$round.json" 2>/dev/null
+    done
+done
+python3 - "$data" "${names[@]}" <<'PY'
+import json, sys
+data, names = sys.argv[1], sys.argv[2:]
+best = {}
+for name in names:
+    for round in (1, 2, 3):
+        for b in json.load(open("%s/micro.%s.%d.json" % (data, name, round)))["benchmarks"]:
+            key = (name, b["name"])
+            best[key] = min(best.get(key, float("inf")), b["real_time"])
+benchmarks = sorted({b for _, b in best}, key=lambda b: [k for _, k in best].index(b))
+print("%-18s" % "" + "".join("%12s" % n for n in names))
+for b in benchmarks:
+    print("%-18s" % b + "".join("%9.0f ns" % best[(n, b)] if (n, b) in best else "%12s" % "-" for n in names))
+PY

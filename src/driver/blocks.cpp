@@ -1,5 +1,6 @@
 // The block readers: a variable block into the variable table, and a system
 // block into diagram records with their mass-balance check.
+#include <algorithm>
 #include <cmath>
 
 #include "driver.h"
@@ -12,25 +13,23 @@ namespace {
 
 constexpr double MASS_TOLERANCE = 0.01;
 
-using textio::Field;
 namespace rec = textio::record;
-// Type code, source number, relative energy, two blanks, the quoted label
-// character by character, five blanks, the colour character by character.
-// The two character counts are computed per record: a blank colour ends the
-// record with the label's closing quote.
-constexpr Field DIAGRAM_RECORD[] = {
-    {Field::Chars, {}, rec::TYPE_WIDTH, 0, {}},
-    {Field::Fixed, {}, rec::POSITION_WIDTH, rec::POSITION_DECIMALS, {}},
-    {Field::Fixed, {}, rec::ENERGY_WIDTH, rec::ENERGY_DECIMALS, {}},
-    {Field::Blanks, {}, rec::LABEL_GAP, 0, {}},
-    {Field::Chars, {}, 1, 0, {0, 0}},
-    {Field::Blanks, {}, rec::COLOUR_GAP, 0, {}},
-    {Field::Chars, {}, 1, 0, {0, 1}},
+// The diagram record, in the columns of textio/record.h: type code, source
+// number and relative energy in their columns, then after two blanks the
+// label between double quotes, then after five blanks the colour; a blank
+// colour ends the record with the label's closing quote.
+constexpr std::size_t TYPE_WIDTH = rec::TYPE_WIDTH;
+struct FixedColumn {
+    int width, decimals;
 };
-constexpr Field MASS_ERROR_LINE[] = {
-    {Field::Literal, rec::MASS_ERROR, 0, 0, {}},
-    {Field::Fixed, {}, rec::MASS_WIDTH, rec::MASS_DECIMALS, {}},
-};
+constexpr FixedColumn SOURCE_COLUMN{rec::POSITION_WIDTH, rec::POSITION_DECIMALS};
+constexpr FixedColumn ENERGY_COLUMN{rec::ENERGY_WIDTH, rec::ENERGY_DECIMALS};
+constexpr std::string_view BLANKS = "          ";
+constexpr std::string_view BEFORE_LABEL = BLANKS.substr(0, rec::LABEL_GAP);
+constexpr std::string_view BEFORE_COLOUR = BLANKS.substr(0, rec::COLOUR_GAP);
+// The mass-balance error line: MASS_ERROR, then the mass difference.
+constexpr std::string_view MASS_ERROR = rec::MASS_ERROR;
+constexpr FixedColumn DEFECT_COLUMN{rec::MASS_WIDTH, rec::MASS_DECIMALS};
 
 }  // namespace
 
@@ -103,9 +102,11 @@ void Converter::read_number(std::string_view text, double& x, std::string_view w
 void Converter::READDIAGRAM() {
     double basemass = 0.0;
     SETVARS(vars.VARVAL);
-    evaluator.EVALEXPR_DR(vars.BASESYS, vars.BASEVAL);
-    SETVARS(vars.VARMASS);
-    evaluator.EVALEXPR_DR(vars.BASESYS, basemass);
+    if (!evaluate_both(vars.BASESYS, vars.BASEVAL, basemass)) {
+        evaluator.EVALEXPR_DR(vars.BASESYS, vars.BASEVAL);
+        SETVARS(vars.VARMASS);
+        evaluator.EVALEXPR_DR(vars.BASESYS, basemass);
+    }
 
     std::size_t nsys = 0;
     long skipped = 0;
@@ -129,58 +130,147 @@ void Converter::READDIAGRAM() {
     }
 }
 
+bool Converter::evaluate_both(std::string_view expression, double& energy, double& mass) {
+    if (!linked_ ||
+        !evaluator.evaluate_pair(expression, program_, vars.VARVAL.data(), vars.VARMASS.data(), energy, mass))
+        return false;
+    SETVARS(vars.VARMASS);
+    return true;
+}
+
 // One system line: head "type integer expression", then "label", then the
 // colour before any "@". Writes its record and, when the system's mass is not
 // that of the base, the mass-balance error line.
-void Converter::system_line(std::string_view line, std::size_t n, double basemass) {
-    buf_.assign(line);
-    strings::SPLIT(buf_, "\"", buf2_);    // the head
-    strings::SPLIT(buf_, "\"", label_);   // the label, kept when there is none
-    tail_.assign(buf_);
-    strings::SPLIT(tail_, "@", vars.SYSCOLOR[n]);  // the colour, kept when none
+//
+// A plain line is cut where it stands (cut_plain); any other is compacted
+// once and cut into views. A part that is missing leaves things as cutting
+// field by field into buffers left them: the label of the line before, the
+// entry's colour, the entry's integer; the integer's text is the text after
+// the label when the head holds nothing after the type code; and a line that
+// compacts to nothing takes the expression text of the line before as its
+// head.
+void Converter::system_line(std::string& line, std::size_t n, double basemass) {
+    std::string_view head, tail;
+    if (strings::is_plain_text(line)) {
+        cut_plain(line, n, head, tail);
+    } else {
+        strings::COMPACT(line);
+        std::string_view rest = line, label, colour;
+        if (!strings::cut_field(rest, '"', head)) head = head_;
+        if (strings::cut_field(rest, '"', label)) label_.assign(label);
+        tail = rest;
+        std::string_view after = tail;
+        if (strings::cut_field(after, '@', colour)) vars.SYSCOLOR[n].assign(colour);
+    }
     vars.SYSLABEL[n] = label_;
-    vars.SYSTYP[n] = textio::GETCHARS(buf2_, 2, 2);
-    buf2_.erase(0, std::min<std::size_t>(2, buf2_.size()));
-    strings::left_adjust(buf2_);
-    // The integer's text; with nothing after the type code the work buffer
-    // keeps the tail, which then fails to convert and leaves the entry alone.
-    strings::SPLIT(buf2_, " ", buf_);
-    strings::VALUE_SI(buf_, vars.ISYSRC[n]);
-    strings::UPPERCASE(buf2_, expression_);
-    strings::COMPACT(expression_);
-    strings::REMOVESP(expression_);
+    const char type[2] = {head.size() > 0 ? head[0] : ' ', head.size() > 1 ? head[1] : ' '};
+    vars.SYSTYP[n].assign(type, 2);
+    head.remove_prefix(std::min<std::size_t>(2, head.size()));
+    head.remove_prefix(std::min(head.find_first_not_of(' '), head.size()));
+    std::string_view integer = tail;
+    strings::cut_field(head, ' ', integer);
+    strings::VALUE_SI(integer, vars.ISYSRC[n]);
 
-    double energy = 0.0;
-    SETVARS(vars.VARVAL);
-    evaluator.EVALEXPR_DR(expression_, energy);
-    vars.SYSVAL[n] = (energy - vars.BASEVAL) * vars.FACTOR;
-    write_record(n);
-
-    double mass = 0.0;
-    SETVARS(vars.VARMASS);
-    evaluator.EVALEXPR_DR(expression_, mass);
+    // The expression is the rest of the head upper-cased, without blanks.
+    // Without quotes in it, upper-casing changes only letters of names,
+    // which the table finds in any case, and of numbers and function
+    // names, which are read in any case: the compiled form of the rest as
+    // it stands is that of the expression.
+    std::string_view text = strings::trimmed(head);
+    double energy = 0.0, mass = 0.0;
+    bool quoted = std::any_of(text.begin(), text.end(), [](char c) { return c == '\'' || c == '"'; });
+    if (!quoted && evaluate_both(text, energy, mass)) {
+        vars.SYSVAL[n] = (energy - vars.BASEVAL) * vars.FACTOR;
+        write_record(n);
+    } else {
+        // (The rest is compact: upper-casing keeps it so, and only its
+        // blanks are left to remove.)
+        strings::UPPERCASE(head, expression_);
+        strings::REMOVESP(expression_);
+        SETVARS(vars.VARVAL);
+        evaluator.EVALEXPR_DR(expression_, energy);
+        vars.SYSVAL[n] = (energy - vars.BASEVAL) * vars.FACTOR;
+        write_record(n);
+        SETVARS(vars.VARMASS);
+        evaluator.EVALEXPR_DR(expression_, mass);
+    }
+    // A line that compacts to nothing takes this rest as its head. (From a
+    // plain line it keeps its runs of blanks, which every use of a head
+    // skips or removes.)
+    head_.assign(text);
     double defect = std::fabs(mass - basemass);
     if (defect > MASS_TOLERANCE) {
-        textio::Item item{{}, defect};
-        textio::PUTFIELDS(out_, MASS_ERROR_LINE, {}, {&item, 1});
+        record_.resize(MASS_ERROR.size() + static_cast<std::size_t>(DEFECT_COLUMN.width));
+        char* p = std::copy(MASS_ERROR.begin(), MASS_ERROR.end(), record_.data());
+        textio::put_fixed(p, defect, DEFECT_COLUMN.width, DEFECT_COLUMN.decimals);
+        out_.PUTRECORD(record_);
+    }
+}
+
+namespace {
+
+// A left-adjusted, trimmed piece of a plain line, compacted.
+void assign_compacted(std::string& to, std::string_view piece) {
+    to.assign(piece);
+    for (std::size_t i = 1; i < piece.size(); ++i) {
+        if (piece[i] == ' ' && piece[i - 1] == ' ') {
+            strings::COMPACT(to);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+// Without tabs, control characters and backslashes, compacting a line only
+// merges its runs of blanks and no quote or "@" is escaped: the quotes and
+// the "@" are where compacting would leave them, and the parts can be cut
+// from the line as it stands. Runs of blanks stay in the head, where every
+// use skips or removes them, and in the tail, whose integer is read the same
+// with them; the label and the colour are compacted.
+void Converter::cut_plain(std::string_view line, std::size_t n, std::string_view& head,
+                          std::string_view& tail) {
+    auto left_adjusted = [](std::string_view s) {
+        return s.substr(std::min(s.find_first_not_of(' '), s.size()));
+    };
+    std::size_t quote = line.find('"');
+    head = strings::trimmed(line.substr(0, quote));
+    tail = {};
+    if (quote != std::string_view::npos) {
+        std::string_view rest = left_adjusted(line.substr(quote + 1));
+        if (!rest.empty()) {
+            std::size_t closing = rest.find('"');
+            assign_compacted(label_, strings::trimmed(rest.substr(0, closing)));
+            if (closing != std::string_view::npos) tail = left_adjusted(rest.substr(closing + 1));
+        }
+    }
+    if (!strings::is_blank(tail)) {
+        assign_compacted(vars.SYSCOLOR[n], strings::trimmed(tail.substr(0, tail.find('@'))));
     }
 }
 
 void Converter::write_record(std::size_t n) {
     std::string_view label = strings::trimmed(vars.SYSLABEL[n]);
     std::string_view colour = strings::trimmed(vars.SYSCOLOR[n]);
-    static constexpr char QUOTE[] = "\"";
-    items_.resize(3 + 2 + label.size() + colour.size());
-    auto item = items_.begin();
-    *item++ = {vars.SYSTYP[n], 0.0};
-    *item++ = {{}, static_cast<double>(vars.ISYSRC[n])};
-    *item++ = {{}, vars.SYSVAL[n]};
-    *item++ = {{QUOTE, 1}, 0.0};
-    for (const char& c : label) *item++ = {{&c, 1}, 0.0};
-    *item++ = {{QUOTE, 1}, 0.0};
-    for (const char& c : colour) *item++ = {{&c, 1}, 0.0};
-    const int counts[] = {static_cast<int>(label.size() + 2), static_cast<int>(colour.size())};
-    textio::PUTFIELDS(out_, DIAGRAM_RECORD, counts, items_);
+    // Every field has its width, so the record is laid out in place.
+    record_.resize(TYPE_WIDTH + static_cast<std::size_t>(SOURCE_COLUMN.width + ENERGY_COLUMN.width) +
+                   BEFORE_LABEL.size() + label.size() + 2 +
+                   (colour.empty() ? 0 : BEFORE_COLOUR.size() + colour.size()));
+    char* p = record_.data();
+    auto put = [&p](std::string_view text) { p = std::copy(text.begin(), text.end(), p); };
+    put(std::string_view(vars.SYSTYP[n]).substr(0, TYPE_WIDTH));
+    p = textio::put_fixed(p, static_cast<double>(vars.ISYSRC[n]), SOURCE_COLUMN.width,
+                          SOURCE_COLUMN.decimals);
+    p = textio::put_fixed(p, vars.SYSVAL[n], ENERGY_COLUMN.width, ENERGY_COLUMN.decimals);
+    put(BEFORE_LABEL);
+    put("\"");
+    put(label);
+    put("\"");
+    if (!colour.empty()) {
+        put(BEFORE_COLOUR);
+        put(colour);
+    }
+    out_.PUTRECORD(record_);
 }
 
 }  // namespace driver

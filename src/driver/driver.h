@@ -64,8 +64,18 @@ private:
     // no number ("Error: value -76.4X of variable H2O is not a valid number").
     void read_number(std::string_view text, double& x, std::string_view what, std::string_view name);
     void unit_line(std::string_view upper);
-    void system_line(std::string_view line, std::size_t n, double basemass);
+    void system_line(std::string& line, std::size_t n, double basemass);
+    // The head and the tail of a plain system line (strings::is_plain_text),
+    // cut as compacting and SPLIT would cut them, up to runs of blanks;
+    // sets the label and the entry's colour where the line has them.
+    void cut_plain(std::string_view line, std::size_t n, std::string_view& head, std::string_view& tail);
     void write_record(std::size_t n);
+    // Energy (values loaded) and mass (masses loaded) of an expression from
+    // its compiled form in one pass, when the variables are linked so that
+    // their loads write nothing. False, with nothing written, when the
+    // expression needs the engine, which then reports what it finds. Leaves
+    // the masses loaded.
+    bool evaluate_both(std::string_view expression, double& energy, double& mass);
 
     // After the first SETVARS of a variable block, the parameter entries of
     // its variables are linked to their places in the variable table, and a
@@ -80,8 +90,10 @@ private:
     textio::RecordSink& console_;
     std::array<std::string, MAX_WORDS> words_;
     std::string label_;  // the last label read; a line without one keeps it
-    std::string line_, upper_, buf_, buf2_, tail_, expression_;
-    std::vector<textio::Item> items_;
+    std::string head_;   // the expression text of the last system line, as written
+    std::string line_, upper_, expression_;
+    std::string record_;  // the record being written
+    evaluate::Program program_;
 };
 
 // Writes the text without its trailing blanks as one line.

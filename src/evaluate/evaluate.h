@@ -55,13 +55,51 @@ struct TOKENITEM {
     void set(std::string_view t, char c);
 };
 
+// The class, length and priorities of the token at the front of `str` (which
+// holds no blanks), as GET_NEXT_TOKEN delivers it, without cutting it off;
+// length 0 for the end token. Updates `opndseen` as GET_NEXT_TOKEN does.
+struct Token {
+    char cls;
+    std::size_t length;
+    int incoming, in_stack;
+};
+Token next_token(std::string_view str, bool& opndseen);
 // Cuts the next token off the front of `str` (which holds no blanks) and
 // delivers its incoming and in-stack priorities (untouched for the end
 // token). `opndseen` tells a binary sign from a unary one and is updated.
 void GET_NEXT_TOKEN(std::string_view& str, TOKENITEM& token, int& incoming, int& in_stack,
                     bool& opndseen);
 
+// ---------------------------------------------------------------- operations
+
+// The value of a binary operator ("^", "*", "/", "+", "-") on a and b, into
+// result; returns OK, or the code the engine reports for the operands
+// (DIVISION_BY_ZERO for a divisor 0 + 0i), leaving result alone.
+int binary_result(char op, Complex a, Complex b, Complex& result);
+// The value of a unary sign ("-" negates, "+" keeps) on a.
+Complex unary_result(char op, Complex a);
+
+// ------------------------------------------------------------ compiled form
+
+// An expression compiled by Evaluator::compile: its postfix list, each
+// operand resolved to a constant or to a slot of the banks it is evaluated
+// with, so that evaluating it reads no text.
+struct Program {
+    enum Kind : std::uint8_t { CONSTANT, SLOT, NEGATE, BINARY };
+    struct Step {
+        Kind kind;
+        char op;       // BINARY: the operator character
+        int slot;      // SLOT: the index into the banks
+        Complex value; // CONSTANT
+    };
+    std::array<Step, CAPACITY> steps;
+    std::size_t size = 0;
+    bool real = true;  // no power, and every constant's imaginary part zero
+};
+
 // ----------------------------------------------------------------- evaluator
+
+class RealTrack;  // real-part evaluation of a program (compiled.cpp)
 
 // A named parameter: upper-case name and complex value. A linked entry
 // takes its value from the evaluator's bank instead (see link_entry).
@@ -137,6 +175,33 @@ public:
     void EVALEXPR_SI(std::string_view expression, std::int32_t& x);
     void EVALEXPR_DI(std::string_view expression, std::int64_t& x);
 
+    // --- compiled evaluation, for an expression evaluated with two banks
+    // Compiles the expression as EVALEXPR_DC would evaluate it, with the
+    // parameter table as it is now (a linked name becomes its bank slot, any
+    // other name its present value). Returns false, writing nothing, when
+    // the expression holds anything but numbers, names, signs, the binary
+    // operators and parentheses, or when evaluating it would report an
+    // error whatever the values; EVALEXPR_DC then tells what it is. The
+    // program is valid until the parameter table changes.
+    bool compile(std::string_view expression, Program& program);
+    // Evaluates a compiled program once with each bank as the evaluator's
+    // bank, delivering the real parts as EVALEXPR_DR would: the same
+    // operations on the same values, so the same bits. Returns false,
+    // writing nothing and leaving both results alone, when an operation
+    // refuses its operands (a zero divisor).
+    bool evaluate_pair(const Program& program, const double* first, const double* second, double& a,
+                       double& b);
+    // simple_pair where it applies, else compile and evaluate_pair in one
+    // pass over the text; false, writing nothing, where either would be.
+    // The program is scratch space: it is not left compiled.
+    bool evaluate_pair(std::string_view expression, Program& program, const double* first,
+                       const double* second, double& a, double& b);
+    // evaluate_pair of an expression made of names, digits, signs and the
+    // four arithmetic operators alone, in one scan on real parts; false,
+    // writing nothing, for anything else or where the real parts give up.
+    bool simple_pair(std::string_view expression, const double* first, const double* second, double& a,
+                     double& b);
+
 private:
     void seed();
     bool valid_name(std::string_view name) const;
@@ -196,6 +261,14 @@ private:
     std::string postfix_of_;
     bool postfix_valid_ = false;
     std::string scratch_;          // upper-cased names
+    std::string compile_work_;     // compile's blank-free copy
+    struct Pair {
+        Complex first, second;
+    };
+    std::array<Pair, CAPACITY> pairs_;  // evaluate_pair's value stack
+    // compile; with a track, each step goes to the track instead of the
+    // program.
+    bool translate(std::string_view expression, Program& program, RealTrack* track);
 };
 
 }  // namespace evaluate

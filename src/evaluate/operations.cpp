@@ -89,8 +89,34 @@ bool nonpositive_real(Complex z) { return z.real() <= 0 && z.imag() == 0; }
 
 bool is_zero(Complex z) { return z.real() == 0 && z.imag() == 0; }
 
-
 }  // namespace
+
+int binary_result(char op, Complex a, Complex b, Complex& result) {
+    switch (op) {
+    case '^':
+        // The complex library computes a zero base as exp(b*log 0), which
+        // is not a number for b = 0 and b = yi. Zero to the power zero is
+        // 1, as for real numbers; zero to an imaginary power has no value
+        // at all. Other powers of zero keep what the library gives: 0 for
+        // a positive real part, an infinite real part for a negative one.
+        if (is_zero(a) && is_zero(b)) {
+            result = {1.0, 0.0};
+            return OK;
+        }
+        if (is_zero(a) && b.real() == 0) return ZERO_POWER;
+        result = std::pow(a, b);
+        return OK;
+    case '*': result = multiply(a, b); return OK;
+    case '/':
+        if (b.real() == 0 && b.imag() == 0) return DIVISION_BY_ZERO;
+        result = divide(a, b);
+        return OK;
+    case '+': result = {a.real() + b.real(), a.imag() + b.imag()}; return OK;
+    default: result = {a.real() - b.real(), a.imag() - b.imag()}; return OK;
+    }
+}
+
+Complex unary_result(char op, Complex a) { return op == '-' ? Complex{0 - a.real(), 0 - a.imag()} : a; }
 
 bool Evaluator::apply_binary(char op) {
     if (STACKTOP < 2) {
@@ -99,31 +125,17 @@ bool Evaluator::apply_binary(char op) {
              {"Less than two operands for binary operator  ", std::string_view(text, 1)});
         return false;
     }
-    Complex a, b;
+    Complex a, b, result;
     POPVAL(b);
     POPVAL(a);
-    switch (op) {
-    case '^':
-        // The complex library computes a zero base as exp(b*log 0), which
-        // is not a number for b = 0 and b = yi. Zero to the power zero is
-        // 1, as for real numbers; zero to an imaginary power has no value
-        // at all. Other powers of zero keep what the library gives: 0 for
-        // a positive real part, an infinite real part for a negative one.
-        if (is_zero(a) && is_zero(b)) return PUSHVAL({1.0, 0.0});
-        if (is_zero(a) && b.real() == 0) {
-            fail(ZERO_POWER, {"Error in expression ", expression_}, {"Zero to an imaginary power"});
-            return false;
-        }
-        return PUSHVAL(std::pow(a, b));
-    case '*': return PUSHVAL(multiply(a, b));
-    case '/':
-        if (b.real() == 0 && b.imag() == 0) {
-            fail(DIVISION_BY_ZERO, {"Error in expression ", expression_}, {"Division by zero"});
-            return false;
-        }
-        return PUSHVAL(divide(a, b));
-    case '+': return PUSHVAL({a.real() + b.real(), a.imag() + b.imag()});
-    default: return PUSHVAL({a.real() - b.real(), a.imag() - b.imag()});
+    switch (binary_result(op, a, b, result)) {
+    case OK: return PUSHVAL(result);
+    case ZERO_POWER:
+        fail(ZERO_POWER, {"Error in expression ", expression_}, {"Zero to an imaginary power"});
+        return false;
+    default:  // DIVISION_BY_ZERO
+        fail(DIVISION_BY_ZERO, {"Error in expression ", expression_}, {"Division by zero"});
+        return false;
     }
 }
 
@@ -136,7 +148,7 @@ bool Evaluator::apply_unary(char op) {
     }
     Complex a;
     POPVAL(a);
-    return PUSHVAL(op == '-' ? Complex{0 - a.real(), 0 - a.imag()} : a);
+    return PUSHVAL(unary_result(op, a));
 }
 
 bool Evaluator::apply_function(std::string_view name) {

@@ -58,10 +58,17 @@ bool Evaluator::valid_name(std::string_view name) const {
 
 int Evaluator::find(std::string_view upper_name) {
     seed();
+    // Names are short: compared character by character, the length first.
+    auto same = [](const PARAM_ENTRY& e, std::string_view name) {
+        if (e.length != name.size()) return false;
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (e.chars[i] != name[i]) return false;
+        return true;
+    };
     for (std::size_t slot = name_hash(upper_name) % INDEX_SIZE; index_[slot] != 0;
          slot = (slot + 1) % INDEX_SIZE) {
         int n = index_[slot];
-        if (params_[static_cast<std::size_t>(n - 1)].name() == upper_name) return n;
+        if (same(params_[static_cast<std::size_t>(n - 1)], upper_name)) return n;
     }
     return 0;
 }

@@ -61,55 +61,51 @@ void TOKENITEM::set(std::string_view t, char c) {
     entry = 0;
 }
 
-void GET_NEXT_TOKEN(std::string_view& str, TOKENITEM& token, int& incoming, int& in_stack,
-                    bool& opndseen) {
-    auto deliver = [&](std::string_view text, Priority p) {
-        token.set(text, p.cls);
-        incoming = p.incoming;
-        in_stack = p.in_stack;
-    };
-    // An operand of the first `length` characters; the rest stays in str.
+Token next_token(std::string_view str, bool& opndseen) {
+    auto token = [](std::size_t length, Priority p) { return Token{p.cls, length, p.incoming, p.in_stack}; };
+    // An operand of the first `length` characters.
     auto operand = [&](std::size_t length) {
-        deliver(str.substr(0, length), OPERAND);
-        str.remove_prefix(std::min(length, str.size()));
         opndseen = true;
+        return token(length, OPERAND);
     };
 
     // The text begins with its first non-blank character, unless it is
     // blank; only then does the blank test look further.
-    if (str.empty() || (str[0] == ' ' && strings::is_blank(str))) {
-        token.set("#", 'E');
-        return;
-    }
+    if (str.empty() || (str[0] == ' ' && strings::is_blank(str))) return {'E', 0, 0, 0};
     std::size_t p = find_operator(str);
-    if (p == std::string_view::npos) {
-        operand(str.size());
-        return;
-    }
+    if (p == std::string_view::npos) return operand(str.size());
     char c = str[p];
     if (p == 0) {
         Priority pr = operator_priority(c, opndseen);
-        deliver(str.substr(0, 1), pr);
-        str.remove_prefix(1);
         opndseen = c == ')';
-        return;
+        return token(1, pr);
     }
     if (c == '(') {
-        deliver(str.substr(0, p), FUNCTION);
-        str.remove_prefix(p);
         opndseen = false;
-        return;
+        return token(p, FUNCTION);
     }
     if ((c == '+' || c == '-') && !strings::IS_LETTER(str[0])) {
         char before = str[p - 1];
         if (before == 'E' || before == 'e') {
             // The sign belongs to the exponent of a number: "1.5E-3".
             std::size_t r = find_operator(str, p + 1);
-            operand(r == std::string_view::npos ? str.size() : r);
-            return;
+            return operand(r == std::string_view::npos ? str.size() : r);
         }
     }
-    operand(p);
+    return operand(p);
+}
+
+void GET_NEXT_TOKEN(std::string_view& str, TOKENITEM& token, int& incoming, int& in_stack,
+                    bool& opndseen) {
+    Token t = next_token(str, opndseen);
+    if (t.cls == 'E') {
+        token.set("#", 'E');
+        return;
+    }
+    token.set(str.substr(0, t.length), t.cls);
+    incoming = t.incoming;
+    in_stack = t.in_stack;
+    str.remove_prefix(t.length);
 }
 
 }  // namespace evaluate

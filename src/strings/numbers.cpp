@@ -15,7 +15,8 @@ namespace {
 // VALUE_DR, also telling whether x received a value (a null value such as
 // "," or "3*" reads none).
 int read_number(std::string_view str, double& x, bool& assigned) {
-    assigned = false;
+    assigned = textio::read_digits(str, x);
+    if (assigned) return 0;
     std::string_view text = trimmed(str);
     if (!text.empty() && !IS_DIGIT(text.back()) &&
         std::any_of(text.begin(), text.end(), [](char c) { return c == 'E' || c == 'e'; }))

@@ -20,6 +20,17 @@ constexpr std::uint64_t zero_bytes(std::uint64_t v) {
     return ~(((v & LOW7) + LOW7) | v | LOW7);
 }
 
+// For each byte of v below 0x21 (a blank or a control character), the high
+// bit of that byte; exact. (Below 0x80, adding 0x5F sets the high bit from
+// 0x21 on, without a carry into the next byte.)
+constexpr std::uint64_t white_bytes(std::uint64_t v) {
+    constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((v & LOW7) + 0x5F5F5F5F5F5F5F5Full) | v | LOW7);
+}
+
+// The number of bytes before the first byte marked in a mask of high bits.
+int marked_offset(std::uint64_t mask) { return std::countr_zero(mask) / 8; }
+
 // True when the text needs no compaction: no leading blank, no tab or other
 // control character, no two blanks in a row. Eight bytes at a time, since
 // most texts pass.
@@ -49,12 +60,17 @@ bool already_compact(std::string_view s) {
 
 }  // namespace
 
-std::size_t trimmed_length(std::string_view s) {
-    std::size_t n = s.find_last_not_of(' ');
-    return n == std::string_view::npos ? 0 : n + 1;
+std::size_t blank_end_length(std::string_view s) {
+    std::size_t n = s.size();
+    // Eight blanks at a time, for the blanks that pad columns.
+    for (std::uint64_t v; n >= 8; n -= 8) {
+        std::memcpy(&v, s.data() + n - 8, sizeof v);
+        if (v != 0x2020202020202020ull) break;
+    }
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return n;
 }
 
-std::string_view trimmed(std::string_view s) { return s.substr(0, trimmed_length(s)); }
 
 bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
@@ -72,31 +88,51 @@ void COMPACT(std::string& s) {
     // White space before the first printable character is dropped; a run of
     // blanks and tabs after it becomes one blank; control characters go
     // without ending a run.
-    // Character classes: 0 printable, 1 blank or tab, 2 other control.
-    static constexpr std::array<std::uint8_t, 256> CLASS = [] {
-        std::array<std::uint8_t, 256> t{};
-        for (int c = 0; c < 32; ++c) t[static_cast<std::size_t>(c)] = 2;
-        t[' '] = t['\t'] = 1;
-        return t;
-    }();
-    char* out = s.data();
+    const char* p = s.data();
+    const char* end = p + trimmed_length(s);
+    // Eight bytes at a time go to a buffer of a line's length with room for
+    // a whole word past the result; a longer text goes byte by byte in place.
+    constexpr bool words = std::endian::native == std::endian::little;
+    std::array<char, 264> buffer;
+    bool buffered = words && end - p <= 256;
+    char* out = buffered ? buffer.data() : s.data();
     char* write = out;
     bool run = false;
-    for (const char *p = s.data(), *end = p + trimmed_length(s); p != end; ++p) {
-        switch (CLASS[static_cast<unsigned char>(*p)]) {
-        case 0:
-            *write++ = *p;
+    while (p != end) {
+        if (buffered && end - p >= 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p, sizeof v);
+            std::uint64_t white = white_bytes(v);
+            if (white == 0 || (white & 0x80) == 0) {
+                // Printable characters up to the first white byte.
+                int k = white == 0 ? 8 : marked_offset(white);
+                std::memcpy(write, &v, sizeof v);
+                write += k;
+                p += k;
+                run = false;
+                continue;
+            }
+            if (run) {
+                // Further blanks of a run change nothing.
+                std::uint64_t other = ~zero_bytes(v ^ 0x2020202020202020ull) & 0x8080808080808080ull;
+                if ((other & 0x80) == 0) {
+                    p += other == 0 ? 8 : marked_offset(other);
+                    continue;
+                }
+            }
+        }
+        auto c = static_cast<unsigned char>(*p++);
+        if (c > ' ') {
+            *write++ = static_cast<char>(c);
             run = false;
-            break;
-        case 1:
+        } else if (c == ' ' || c == '\t') {
             if (!run && write != out) *write++ = ' ';
             run = true;
-            break;
-        default:
-            break;
         }
     }
-    s.resize(static_cast<std::size_t>(write - out));
+    auto length = static_cast<std::size_t>(write - out);
+    if (buffered) std::memcpy(s.data(), out, length);
+    s.resize(length);
 }
 
 void REMOVESP(std::string& s) {
@@ -159,6 +195,41 @@ void SPLIT(std::string& str, std::string_view delimset, std::string& before, cha
     left_adjust(str);
 }
 
+bool is_plain_text(std::string_view s) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= s.size(); i += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, s.data() + i, sizeof v);
+            // A byte below 0x20 has its top three bits clear.
+            if ((zero_bytes(v & 0xE0E0E0E0E0E0E0E0ull) | zero_bytes(v ^ 0x5C5C5C5C5C5C5C5Cull)) != 0)
+                return false;
+        }
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) < ' ' || s[i] == '\\') return false;
+    return true;
+}
+
+bool cut_field(std::string_view& str, char delimiter, std::string_view& before) {
+    std::size_t n = trimmed_length(str);
+    if (n == 0) return false;
+    // A compact text has no blank next to another, so the rule for a blank
+    // beside a delimiter never applies to a single delimiter.
+    std::size_t i = 0;
+    while (i < n && str[i] != delimiter) i += str[i] == '\\' ? 2 : 1;
+    if (i >= n) {
+        before = str.substr(0, n);
+        str = {};
+        return true;
+    }
+    before = str.substr(0, i);
+    str.remove_prefix(i + 1);
+    std::size_t first = str.find_first_not_of(' ');
+    str.remove_prefix(first == std::string_view::npos ? str.size() : first);
+    return true;
+}
+
 int PARSE(std::string_view str, std::string_view delimset, std::span<std::string> args) {
     thread_local std::string work;
     work.assign(str);
@@ -173,23 +244,34 @@ int PARSE(std::string_view str, std::string_view delimset, std::span<std::string
     return nfields;
 }
 
+bool is_plain_upper(std::string_view s) {
+    static constexpr std::array<bool, 256> CHANGED = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0; c <= ' '; ++c) t[static_cast<std::size_t>(c)] = true;
+        for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = true;
+        t['\''] = t['"'] = true;
+        return t;
+    }();
+    for (char c : s)
+        if (CHANGED[static_cast<unsigned char>(c)]) return false;
+    return true;
+}
+
 void UPPERCASE(std::string_view str, std::string& out) {
     std::size_t n = trimmed_length(str);
     out.assign(str.substr(0, n));
-    if (std::none_of(out.begin(), out.end(), [](char c) { return c == '\'' || c == '"'; })) {
-        // No quote: every letter a to z becomes a capital.
-        for (char& c : out)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        return;
-    }
+    // Every letter a to z becomes a capital up to the first quote.
+    auto c = out.begin();
+    for (; c != out.end() && *c != '\'' && *c != '"'; ++c)
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
     char quote = 0;
-    for (char& c : out) {
-        if (quote == 0 && (c == '\'' || c == '"')) {
-            quote = c;
+    for (; c != out.end(); ++c) {
+        if (quote == 0 && (*c == '\'' || *c == '"')) {
+            quote = *c;
         } else if (quote != 0) {
-            if (c == quote) quote = 0;
-        } else if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 32);
+            if (*c == quote) quote = 0;
+        } else if (*c >= 'a' && *c <= 'z') {
+            *c = static_cast<char>(*c - 32);
         }
     }
 }

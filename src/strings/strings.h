@@ -14,10 +14,15 @@ namespace strings {
 
 // ------------------------------------------------------------- buffer terms
 
+// Position of the last non-blank character (0 for an all-blank text), for
+// a text that ends in a blank.
+std::size_t blank_end_length(std::string_view s);
 // Position of the last non-blank character (0 for an all-blank text).
-std::size_t trimmed_length(std::string_view s);
+inline std::size_t trimmed_length(std::string_view s) {
+    return s.empty() || s.back() != ' ' ? s.size() : blank_end_length(s);
+}
 // The text without its trailing blanks.
-std::string_view trimmed(std::string_view s);
+inline std::string_view trimmed(std::string_view s) { return s.substr(0, trimmed_length(s)); }
 // True when the text holds no character but blanks.
 bool is_blank(std::string_view s);
 // Removes leading blanks (not tabs) in place.
@@ -38,6 +43,16 @@ void REMOVEBKSL(std::string& s);
 // delimiter found goes to *sep. A blank `str` leaves `before` and *sep alone.
 // A backslash escapes the next character and stays in the field.
 void SPLIT(std::string& str, std::string_view delimset, std::string& before, char* sep = nullptr);
+// SPLIT without copies, for a text that COMPACT would leave as it is and one
+// delimiter: the field becomes a view into the text and `str` the rest after
+// the delimiter, left-adjusted (empty when there is no delimiter). Returns
+// false, touching nothing, for a blank `str`. On a plain, left-adjusted text
+// (is_plain_text) with runs of blanks and a blank as the delimiter, the
+// field is SPLIT's and the rest is SPLIT's but for those runs.
+bool cut_field(std::string_view& str, char delimiter, std::string_view& before);
+// True when the text holds no tab, other control character or backslash:
+// compacting it only merges runs of blanks, and nothing in it is escaped.
+bool is_plain_text(std::string_view s);
 // Cuts a whole line into fields (backslash escapes removed) into `args`,
 // whose size is the most fields delivered; further fields are ignored.
 // Returns the number of fields found.
@@ -46,6 +61,9 @@ int PARSE(std::string_view str, std::string_view delimset, std::span<std::string
 // the trimmed length of `str`.
 void UPPERCASE(std::string_view str, std::string& out);
 std::string UPPERCASE(std::string_view str);
+// True when the text holds no blank, control character, small letter or
+// quote: UPPERCASE, REMOVESP and COMPACT leave it as it is.
+bool is_plain_upper(std::string_view s);
 // Character classes by code: A-Z and a-z; 0-9.
 inline bool IS_LETTER(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 inline bool IS_DIGIT(char c) { return c >= '0' && c <= '9'; }

@@ -12,38 +12,38 @@ namespace textio {
 
 namespace {
 
-// Appends s right-adjusted in a field of width w, or w asterisks when s is
-// longer than the field.
-void right_adjust(std::string& out, std::string_view s, int w) {
+// Writes s right-adjusted into the w characters at out, or w asterisks when
+// s is longer than the field.
+void right_adjust(char* out, std::string_view s, int w) {
     auto width = static_cast<std::size_t>(w);
     if (s.size() > width) {
-        out.append(width, '*');
+        std::memset(out, '*', width);
         return;
     }
-    out.append(width - s.size(), ' ');
-    out.append(s);
+    std::memset(out, ' ', width - s.size());
+    std::memcpy(out + (width - s.size()), s.data(), s.size());
 }
 
 __extension__ typedef unsigned __int128 uint128;
 
-// Writes x rounded to d decimals, in the text std::to_chars gives with
-// chars_format::fixed and precision d, for the values that allow exact
-// integer arithmetic: x = m * 2^e with e <= 0, and |x| * 10^d below 10^17.
-// The rounding is that of the exact binary value, ties to even. Returns the
-// length written, or 0 when x is outside that range.
-std::size_t exact_fixed(double x, int d, char* out) {
-    constexpr std::uint64_t POW10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
-                                       100000000, 1000000000};
-    constexpr double LIMIT[] = {1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8};
-    if (d > 9 || !(std::fabs(x) < LIMIT[d])) return 0;
+// |x| * 10^d rounded to an integer, for the values that allow exact integer
+// arithmetic: x = m * 2^e with e <= 0, and |x| * 10^d below 10^17. The
+// rounding is that of the exact binary value, ties to even, as std::to_chars
+// rounds with chars_format::fixed and precision d. Returns false when x is
+// outside that range.
+bool scaled_exactly(double x, int d, std::uint64_t& n) {
+    static constexpr std::uint64_t POW10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                              100000000, 1000000000};
+    static constexpr double LIMIT[] = {1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8};
+    if (d > 9 || !(std::fabs(x) < LIMIT[d])) return false;
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     auto biased = static_cast<int>((bits >> 52) & 0x7FF);
     std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
     if (biased != 0) m |= std::uint64_t{1} << 52;
     int shift = biased != 0 ? 1075 - biased : 1074;  // |x| = m / 2^shift
-    if (shift < 0) return 0;
-    std::uint64_t n = 0;  // |x| * 10^d rounded
+    if (shift < 0) return false;
+    n = 0;
     if (m != 0 && shift < 120) {
         uint128 scaled = static_cast<uint128>(m) * POW10[d];
         uint128 q = shift == 0 ? scaled : scaled >> shift;
@@ -54,48 +54,88 @@ std::size_t exact_fixed(double x, int d, char* out) {
         }
         n = static_cast<std::uint64_t>(q);
     }
-    char digits[24];
-    std::size_t k = 0;
-    do {
-        digits[k++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0 || k <= static_cast<std::size_t>(d));
-    std::size_t len = 0;
-    if (std::signbit(x)) out[len++] = '-';
-    while (k > 0) {
-        if (k == static_cast<std::size_t>(d)) out[len++] = '.';
-        out[len++] = digits[--k];
+    return true;
+}
+
+// The field of a value whose scaled, rounded magnitude n is known: the
+// digits of n with the point d places from the right, the rules of the
+// fixed-point field applied directly.
+void put_scaled(char* out, std::uint64_t n, bool signbit, int w, int d) {
+    static constexpr char PAIRS[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char buffer[64];  // n < 10^17: at most 17 digits, a point and a sign
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    bool negative = signbit && n != 0;
+    std::uint64_t rest = n;
+    for (int k = 0; k < d; ++k) {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
     }
-    return len;
+    *--p = '.';
+    // A zero integer part is written only when the field has room for it.
+    auto width = static_cast<std::size_t>(w);
+    if (rest != 0 || static_cast<std::size_t>(end - p) + (negative ? 2 : 1) <= width) {
+        for (; rest >= 100; rest /= 100) {
+            p -= 2;
+            std::memcpy(p, PAIRS + 2 * (rest % 100), 2);
+        }
+        if (rest >= 10) {
+            p -= 2;
+            std::memcpy(p, PAIRS + 2 * rest, 2);
+        } else {
+            *--p = static_cast<char>('0' + rest);
+        }
+    }
+    if (negative) *--p = '-';
+    auto length = static_cast<std::size_t>(end - p);
+    if (length > width) {
+        std::memset(out, '*', width);
+    } else {
+        std::memset(out, ' ', width - length);
+        std::memcpy(out + (width - length), p, length);
+    }
 }
 
 }  // namespace
 
 void put_fixed(std::string& out, double x, int w, int d) {
     if (w <= 0) return;
+    std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(w));
+    put_fixed(out.data() + at, x, w, d);
+}
+
+char* put_fixed(char* out, double x, int w, int d) {
+    if (w <= 0) return out;
+    char* end = out + w;
     if (std::isnan(x)) {
         right_adjust(out, "NaN", w);
-        return;
+        return end;
     }
     if (std::isinf(x)) {
         std::string_view full = x < 0 ? "-Infinity" : "Infinity";
         std::string_view brief = x < 0 ? "-Inf" : "Inf";
         right_adjust(out, full.size() <= static_cast<std::size_t>(w) ? full : brief, w);
-        return;
+        return end;
     }
     // A value with more integer digits than the field is wide cannot fit;
     // telling so early keeps the conversion buffer small.
     if (std::fabs(x) >= 1e15 && std::fabs(x) >= std::pow(10.0, w)) {
-        out.append(static_cast<std::size_t>(w), '*');
-        return;
+        std::memset(out, '*', static_cast<std::size_t>(w));
+        return end;
     }
     if (d < 0) d = 0;
     if (d > 40) d = 40;
+    if (std::uint64_t n; scaled_exactly(x, d, n)) {
+        put_scaled(out, n, std::signbit(x), w, d);
+        return end;
+    }
     char digits[400];
-    std::size_t length = exact_fixed(x, d, digits);
-    if (length == 0)
-        length = static_cast<std::size_t>(
-            std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, d).ptr - digits);
+    auto length = static_cast<std::size_t>(
+        std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, d).ptr - digits);
     std::string_view text(digits, length);
 
     bool negative = text.front() == '-';
@@ -117,6 +157,7 @@ void put_fixed(std::string& out, double x, int w, int d) {
     field[n++] = '.';
     for (char c : frac_part) field[n++] = c;
     right_adjust(out, std::string_view(field, n), w);
+    return end;
 }
 
 void PUTFIELDS(RecordSink& out, std::span<const Field> list, std::span<const int> counts,
@@ -228,6 +269,17 @@ bool equals_upper(std::string_view s, std::string_view word) {
     return true;
 }
 
+// One to fifteen digits into x: exact below 2^53, so they need no general
+// conversion. False for anything else.
+bool plain_digits(std::string_view s, double& x) {
+    if (s.empty() || s.size() > 15 || !std::all_of(s.begin(), s.end(), [](char c) { return is_digit(c); }))
+        return false;
+    std::int64_t n = 0;
+    for (char c : s) n = n * 10 + (c - '0');
+    x = static_cast<double>(n);
+    return true;
+}
+
 // Converts one value token ("-1.5D+3", "1+3", "INF", "NaN"); returns a status
 // and sets x only on success or overflow.
 int read_value(std::string_view tok, double& x) {
@@ -238,13 +290,8 @@ int read_value(std::string_view tok, double& x) {
         negative = body[0] == '-';
         body.remove_prefix(1);
     }
-    // Plain digits (an integer coefficient, a source number): exact below
-    // 2^53, so they need no general conversion.
-    if (!body.empty() && body.size() <= 15 &&
-        std::all_of(body.begin(), body.end(), [](char c) { return is_digit(c); })) {
-        std::int64_t n = 0;
-        for (char c : body) n = n * 10 + (c - '0');
-        x = negative ? -static_cast<double>(n) : static_cast<double>(n);
+    if (plain_digits(body, x)) {
+        if (negative) x = -x;
         return READ_OK;
     }
     if (equals_upper(body, "INF") || equals_upper(body, "INFINITY")) {
@@ -336,6 +383,8 @@ int read_value(std::string_view tok, double& x) {
 }
 
 }  // namespace
+
+bool read_digits(std::string_view s, double& x) { return plain_digits(s, x); }
 
 int READREAL(std::string_view text, double& x) {
     bool assigned = false;

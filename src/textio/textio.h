@@ -238,6 +238,9 @@ void PUTFIELDS(RecordSink& out, std::span<const Field> list,
 // Appends the fixed-point field (width w, d decimals) of x to `out`: exact
 // rounding ties-to-even, no sign on a zero result, asterisks on overflow.
 void put_fixed(std::string& out, double x, int w, int d);
+// The same field written into the w characters at out (w > 0); returns the
+// position after it.
+char* put_fixed(char* out, double x, int w, int d);
 
 // Writes a message of texts as console lines of at most 80 characters, each
 // beginning with a blank; no texts gives a line holding one blank.
@@ -254,6 +257,12 @@ constexpr int READ_OVERFLOW = 64;  // "1e999": the variable becomes infinity
 int READREAL(std::string_view text, double& x);
 // The same, telling in `assigned` whether x received a value.
 int READREAL(std::string_view text, double& x, bool& assigned);
+
+// One to fifteen digits and nothing else, read into x (exactly, as READREAL
+// reads them); false, leaving x alone, for any other text. The common case
+// of the converter's numbers (coefficients, source numbers), which its
+// readers try first.
+bool read_digits(std::string_view s, double& x);
 
 // The first w characters of text (blank-filled past its end), fitted into a
 // variable of length L as a fixed-width character read does.

@@ -163,3 +163,132 @@ TEST(Blanks, CompactAtEveryOffset) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts of blanks, tabs, control characters, backslashes, quotes and "@"
+// from a fixed generator, so that runs of every length meet the eight-byte
+// steps of COMPACT and every escape meets cut_field.
+std::string mixed_text(unsigned& seed, std::size_t length) {
+    static const char ALPHABET[] = {'x', 'y', ' ', ' ', ' ', '\t', '\x01', '\\', '"', '@', '\xe9'};
+    std::string s;
+    for (std::size_t i = 0; i < length; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        s += ALPHABET[(seed >> 16) % sizeof ALPHABET];
+    }
+    return s;
+}
+
+// The rules of COMPACT, one character at a time.
+std::string compact_reference(std::string_view s) {
+    std::string expected;
+    bool run = false;
+    for (char c : s) {
+        if (c == ' ' || c == '\t') {
+            if (!run && !expected.empty()) expected += ' ';
+            run = true;
+        } else if (static_cast<unsigned char>(c) >= 32) {
+            expected += c;
+            run = false;
+        }
+    }
+    return expected;
+}
+
+TEST(Blanks, CompactOfLongRuns) {
+    unsigned seed = 1;
+    for (int k = 0; k < 3000; ++k) {
+        std::string s = mixed_text(seed, static_cast<std::size_t>(k % 70));
+        std::string got = s;
+        strings::COMPACT(got);
+        EXPECT_EQ(trimmed(got), trimmed(compact_reference(s))) << "[" << s << "]";
+    }
+    std::string long_runs =
+        "abcdefghijklmnopq" + std::string(19, ' ') + "\t\x02 " + std::string(9, ' ') + "rstuvwxyz0123456";
+    strings::COMPACT(long_runs);
+    EXPECT_EQ(long_runs, "abcdefghijklmnopq rstuvwxyz0123456");
+}
+
+// cut_field is SPLIT with one delimiter on a compact text, without copies.
+TEST(Split, CutFieldIsSplitOnACompactText) {
+    unsigned seed = 7;
+    for (int k = 0; k < 3000; ++k) {
+        std::string text = mixed_text(seed, static_cast<std::size_t>(k % 40));
+        strings::COMPACT(text);
+        for (char delimiter : {'"', '@', ' '}) {
+            std::string str = text, before = "kept";
+            strings::SPLIT(str, std::string_view(&delimiter, 1), before);
+            std::string_view view = text, field = "kept";
+            bool cut = strings::cut_field(view, delimiter, field);
+            EXPECT_EQ(cut, !strings::is_blank(text)) << "[" << text << "]";
+            EXPECT_EQ(field, before) << "[" << text << "] at " << delimiter;
+            EXPECT_EQ(trimmed(view), trimmed(str)) << "[" << text << "] at " << delimiter;
+        }
+    }
+    struct Case {
+        std::string text;
+        char delimiter;
+        std::string field, rest;
+    };
+    const Case cases[] = {
+        {"TS 1 EA \"Label\" red", '"', "TS 1 EA ", "Label\" red"},
+        {"Label\" red", '"', "Label", "red"},
+        {"a\\\"b\"c", '"', "a\\\"b", "c"},   // an escaped quote stays in the field
+        {"1\\ 2 X", ' ', "1\\ 2", "X"},        // so does an escaped blank
+        {"ab\\", '"', "ab\\", ""},            // a backslash at the end escapes nothing
+        {"no quote ", '"', "no quote", ""},
+        {"red@top", '@', "red", "top"},
+        {"@x", '@', "", "x"},
+    };
+    for (const auto& c : cases) {
+        std::string_view view = c.text, field;
+        ASSERT_TRUE(strings::cut_field(view, c.delimiter, field)) << c.text;
+        EXPECT_EQ(field, c.field) << c.text;
+        EXPECT_EQ(view, c.rest) << c.text;
+    }
+}
+
+TEST(Case, PlainUpperTextsAreLeftAlone) {
+    const std::pair<const char*, bool> cases[] = {
+        {"2*V3-V17+V40", true}, {"", true}, {"\xe9", true}, {"X.1", true},
+        {"Ea", false}, {"A B", false}, {"A\tB", false}, {"A'B", false}, {"A\"B", false}, {"A\x01", false},
+    };
+    for (const auto& [text, plain] : cases) {
+        EXPECT_EQ(strings::is_plain_upper(text), plain) << text;
+        if (plain) {
+            std::string s = text;
+            strings::REMOVESP(s);
+            EXPECT_EQ(s, text);
+            EXPECT_EQ(strings::UPPERCASE(text), text);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Split, PlainTextsAndRunsOfBlanks) {
+    const std::pair<const char*, bool> plain[] = {
+        {"TS   4  3*V50-2*V42   \"TS 1-4\"  gray", true}, {"", true}, {"\xe9\xff", true},
+        {"a\tb", false}, {"a\x01", false}, {"a\\\"b", false}, {"0123456789abcdef\x1f", false},
+    };
+    for (const auto& [text, expected] : plain) EXPECT_EQ(strings::is_plain_text(text), expected) << text;
+
+    // A blank cuts a plain, left-adjusted text with runs as it cuts its compacted form,
+    // but for the runs left in the rest.
+    for (std::string text : {"4  3*V50 - V2", "word  ", "single", "1   2   3  ", "a  b"}) {
+        std::string compact = text, field;
+        strings::COMPACT(compact);
+        std::string rest = compact;
+        strings::SPLIT(rest, " ", field);
+        std::string_view view = text, cut;
+        strings::cut_field(view, ' ', cut);
+        EXPECT_EQ(cut, field) << text;
+        std::string view_rest(view);
+        strings::COMPACT(view_rest);
+        EXPECT_EQ(trimmed(view_rest), trimmed(rest)) << text;
+    }
+}
+
+}  // namespace

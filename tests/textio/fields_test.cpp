@@ -94,7 +94,8 @@ TEST(FixedPoint, InfinityAndNaN) {
 
 TEST(FixedPoint, AgreesWithCLibraryOnRandomDoubles) {
     std::mt19937_64 gen(20261213);
-    std::uniform_int_distribution<int> width(1, 20), decimals(0, 8), scale(-12, 12);
+    // Widths past 48 reach the field built apart from its leading blanks.
+    std::uniform_int_distribution<int> width(1, 60), decimals(0, 10), scale(-12, 12);
     std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
     // Checked against the C library's exact conversion of the same double.
     for (int i = 0; i < 200000; ++i) {
@@ -233,6 +234,25 @@ TEST(ReadReal, FreeFormValuesAndStatuses) {
     EXPECT_TRUE(std::isnan(x));
     EXPECT_EQ(textio::READREAL("-1e-999", x), 0);
     EXPECT_TRUE(x == 0.0 && std::signbit(x));
+}
+
+TEST(ReadReal, PlainDigitsAreReadFirst) {
+    const std::pair<const char*, double> digits[] = {
+        {"0", 0.0}, {"7", 7.0}, {"007", 7.0}, {"999999999999999", 999999999999999.0}};
+    for (const auto& [text, value] : digits) {
+        double x = -1, y = -1;
+        EXPECT_TRUE(textio::read_digits(text, x)) << text;
+        EXPECT_EQ(x, value) << text;
+        EXPECT_EQ(textio::READREAL(text, y), textio::READ_OK) << text;
+        EXPECT_EQ(y, value) << text;
+    }
+    // Anything else is left to the reader: too long for exact digits, a
+    // sign, a point, a blank, an empty text.
+    for (const char* text : {"1234567890123456", "-1", "+1", "1.", "1 ", " 1", "", "1e3", "x"}) {
+        double x = -1;
+        EXPECT_FALSE(textio::read_digits(text, x)) << text;
+        EXPECT_EQ(x, -1) << text;
+    }
 }
 
 TEST(GetChars, WidthAndLength) {

@@ -1,0 +1,396 @@
+// Compiled evaluation: an expression converted once into a postfix program
+// with its operands resolved, then evaluated with two banks in one pass.
+// Everything the engine would report makes compile or evaluate_pair refuse,
+// so that the caller can leave the reporting to EVALEXPR_DC.
+#include <algorithm>
+#include <cmath>
+
+#include "evaluate.h"
+#include "strings/strings.h"
+
+namespace evaluate {
+
+// The real parts alone give the bits of the complex evaluation as long as
+// every imaginary part is a zero (of either sign) and every real part that
+// meets a product or a quotient is finite: then
+//  - a sum, a difference and a sign change compute their real parts from
+//    the real parts alone, and their imaginary parts are zeros again;
+//  - a product's real part is x*y minus a product of zeros, which is x*y
+//    exactly when x*y is finite and not zero; its imaginary part is a sum
+//    of products of a zero and a finite number, a zero;
+//  - a quotient's real part is (x*y plus a product of zeros) / (y*y plus the
+//    square of a zero), which is (x*y)/(y*y) exactly when x*y is not zero
+//    (the square of a zero is +0, which leaves y*y as it is); its imaginary
+//    part is a zero divided by y*y, a zero when the quotient is finite and
+//    not zero.
+// Constants come with zero imaginary parts and bank values with +0. So a
+// program without powers and with real constants is evaluated on real parts
+// until a product or quotient is zero or not finite (or a divisor is zero),
+// where this gives up and the complex evaluation takes over.
+class RealTrack {
+public:
+    RealTrack(const double* first, const double* second) : first_(first), second_(second) {}
+
+    // False once the real parts alone no longer give the bits.
+    bool ok() const { return ok_; }
+    // The step of a program.
+    void step(const Program::Step& s) {
+        switch (s.kind) {
+        case Program::CONSTANT:
+        case Program::SLOT: push(s); return;
+        case Program::NEGATE: negate(); return;
+        case Program::BINARY: binary(s.op); return;
+        }
+    }
+    // An operand (a CONSTANT or SLOT step).
+    void push(const Program::Step& s) {
+        if (s.kind == Program::SLOT)
+            push_slot(s.slot);
+        else
+            push_value(s.value);
+    }
+    void push_slot(int slot) {
+        if (ok_) stack_[top_++] = {first_[slot], second_[slot]};
+    }
+    void push_value(Complex v) {
+        if (!ok_) return;
+        if (v.imag() == 0)
+            stack_[top_++] = {v.real(), v.real()};
+        else
+            ok_ = false;
+    }
+    void negate() {
+        if (ok_) stack_[top_ - 1] = {0 - stack_[top_ - 1].first, 0 - stack_[top_ - 1].second};
+    }
+    // A binary operator on the two values on top.
+    [[gnu::always_inline]] void binary(char op) {
+        if (!ok_) return;
+        --top_;
+        Reals& x = stack_[top_ - 1];
+        const Reals y = stack_[top_];
+        switch (op) {
+        case '+':
+            x = {x.first + y.first, x.second + y.second};
+            return;
+        case '-':
+            x = {x.first - y.first, x.second - y.second};
+            return;
+        case '*':
+            x = {x.first * y.first, x.second * y.second};
+            ok_ = usable(x.first) && usable(x.second);
+            return;
+        case '/': {
+            Reals n{x.first * y.first, x.second * y.second};
+            x = {n.first / (y.first * y.first), n.second / (y.second * y.second)};
+            ok_ = usable(n.first) && usable(n.second) && usable(x.first) && usable(x.second);
+            return;
+        }
+        default:  // a power
+            ok_ = false;
+            return;
+        }
+    }
+    // The value left, after a whole program.
+    void result(double& a, double& b) const {
+        a = stack_[0].first;
+        b = stack_[0].second;
+    }
+
+private:
+    struct Reals {
+        double first, second;
+    };
+    static bool usable(double r) { return r != 0 && std::isfinite(r); }
+
+    const double* first_;
+    const double* second_;
+    Reals stack_[CAPACITY];
+    std::size_t top_ = 0;
+    bool ok_ = true;
+};
+
+namespace {
+
+// The conversion to postfix order of the engine (to_postfix), over the
+// tokens compile accepts, counting what the engine's lists would hold.
+class Compiler {
+public:
+    // With a track, every step goes to the track as it comes, and the
+    // program is left empty.
+    Compiler(Program& program, RealTrack* track) : program_(program), track_(track) {
+        program_.size = 0;
+        program_.real = true;
+    }
+
+    // Appends an operand's step; false when the postfix list is full.
+    bool operand(const Program::Step& step) {
+        if (!room()) return false;
+        if (track_)
+            track_->push(step);
+        else
+            program_.steps[program_.size++] = step;
+        ++depth_;
+        return true;
+    }
+    // An operator token ("U", "B" or "L") arriving with its priorities.
+    bool arrive(char cls, char op, int in_stack, int incoming) {
+        while (top_ > 0 && stack_[top_ - 1].isp >= incoming)
+            if (!emit(pop())) return false;
+        if (top_ == CAPACITY) return false;
+        stack_[top_++] = {cls, op, in_stack};
+        return true;
+    }
+    // A ")": operators back to its "(", which is dropped.
+    bool close() {
+        for (;;) {
+            if (top_ == 0) return false;  // a ")" without its "("
+            Stacked t = pop();
+            if (t.cls == 'L') return true;
+            if (!emit(t)) return false;
+        }
+    }
+    // The end: every operator left, then the end token; exactly one value.
+    bool finish() {
+        while (top_ > 0)
+            if (!emit(pop())) return false;
+        return room() && depth_ == 1;
+    }
+
+private:
+    bool room() {
+        // The engine's list also holds the end token and the unary "+",
+        // which this program leaves out.
+        return ++entries_ <= CAPACITY;
+    }
+    // An operator on the stack: its class, its character, its priority.
+    struct Stacked {
+        char cls;
+        char op;
+        int isp;
+    };
+    Stacked pop() { return stack_[--top_]; }
+    bool emit(Stacked t) {
+        if (t.cls == 'L' || !room()) return false;  // a "(" never closed
+        char op = t.op;
+        if (t.cls == 'U') {
+            if (depth_ < 1) return false;
+            if (op != '-') return true;
+            if (track_)
+                track_->negate();
+            else
+                program_.steps[program_.size++] = {Program::NEGATE, op, 0, {}};
+            return true;
+        }
+        if (depth_ < 2) return false;
+        --depth_;
+        if (op == '^') program_.real = false;
+        if (track_)
+            track_->binary(op);
+        else
+            program_.steps[program_.size++] = {Program::BINARY, op, 0, {}};
+        return true;
+    }
+
+    Program& program_;
+    RealTrack* track_;
+    Stacked stack_[CAPACITY];
+    std::size_t top_ = 0;
+    std::size_t entries_ = 0;  // entries of the engine's postfix list
+    int depth_ = 0;            // values on the stack after the steps so far
+};
+
+}  // namespace
+
+bool Evaluator::compile(std::string_view expression, Program& program) {
+    return translate(expression, program, nullptr);
+}
+
+bool Evaluator::simple_pair(std::string_view expression, const double* first, const double* second,
+                            double& a, double& b) {
+    std::string_view text = strings::trimmed(expression);
+    if (text.empty()) return false;
+    RealTrack track(first, second);
+    // The engine's conversion on these texts: a sign stands before its
+    // operand and is applied right after it; of the binary operators at most
+    // one sum or difference and one product or quotient wait, and an
+    // operator arriving applies those of its own level and above first.
+    char additive = 0, multiplicative = 0;
+    std::size_t entries = 1;  // of the engine's postfix list: the end token
+    std::size_t pos = 0;
+    static constexpr std::array<bool, 256> OPERATOR = [] {
+        std::array<bool, 256> t{};
+        for (char c : std::string_view("+-*/^(),")) t[static_cast<unsigned char>(c)] = true;
+        return t;
+    }();
+    auto is_operator = [](char c) { return OPERATOR[static_cast<unsigned char>(c)]; };
+    for (;;) {
+        int negations = 0;
+        std::size_t signs = 0;
+        for (; pos < text.size() && (text[pos] == '+' || text[pos] == '-'); ++pos, ++signs)
+            negations += text[pos] == '-';
+        std::size_t start = pos;
+        while (pos < text.size() && !is_operator(text[pos])) ++pos;
+        std::string_view operand = text.substr(start, pos - start);
+        // Blanks, small letters and quotes (which could only stand here)
+        // are left to the general path.
+        if (!strings::is_plain_upper(operand)) return false;
+        // Room on the engine's operator stack for the signs, and in its list.
+        entries += signs + 1;
+        if (operand.empty() || signs > CAPACITY / 2 || entries > CAPACITY) return false;
+        if (strings::IS_LETTER(operand[0])) {
+            if (operand.size() > NAME_LENGTH) return false;
+            int n = find(operand);
+            if (n == 0) return false;
+            const PARAM_ENTRY& e = entry(n);
+            if (e.linked >= 0)
+                track.push_slot(e.linked);
+            else
+                track.push_value(e.value);
+        } else {
+            double x;
+            if (!textio::read_digits(operand, x)) return false;
+            track.push_value({x, 0.0});
+        }
+        for (; negations > 0; --negations) track.negate();
+        if (pos == text.size()) break;
+        char op = text[pos++];
+        ++entries;
+        if (op == '*' || op == '/') {
+            if (multiplicative) track.binary(multiplicative);
+        } else if (op == '+' || op == '-') {
+            if (multiplicative) track.binary(multiplicative);
+            if (additive) track.binary(additive);
+            multiplicative = 0;
+        } else {
+            return false;
+        }
+        (op == '*' || op == '/' ? multiplicative : additive) = op;
+    }
+    if (multiplicative) track.binary(multiplicative);
+    if (additive) track.binary(additive);
+    if (!track.ok()) return false;
+    track.result(a, b);
+    return true;
+}
+
+bool Evaluator::evaluate_pair(std::string_view expression, Program& program, const double* first,
+                              const double* second, double& a, double& b) {
+    if (simple_pair(expression, first, second, a, b)) return true;
+    RealTrack track(first, second);
+    if (!translate(expression, program, &track)) return false;
+    if (track.ok()) {
+        track.result(a, b);
+        return true;
+    }
+    // Where the real parts give up, the program is compiled and evaluated.
+    return translate(expression, program, nullptr) && evaluate_pair(program, first, second, a, b);
+}
+
+bool Evaluator::translate(std::string_view expression, Program& program, RealTrack* track) {
+    seed();
+    std::string_view text = strings::trimmed(expression);
+    if (text.empty()) return false;
+    std::string_view rest = text;
+    bool plain = strings::is_plain_upper(text);  // then so is every name in it
+    if (!plain) {
+        compile_work_.assign(text);
+        strings::REMOVESP(compile_work_);
+        rest = compile_work_;
+    }
+    Compiler compiler(program, track);
+    bool opndseen = false;
+    for (;;) {
+        Token token = next_token(rest, opndseen);
+        // A token's text is cut to its first 24 characters, as TOKENITEM
+        // holds it.
+        std::string_view text = rest.substr(0, std::min(token.length, NAME_LENGTH));
+        rest.remove_prefix(token.length);
+        switch (token.cls) {
+        case 'E':
+            return compiler.finish();
+        case 'S': {
+            // As VALUEP converts it.
+            Program::Step step{Program::CONSTANT, 0, 0, {}};
+            if (strings::IS_LETTER(text[0])) {
+                // The table holds names as UPPERCASE gives them; a name
+                // without small letters and quotes is already one.
+                std::string_view name = text;
+                if (!plain && !strings::is_plain_upper(name)) {
+                    strings::UPPERCASE(text, scratch_);
+                    name = scratch_;
+                }
+                int n = find(name);
+                if (n == 0) return false;
+                const PARAM_ENTRY& e = entry(n);
+                if (e.linked >= 0) {
+                    step.kind = Program::SLOT;
+                    step.slot = e.linked;
+                } else {
+                    step.value = e.value;
+                }
+            } else {
+                double x = 0.0;
+                if (strings::VALUE_DR(text, x) > 0) return false;
+                step.value = {x, 0.0};
+            }
+            if (step.value.imag() != 0) program.real = false;
+            if (!compiler.operand(step)) return false;
+            break;
+        }
+        case 'R':
+            if (!compiler.close()) return false;
+            break;
+        case 'U':
+        case 'B':
+        case 'L':
+            if (!compiler.arrive(token.cls, text[0], token.in_stack, token.incoming)) return false;
+            break;
+        default:  // functions and commas are left to the engine
+            return false;
+        }
+    }
+}
+
+bool Evaluator::evaluate_pair(const Program& program, const double* first, const double* second,
+                              double& a, double& b) {
+    if (program.real) {
+        RealTrack track(first, second);
+        for (std::size_t k = 0; k < program.size && track.ok(); ++k) track.step(program.steps[k]);
+        if (track.ok()) {
+            track.result(a, b);
+            return true;
+        }
+    }
+    std::size_t top = 0;
+    for (std::size_t k = 0; k < program.size; ++k) {
+        const Program::Step& s = program.steps[k];
+        switch (s.kind) {
+        case Program::CONSTANT:
+            pairs_[top++] = {s.value, s.value};
+            break;
+        case Program::SLOT:
+            pairs_[top++] = {{first[s.slot], 0.0}, {second[s.slot], 0.0}};
+            break;
+        case Program::NEGATE:
+            pairs_[top - 1] = {unary_result('-', pairs_[top - 1].first),
+                               unary_result('-', pairs_[top - 1].second)};
+            break;
+        case Program::BINARY: {
+            --top;
+            Pair& left = pairs_[top - 1];
+            const Pair& right = pairs_[top];
+            Complex x, y;
+            if (binary_result(s.op, left.first, right.first, x) != OK ||
+                binary_result(s.op, left.second, right.second, y) != OK)
+                return false;
+            left = {x, y};
+            break;
+        }
+        }
+    }
+    a = pairs_[0].first.real();
+    b = pairs_[0].second.real();
+    return true;
+}
+
+}  // namespace evaluate
