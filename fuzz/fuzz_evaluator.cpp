@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ev.EVALEXPR_DC(text, v);
     bool ok = ev.EVALERR == 0 || ev.EVALERR == 9;
     if (!ok && v != marker) __builtin_trap();
-    if (ev.EVALERR < 0 || ev.EVALERR > 17) __builtin_trap();
+    if (ev.EVALERR < 0 || ev.EVALERR > evaluate::ZERO_POWER) __builtin_trap();  // the last code
     double d;
     ev.EVALEXPR_DR(text, d);
     std::int32_t i;
