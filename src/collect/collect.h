@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/textio.h"
+
 namespace collect {
 
 // ------------------------------------------------------ values (values.cpp)
@@ -120,31 +122,6 @@ std::string_view element_symbol(int z);
 double atomic_weight(int z);
 // Sum of the standard atomic weights over the atoms.
 double molecular_mass(const Atoms& atoms);
-
-// ------------------------------------------------- lines (lines.cpp)
-
-// Reads a file descriptor line by line through a fixed buffer: constant
-// memory, each byte read once. A line is returned without its LF or CR LF
-// and cut at MAX_LINE bytes (the rest of a longer line is skipped).
-class LineReader {
-public:
-    static constexpr std::size_t MAX_LINE = 4096;
-    static constexpr std::size_t BUFFER = (1 << 16) + MAX_LINE;
-    explicit LineReader(int fd);
-    // The next line, valid until the next call; false at the end of the
-    // file. Throws ReadFailure when reading fails.
-    bool next(std::string_view& line);
-    // Bytes consumed so far.
-    std::uint64_t consumed() const { return consumed_; }
-
-private:
-    bool refill();  // more bytes after the unread ones; false at the end
-    int fd_;
-    std::unique_ptr<char[]> buf_;  // BUFFER bytes, not cleared
-    std::size_t pos_ = 0, end_ = 0;
-    bool eof_ = false, skipping_ = false;
-    std::uint64_t consumed_ = 0;
-};
 
 // ------------------------------------------------ reading (reader.cpp)
 

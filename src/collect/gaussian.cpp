@@ -223,7 +223,7 @@ void GaussianReader::line(std::string_view text, std::string_view raw) {
 // are joined, each without its first blank.
 void GaussianReader::route_line(std::string_view raw) {
     if (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);
-    if (route_text_.size() < 4 * LineReader::MAX_LINE) route_text_ += raw;
+    if (route_text_.size() < 4 * textio::LineReader::MAX_LINE) route_text_ += raw;
 }
 
 void GaussianReader::route_start(std::string_view) {

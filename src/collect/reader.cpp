@@ -74,8 +74,9 @@ bool recognise(std::string_view line, Program& program) {
     return false;
 }
 
-Reading read_output(int fd) {
-    LineReader lines(fd);
+namespace {
+
+Reading read_lines(textio::LineReader& lines) {
     std::string_view line;
     Program program = Program::Gaussian;
     bool found = false;
@@ -96,6 +97,17 @@ Reading read_output(int fd) {
     reading.program = program;
     reader->finish(reading);
     return reading;
+}
+
+}  // namespace
+
+Reading read_output(int fd) {
+    textio::LineReader lines(fd, "output file", "");
+    try {
+        return read_lines(lines);
+    } catch (const textio::FileError& e) {
+        throw ReadFailure{std::string("read error: ") + std::strerror(e.sys_errno)};
+    }
 }
 
 Reading read_output_file(const std::string& path) {

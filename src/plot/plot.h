@@ -33,7 +33,7 @@ struct Record {
 // every coordinate computed from the rest stays finite.
 constexpr double DRAWABLE_LIMIT = 1e9;
 // A line longer than this is no line of a diagram file.
-constexpr std::size_t MAX_LINE = 4096;
+constexpr std::size_t MAX_LINE = textio::LineReader::MAX_LINE;
 
 // The file is not a diagram file that can be drawn: "line 4: ...". Status 1.
 struct ReadError : std::runtime_error {

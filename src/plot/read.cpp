@@ -144,39 +144,24 @@ struct Descriptor {
     ~Descriptor() { ::close(fd); }
 };
 
-[[noreturn]] void file_failed(textio::Failure otherwise, const std::string& name, int err) {
-    throw textio::FileError(textio::failure_from_errno(err, otherwise), "diagram file", name, err);
-}
-
 }  // namespace
 
 Diagram read_diagram_file(const std::string& name) {
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) file_failed(textio::Failure::CannotOpen, name, errno);
-    Descriptor file{fd};
-    DiagramReader reader;
-    std::string line;
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(file.fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) file_failed(errno == EISDIR ? textio::Failure::CannotOpen : textio::Failure::ReadError, name, errno);
-        if (n == 0) break;
-        for (std::string_view piece(buf, static_cast<std::size_t>(n)); !piece.empty();) {
-            std::size_t lf = piece.find('\n');
-            line.append(piece.substr(0, lf));
-            // A line may end in CR LF: one character more before it is too long.
-            if (line.size() > MAX_LINE + 1 || (lf != std::string_view::npos && line.size() > MAX_LINE &&
-                                                line.back() != '\r'))
-                throw ReadError(error_at(reader.lines() + 1, "longer than " + std::to_string(MAX_LINE) +
-                                                              " characters; not a diagram file"));
-            if (lf == std::string_view::npos) break;
-            reader.add_line(line);
-            line.clear();
-            piece.remove_prefix(lf + 1);
-        }
+    if (fd < 0) {
+        int err = errno;
+        throw textio::FileError(textio::failure_from_errno(err, textio::Failure::CannotOpen), "diagram file", name, err);
     }
-    if (!line.empty()) reader.add_line(line);
+    Descriptor file{fd};
+    textio::LineReader lines(fd, "diagram file", name);
+    DiagramReader reader;
+    std::string_view line;
+    while (lines.next(line)) {
+        if (lines.cut())
+            throw ReadError(error_at(reader.lines() + 1, "longer than " + std::to_string(MAX_LINE) +
+                                                          " characters; not a diagram file"));
+        reader.add_line(line);
+    }
     return std::move(reader.diagram());
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -142,6 +144,37 @@ private:
     std::vector<char> buf_;
     std::size_t pos_ = 0, end_ = 0;
     bool eof_ = false;
+};
+
+// A file read line by line through a fixed buffer, for files of any size
+// whose lines may be of any length (output files of other programs, a
+// diagram file that may be no diagram file): constant memory, each byte
+// read once. A line is returned without its LF (or CR LF) and cut at
+// MAX_LINE bytes, the rest of a longer line skipped; cut() tells.
+class LineReader {
+public:
+    static constexpr std::size_t MAX_LINE = 4096;
+    static constexpr std::size_t BUFFER = (1 << 16) + MAX_LINE;
+    // Reads the open descriptor fd (not closed here); `stream` and `name`
+    // name it in failures.
+    LineReader(int fd, std::string stream, std::string name);
+    // The next line, valid until the next call; false at the end of the
+    // file. A failed read throws FileError (ReadError; CannotOpen for a
+    // directory).
+    bool next(std::string_view& line);
+    // The line last returned was longer than MAX_LINE and has been cut.
+    bool cut() const { return cut_; }
+    // Bytes consumed so far.
+    std::uint64_t consumed() const { return consumed_; }
+
+private:
+    bool refill();  // more bytes after the unread ones; false at the end
+    int fd_;
+    std::string stream_, name_;
+    std::unique_ptr<char[]> buf_;  // BUFFER bytes, not cleared
+    std::size_t pos_ = 0, end_ = 0;
+    bool eof_ = false, skipping_ = false, cut_ = false;
+    std::uint64_t consumed_ = 0;
 };
 
 // The diagram file (and any other file a program writes), written so that

@@ -151,7 +151,7 @@ std::vector<std::string> lines_of(const std::string& bytes) {
         }
         ::close(fds[1]);
     });
-    collect::LineReader reader(fds[0]);
+    textio::LineReader reader(fds[0], "output file", "pipe");
     std::vector<std::string> lines;
     std::string_view line;
     while (reader.next(line)) lines.emplace_back(line);
@@ -161,7 +161,7 @@ std::vector<std::string> lines_of(const std::string& bytes) {
 }
 
 TEST(LineReader, LineEndsLastLineAndLongLines) {
-    const std::size_t max = collect::LineReader::MAX_LINE;
+    const std::size_t max = textio::LineReader::MAX_LINE;
     EXPECT_EQ(lines_of("a\nb\r\nc"), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(lines_of("a\r\n\r\n\n"), (std::vector<std::string>{"a", "", ""}));
     EXPECT_EQ(lines_of("tab\there\r\n"), (std::vector<std::string>{"tab\there"}));

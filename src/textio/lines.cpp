@@ -1,17 +1,18 @@
-// Lines of an output file, read once through a fixed buffer.
+// Lines of a file of any size, read once through a fixed buffer.
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
-#include "collect.h"
+#include "textio.h"
 
-namespace collect {
+namespace textio {
 
-LineReader::LineReader(int fd) : fd_(fd), buf_(new char[BUFFER]) {}
+LineReader::LineReader(int fd, std::string stream, std::string name)
+    : fd_(fd), stream_(std::move(stream)), name_(std::move(name)), buf_(new char[BUFFER]) {}
 
 bool LineReader::refill() {
     if (eof_) return false;
-    // Keep the unread bytes (less than MAX_LINE of them) at the front.
+    // Keep the unread bytes (at most MAX_LINE + 1 of them) at the front.
     if (pos_ > 0) {
         std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
         end_ -= pos_;
@@ -20,7 +21,10 @@ bool LineReader::refill() {
     for (;;) {
         ssize_t n = ::read(fd_, buf_.get() + end_, BUFFER - end_);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw ReadFailure{std::string("read error: ") + std::strerror(errno)};
+        if (n < 0) {
+            int err = errno;
+            throw FileError{failure_from_errno(err, Failure::ReadError), stream_, name_, err};
+        }
         if (n == 0) {
             eof_ = true;
             return false;
@@ -48,22 +52,23 @@ bool LineReader::next(std::string_view& line) {
             continue;
         }
         std::size_t len = nl != nullptr ? static_cast<std::size_t>(nl - start) : end_ - pos_;
-        if (nl == nullptr && len < MAX_LINE && refill()) continue;
+        // MAX_LINE bytes and a CR are still a whole line when the LF follows.
+        if (nl == nullptr && len <= MAX_LINE + 1 && refill()) continue;
         if (nl == nullptr && len == 0) return false;
-        std::size_t take = len;
-        if (len > MAX_LINE) {
-            take = MAX_LINE;
-            len = MAX_LINE;
+        std::size_t text = len;
+        if (text > 0 && start[text - 1] == '\r' && (nl != nullptr || text <= MAX_LINE + 1)) --text;
+        cut_ = text > MAX_LINE;
+        if (cut_) {
+            text = len = MAX_LINE;
             skipping_ = true;
         } else if (nl != nullptr) {
             ++len;  // the LF
         }
-        line = std::string_view(buf_.get() + pos_, take);
-        if (!skipping_ && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        line = std::string_view(start, text);
         pos_ += len;
         consumed_ += len;
         return true;
     }
 }
 
-}  // namespace collect
+}  // namespace textio
