@@ -3,7 +3,9 @@
 // Everything the engine would report makes compile or evaluate_pair refuse,
 // so that the caller can leave the reporting to EVALEXPR_DC.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "evaluate.h"
 #include "strings/strings.h"
@@ -199,6 +201,22 @@ private:
     int depth_ = 0;            // values on the stack after the steps so far
 };
 
+// The characters of an expression as simple_pair reads them: the operators,
+// the characters that upper-casing, removing blanks or compacting would
+// change, capital letters, digits, and every other character, which may
+// stand in a name.
+enum CharKind : std::uint8_t { OTHER, OPERATOR, CHANGED, UPPER, DIGIT };
+constexpr std::array<CharKind, 256> CHAR_KIND = [] {
+    std::array<CharKind, 256> t{};
+    for (int c = 0; c <= ' '; ++c) t[static_cast<std::size_t>(c)] = CHANGED;
+    for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = CHANGED;
+    t['\''] = t['"'] = CHANGED;
+    for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = UPPER;
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = DIGIT;
+    for (char c : std::string_view("+-*/^(),")) t[static_cast<unsigned char>(c)] = OPERATOR;
+    return t;
+}();
+
 }  // namespace
 
 bool Evaluator::compile(std::string_view expression, Program& program) {
@@ -217,39 +235,44 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
     char additive = 0, multiplicative = 0;
     std::size_t entries = 1;  // of the engine's postfix list: the end token
     std::size_t pos = 0;
-    static constexpr std::array<bool, 256> OPERATOR = [] {
-        std::array<bool, 256> t{};
-        for (char c : std::string_view("+-*/^(),")) t[static_cast<unsigned char>(c)] = true;
-        return t;
-    }();
-    auto is_operator = [](char c) { return OPERATOR[static_cast<unsigned char>(c)]; };
+    seed();
     for (;;) {
         int negations = 0;
         std::size_t signs = 0;
         for (; pos < text.size() && (text[pos] == '+' || text[pos] == '-'); ++pos, ++signs)
             negations += text[pos] == '-';
-        std::size_t start = pos;
-        while (pos < text.size() && !is_operator(text[pos])) ++pos;
-        std::string_view operand = text.substr(start, pos - start);
-        // Blanks, small letters and quotes (which could only stand here)
-        // are left to the general path.
-        if (!strings::is_plain_upper(operand)) return false;
         // Room on the engine's operator stack for the signs, and in its list.
         entries += signs + 1;
-        if (operand.empty() || signs > CAPACITY / 2 || entries > CAPACITY) return false;
-        if (strings::IS_LETTER(operand[0])) {
-            if (operand.size() > NAME_LENGTH) return false;
-            int n = find(operand);
+        if (pos == text.size() || signs > CAPACITY / 2 || entries > CAPACITY) return false;
+        // The operand, up to the next operator, read as it is scanned. Blanks,
+        // small letters and quotes (which could only stand here) are left to
+        // the general path, and so is a number that is more than digits.
+        std::size_t start = pos;
+        CharKind kind = CHAR_KIND[static_cast<unsigned char>(text[pos])];
+        if (kind == UPPER) {
+            std::size_t hash = HASH_START;
+            for (; pos < text.size(); ++pos) {
+                kind = CHAR_KIND[static_cast<unsigned char>(text[pos])];
+                if (kind == OPERATOR) break;
+                if (kind == CHANGED) return false;
+                hash = hash_step(hash, text[pos]);
+            }
+            if (pos - start > NAME_LENGTH) return false;
+            int n = find_hashed(text.substr(start, pos - start), hash);
             if (n == 0) return false;
             const PARAM_ENTRY& e = entry(n);
             if (e.linked >= 0)
                 track.push_slot(e.linked);
             else
                 track.push_value(e.value);
+        } else if (kind == DIGIT) {
+            std::uint64_t digits = 0;  // (wraps past 15 digits, which are refused)
+            for (; pos < text.size() && CHAR_KIND[static_cast<unsigned char>(text[pos])] == DIGIT; ++pos)
+                digits = digits * 10 + (text[pos] - '0');
+            if (pos - start > 15) return false;
+            track.push_value({static_cast<double>(digits), 0.0});
         } else {
-            double x;
-            if (!textio::read_digits(operand, x)) return false;
-            track.push_value({x, 0.0});
+            return false;
         }
         for (; negations > 0; --negations) track.negate();
         if (pos == text.size()) break;

@@ -148,6 +148,13 @@ public:
     Complex param_value(int n) const { return value_of(entry(n)); }
     // Entry number (1-based) of a name, seeding the table first; 0 if absent.
     int find(std::string_view upper_name);
+    // find, for a name whose hash is known, in a seeded table.
+    int find_hashed(std::string_view upper_name, std::size_t hash) const;
+    // The hash of a name, one character at a time from HASH_START (FNV-1a).
+    static constexpr std::size_t HASH_START = 2166136261u;
+    static std::size_t hash_step(std::size_t h, char c) {
+        return (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
     // Entry number of a name in any case, as VALDEF_DC would match it.
     int entry_of(std::string_view sym);
     // Bank loading, for a caller that loads the same names again and again

@@ -27,8 +27,8 @@ void Evaluator::fail(int code, std::initializer_list<std::string_view> line,
 namespace {
 
 std::size_t name_hash(std::string_view name) {
-    std::size_t h = 2166136261u;
-    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    std::size_t h = Evaluator::HASH_START;
+    for (char c : name) h = Evaluator::hash_step(h, c);
     return h;
 }
 
@@ -58,6 +58,10 @@ bool Evaluator::valid_name(std::string_view name) const {
 
 int Evaluator::find(std::string_view upper_name) {
     seed();
+    return find_hashed(upper_name, name_hash(upper_name));
+}
+
+int Evaluator::find_hashed(std::string_view upper_name, std::size_t hash) const {
     // Names are short: compared character by character, the length first.
     auto same = [](const PARAM_ENTRY& e, std::string_view name) {
         if (e.length != name.size()) return false;
@@ -65,8 +69,7 @@ int Evaluator::find(std::string_view upper_name) {
             if (e.chars[i] != name[i]) return false;
         return true;
     };
-    for (std::size_t slot = name_hash(upper_name) % INDEX_SIZE; index_[slot] != 0;
-         slot = (slot + 1) % INDEX_SIZE) {
+    for (std::size_t slot = hash % INDEX_SIZE; index_[slot] != 0; slot = (slot + 1) % INDEX_SIZE) {
         int n = index_[slot];
         if (same(params_[static_cast<std::size_t>(n - 1)], upper_name)) return n;
     }

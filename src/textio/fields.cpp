@@ -57,6 +57,23 @@ bool scaled_exactly(double x, int d, std::uint64_t& n) {
     return true;
 }
 
+// Copies n bytes, n <= 48, in a few fixed-size moves (overlapping where n
+// is not a multiple of their size).
+void copy_short(char* to, const char* from, std::size_t n) {
+    if (n >= 16) {
+        for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+}
+
 // The field of a value whose scaled, rounded magnitude n is known: the
 // digits of n with the point d places from the right, the rules of the
 // fixed-point field applied directly.
@@ -65,12 +82,21 @@ void put_scaled(char* out, std::uint64_t n, bool signbit, int w, int d) {
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char buffer[64];  // n < 10^17: at most 17 digits, a point and a sign
+    // Built right-adjusted in blanks: n < 10^17 takes at most 17 digits, a
+    // point and a sign; a field of up to 48 characters is then its tail.
+    char buffer[48];
+    std::memset(buffer, ' ', sizeof buffer);
     char* end = buffer + sizeof buffer;
     char* p = end;
     bool negative = signbit && n != 0;
     std::uint64_t rest = n;
-    for (int k = 0; k < d; ++k) {
+    int k = d;
+    for (; k >= 2; k -= 2) {
+        p -= 2;
+        std::memcpy(p, PAIRS + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (k == 1) {
         *--p = static_cast<char>('0' + rest % 10);
         rest /= 10;
     }
@@ -93,6 +119,8 @@ void put_scaled(char* out, std::uint64_t n, bool signbit, int w, int d) {
     auto length = static_cast<std::size_t>(end - p);
     if (length > width) {
         std::memset(out, '*', width);
+    } else if (width <= sizeof buffer) {
+        copy_short(out, end - width, width);
     } else {
         std::memset(out, ' ', width - length);
         std::memcpy(out + (width - length), p, length);
@@ -111,6 +139,11 @@ void put_fixed(std::string& out, double x, int w, int d) {
 char* put_fixed(char* out, double x, int w, int d) {
     if (w <= 0) return out;
     char* end = out + w;
+    // Most values take the exact integer path at once.
+    if (std::uint64_t n; d >= 0 && scaled_exactly(x, d, n)) {
+        put_scaled(out, n, std::signbit(x), w, d);
+        return end;
+    }
     if (std::isnan(x)) {
         right_adjust(out, "NaN", w);
         return end;

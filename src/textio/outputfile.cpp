@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -190,11 +191,28 @@ void OutputFile::fail(Failure kind, int err) {
     throw FileError{kind, "output file", name_, err};
 }
 
+void OutputFile::set_line_end(std::string_view ending) {
+    line_end_size_ = ending.copy(line_end_, sizeof line_end_);
+}
+
+void OutputFile::reserve(std::size_t size) {
+    if (size + 2 <= capacity_) return;
+    std::size_t capacity = std::max(2 * WRITE_BEHIND, size + 2);
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used_ > 0) std::memcpy(bigger.get(), buffer_.get(), used_);
+    buffer_ = std::move(bigger);
+    capacity_ = capacity;
+}
+
 void OutputFile::PUTRECORD(std::string_view chars) {
     written_ = true;
-    buffer_.append(chars);
-    buffer_.append(line_end_);
-    if (buffer_.size() >= WRITE_BEHIND) flush();
+    reserve(used_ + chars.size());
+    char* p = buffer_.get() + used_;
+    if (!chars.empty()) std::memcpy(p, chars.data(), chars.size());
+    p[chars.size()] = line_end_[0];
+    p[chars.size() + 1] = line_end_[1];
+    used_ += chars.size() + line_end_size_;
+    if (used_ >= WRITE_BEHIND) flush();
 }
 
 long OutputFile::raw_write(int fd, const char* data, std::size_t size) {
@@ -213,8 +231,8 @@ void OutputFile::write_out(int fd, const char* data, std::size_t size) {
 }
 
 void OutputFile::flush() {
-    write_out(fd_, buffer_.data(), buffer_.size());
-    buffer_.clear();
+    write_out(fd_, buffer_.get(), used_);
+    used_ = 0;
 }
 
 // Copies the complete records over the target's old contents and cuts it to
@@ -261,7 +279,7 @@ void OutputFile::discard_temp() {
 }
 
 void OutputFile::abandon() {
-    buffer_.clear();
+    used_ = 0;
     if (fd_ >= 0) ::close(fd_);
     if (target_fd_ >= 0) ::close(target_fd_);
     fd_ = target_fd_ = -1;

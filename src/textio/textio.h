@@ -202,8 +202,8 @@ public:
     // write is PermissionDenied at once. Throws FileError.
     void OPENTEXT(const std::string& name);
     // Ends the records written from now on with `ending` instead of CR LF
-    // (LF for text that Unix tools read).
-    void set_line_end(std::string_view ending) { line_end_ = ending; }
+    // (LF for text that Unix tools read); at most two characters.
+    void set_line_end(std::string_view ending);
     void PUTRECORD(std::string_view chars) override;
     // Writes out what is pending, closes, and puts the file in place (a
     // missing target is created, empty when no record was written).
@@ -235,8 +235,13 @@ private:
     std::string name_;       // the name as given, for reports
     std::string target_;     // the file to replace (links followed)
     std::string temp_;       // the temporary file beside the target
-    std::string buffer_;
-    std::string_view line_end_ = "\r\n";
+    // Records not yet written out: used_ of capacity_ bytes, which always
+    // leave room for two more (the line end is stored as two bytes).
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0, capacity_ = 0;
+    void reserve(std::size_t size);
+    char line_end_[2] = {'\r', '\n'};
+    std::size_t line_end_size_ = 2;
 };
 
 // ------------------------------------------------------ fields and numbers
