@@ -111,16 +111,19 @@ void Converter::READDIAGRAM() {
     std::size_t nsys = 0;
     long skipped = 0;
     while (!in_.ATEND()) {
-        in_.GETLINE(line_);
-        if (strings::is_blank(line_)) break;
-        strings::left_adjust(line_);
-        if (line_[0] == '!') continue;
-        REMOVECOMMENT(line_);
+        // Lines are read into the buffer that does not hold the head of the
+        // last system line.
+        std::string& line = lines_[1 - held_];
+        in_.GETLINE(line);
+        if (strings::is_blank(line)) break;
+        strings::left_adjust(line);
+        if (line[0] == '!') continue;
+        REMOVECOMMENT(line);
         if (nsys == TABLE_SIZE) {
             ++skipped;
             continue;
         }
-        system_line(line_, nsys++, basemass);
+        if (system_line(line, nsys++, basemass)) held_ = 1 - held_;
     }
     if (skipped > 0) {
         std::string count = std::to_string(skipped);
@@ -149,22 +152,34 @@ bool Converter::evaluate_both(std::string_view expression, double& energy, doubl
 // the label when the head holds nothing after the type code; and a line that
 // compacts to nothing takes the expression text of the line before as its
 // head.
-void Converter::system_line(std::string& line, std::size_t n, double basemass) {
+bool Converter::system_line(std::string& line, std::size_t n, double basemass) {
     std::string_view head, tail;
+    bool own_head = true;
     if (strings::is_plain_text(line)) {
         cut_plain(line, n, head, tail);
     } else {
         strings::COMPACT(line);
         std::string_view rest = line, label, colour;
-        if (!strings::cut_field(rest, '"', head)) head = head_;
-        if (strings::cut_field(rest, '"', label)) label_.assign(label);
+        if (!strings::cut_field(rest, '"', head)) {
+            head = head_;
+            own_head = false;
+        }
+        if (strings::cut_field(rest, '"', label)) {
+            vars.SYSLABEL[n].assign(label);
+            label_entry_ = n;
+        }
         tail = rest;
         std::string_view after = tail;
         if (strings::cut_field(after, '@', colour)) vars.SYSCOLOR[n].assign(colour);
     }
-    vars.SYSLABEL[n] = label_;
+    if (label_entry_ != n) vars.SYSLABEL[n] = vars.SYSLABEL[label_entry_];
     const char type[2] = {head.size() > 0 ? head[0] : ' ', head.size() > 1 ? head[1] : ' '};
-    vars.SYSTYP[n].assign(type, 2);
+    if (std::string& t = vars.SYSTYP[n]; t.size() == 2) {
+        t[0] = type[0];
+        t[1] = type[1];
+    } else {
+        t.assign(type, 2);
+    }
     head.remove_prefix(std::min<std::size_t>(2, head.size()));
     head.remove_prefix(std::min(head.find_first_not_of(' '), head.size()));
     std::string_view integer = tail;
@@ -197,14 +212,18 @@ void Converter::system_line(std::string& line, std::size_t n, double basemass) {
     // A line that compacts to nothing takes this rest as its head. (From a
     // plain line it keeps its runs of blanks, which every use of a head
     // skips or removes.)
-    head_.assign(text);
+    head_ = text;
     double defect = std::fabs(mass - basemass);
     if (defect > MASS_TOLERANCE) {
-        record_.resize(MASS_ERROR.size() + static_cast<std::size_t>(DEFECT_COLUMN.width));
-        char* p = std::copy(MASS_ERROR.begin(), MASS_ERROR.end(), record_.data());
-        textio::put_fixed(p, defect, DEFECT_COLUMN.width, DEFECT_COLUMN.decimals);
-        out_.PUTRECORD(record_);
+        if (mass_line_.empty()) {
+            mass_line_.assign(MASS_ERROR);
+            mass_line_.resize(MASS_ERROR.size() + static_cast<std::size_t>(DEFECT_COLUMN.width));
+        }
+        textio::put_fixed(mass_line_.data() + MASS_ERROR.size(), defect, DEFECT_COLUMN.width,
+                          DEFECT_COLUMN.decimals);
+        out_.PUTRECORD(mass_line_);
     }
+    return own_head;
 }
 
 namespace {
@@ -240,7 +259,8 @@ void Converter::cut_plain(std::string_view line, std::size_t n, std::string_view
         std::string_view rest = left_adjusted(line.substr(quote + 1));
         if (!rest.empty()) {
             std::size_t closing = rest.find('"');
-            assign_compacted(label_, strings::trimmed(rest.substr(0, closing)));
+            assign_compacted(vars.SYSLABEL[n], strings::trimmed(rest.substr(0, closing)));
+            label_entry_ = n;
             if (closing != std::string_view::npos) tail = left_adjusted(rest.substr(closing + 1));
         }
     }

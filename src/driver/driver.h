@@ -64,7 +64,8 @@ private:
     // no number ("Error: value -76.4X of variable H2O is not a valid number").
     void read_number(std::string_view text, double& x, std::string_view what, std::string_view name);
     void unit_line(std::string_view upper);
-    void system_line(std::string& line, std::size_t n, double basemass);
+    // True when the head of the line (head_ afterwards) is in the line.
+    bool system_line(std::string& line, std::size_t n, double basemass);
     // The head and the tail of a plain system line (strings::is_plain_text),
     // cut as compacting and SPLIT would cut them, up to runs of blanks;
     // sets the label and the entry's colour where the line has them.
@@ -89,10 +90,18 @@ private:
     textio::RecordSink& out_;
     textio::RecordSink& console_;
     std::array<std::string, MAX_WORDS> words_;
-    std::string label_;  // the last label read; a line without one keeps it
-    std::string head_;   // the expression text of the last system line, as written
+    // The entry whose label is the last label read; a line without one
+    // takes it.
+    std::size_t label_entry_ = 0;
+    // The expression text of the last system line, as written: a view into
+    // lines_[held_], the buffer of that line, which stays as it is until the
+    // next system line (the block reader reads into the other one).
+    std::string_view head_;
+    std::array<std::string, 2> lines_;
+    std::size_t held_ = 0;
     std::string line_, upper_, expression_;
-    std::string record_;  // the record being written
+    std::string record_;     // the record being written
+    std::string mass_line_;  // the mass-balance error line, its text in place
     evaluate::Program program_;
 };
 

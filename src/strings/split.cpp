@@ -63,9 +63,16 @@ bool already_compact(std::string_view s) {
 std::size_t blank_end_length(std::string_view s) {
     std::size_t n = s.size();
     // Eight blanks at a time, for the blanks that pad columns.
+    // The last eight bytes that are not all blanks tell at once how many of
+    // them are: the blanks after the highest byte (the last in the text)
+    // that differs from a blank.
     for (std::uint64_t v; n >= 8; n -= 8) {
         std::memcpy(&v, s.data() + n - 8, sizeof v);
-        if (v != 0x2020202020202020ull) break;
+        if (std::uint64_t other = v ^ 0x2020202020202020ull; other != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return n - static_cast<std::size_t>(std::countl_zero(other) / 8);
+            break;
+        }
     }
     while (n > 0 && s[n - 1] == ' ') --n;
     return n;
