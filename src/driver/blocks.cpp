@@ -137,7 +137,7 @@ bool Converter::evaluate_both(std::string_view expression, double& energy, doubl
     if (!linked_ ||
         !evaluator.evaluate_pair(expression, program_, vars.VARVAL.data(), vars.VARMASS.data(), energy, mass))
         return false;
-    SETVARS(vars.VARMASS);
+    evaluator.set_bank(vars.VARMASS.data());  // SETVARS(vars.VARMASS), the variables being linked
     return true;
 }
 
@@ -215,13 +215,9 @@ bool Converter::system_line(std::string& line, std::size_t n, double basemass) {
     head_ = text;
     double defect = std::fabs(mass - basemass);
     if (defect > MASS_TOLERANCE) {
-        if (mass_line_.empty()) {
-            mass_line_.assign(MASS_ERROR);
-            mass_line_.resize(MASS_ERROR.size() + static_cast<std::size_t>(DEFECT_COLUMN.width));
-        }
-        textio::put_fixed(mass_line_.data() + MASS_ERROR.size(), defect, DEFECT_COLUMN.width,
-                          DEFECT_COLUMN.decimals);
-        out_.PUTRECORD(mass_line_);
+        char* p = out_.begin_record(MASS_ERROR.size() + static_cast<std::size_t>(DEFECT_COLUMN.width));
+        p = std::copy(MASS_ERROR.begin(), MASS_ERROR.end(), p);
+        out_.end_record(textio::put_fixed(p, defect, DEFECT_COLUMN.width, DEFECT_COLUMN.decimals));
     }
     return own_head;
 }
@@ -273,10 +269,9 @@ void Converter::write_record(std::size_t n) {
     std::string_view label = strings::trimmed(vars.SYSLABEL[n]);
     std::string_view colour = strings::trimmed(vars.SYSCOLOR[n]);
     // Every field has its width, so the record is laid out in place.
-    record_.resize(TYPE_WIDTH + static_cast<std::size_t>(SOURCE_COLUMN.width + ENERGY_COLUMN.width) +
-                   BEFORE_LABEL.size() + label.size() + 2 +
-                   (colour.empty() ? 0 : BEFORE_COLOUR.size() + colour.size()));
-    char* p = record_.data();
+    char* p = out_.begin_record(TYPE_WIDTH + static_cast<std::size_t>(SOURCE_COLUMN.width + ENERGY_COLUMN.width) +
+                                BEFORE_LABEL.size() + label.size() + 2 +
+                                (colour.empty() ? 0 : BEFORE_COLOUR.size() + colour.size()));
     auto put = [&p](std::string_view text) { p = std::copy(text.begin(), text.end(), p); };
     put(std::string_view(vars.SYSTYP[n]).substr(0, TYPE_WIDTH));
     p = textio::put_fixed(p, static_cast<double>(vars.ISYSRC[n]), SOURCE_COLUMN.width,
@@ -290,7 +285,7 @@ void Converter::write_record(std::size_t n) {
         put(BEFORE_COLOUR);
         put(colour);
     }
-    out_.PUTRECORD(record_);
+    out_.end_record(p);
 }
 
 }  // namespace driver

@@ -100,8 +100,7 @@ private:
     std::array<std::string, 2> lines_;
     std::size_t held_ = 0;
     std::string line_, upper_, expression_;
-    std::string record_;     // the record being written
-    std::string mass_line_;  // the mass-balance error line, its text in place
+
     evaluate::Program program_;
 };
 

@@ -29,6 +29,42 @@ namespace evaluate {
 // program without powers and with real constants is evaluated on real parts
 // until a product or quotient is zero or not finite (or a divisor is zero),
 // where this gives up and the complex evaluation takes over.
+// A value's real parts with both banks.
+struct Reals {
+    double first, second;
+};
+
+// A product or quotient whose real part is zero or not finite is where the
+// real parts stop giving the bits.
+inline bool usable(double r) { return r != 0 && std::isfinite(r); }
+
+// The binary operator op ("+", "-", "*" or "/") on real parts: x becomes
+// the result; false where the real parts no longer give the bits (and for
+// any other operator).
+[[gnu::always_inline]] inline bool combine(char op, Reals& x, Reals y) {
+    switch (op) {
+    case '+':
+        x = {x.first + y.first, x.second + y.second};
+        return true;
+    case '-':
+        x = {x.first - y.first, x.second - y.second};
+        return true;
+    case '*':
+        x = {x.first * y.first, x.second * y.second};
+        return usable(x.first) && usable(x.second);
+    case '/': {
+        Reals n{x.first * y.first, x.second * y.second};
+        x = {n.first / (y.first * y.first), n.second / (y.second * y.second)};
+        return usable(n.first) && usable(n.second) && usable(x.first) && usable(x.second);
+    }
+    default:  // a power
+        return false;
+    }
+}
+
+// A sign change, as the engine computes it: 0 - x, which makes -0 of +0.
+inline Reals negated(Reals x) { return {0 - x.first, 0 - x.second}; }
+
 class RealTrack {
 public:
     RealTrack(const double* first, const double* second) : first_(first), second_(second) {}
@@ -62,35 +98,13 @@ public:
             ok_ = false;
     }
     void negate() {
-        if (ok_) stack_[top_ - 1] = {0 - stack_[top_ - 1].first, 0 - stack_[top_ - 1].second};
+        if (ok_) stack_[top_ - 1] = negated(stack_[top_ - 1]);
     }
     // A binary operator on the two values on top.
-    [[gnu::always_inline]] void binary(char op) {
+    void binary(char op) {
         if (!ok_) return;
         --top_;
-        Reals& x = stack_[top_ - 1];
-        const Reals y = stack_[top_];
-        switch (op) {
-        case '+':
-            x = {x.first + y.first, x.second + y.second};
-            return;
-        case '-':
-            x = {x.first - y.first, x.second - y.second};
-            return;
-        case '*':
-            x = {x.first * y.first, x.second * y.second};
-            ok_ = usable(x.first) && usable(x.second);
-            return;
-        case '/': {
-            Reals n{x.first * y.first, x.second * y.second};
-            x = {n.first / (y.first * y.first), n.second / (y.second * y.second)};
-            ok_ = usable(n.first) && usable(n.second) && usable(x.first) && usable(x.second);
-            return;
-        }
-        default:  // a power
-            ok_ = false;
-            return;
-        }
+        ok_ = combine(op, stack_[top_ - 1], stack_[top_]);
     }
     // The value left, after a whole program.
     void result(double& a, double& b) const {
@@ -99,11 +113,6 @@ public:
     }
 
 private:
-    struct Reals {
-        double first, second;
-    };
-    static bool usable(double r) { return r != 0 && std::isfinite(r); }
-
     const double* first_;
     const double* second_;
     Reals stack_[CAPACITY];
@@ -227,11 +236,14 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
                             double& a, double& b) {
     std::string_view text = strings::trimmed(expression);
     if (text.empty()) return false;
-    RealTrack track(first, second);
     // The engine's conversion on these texts: a sign stands before its
     // operand and is applied right after it; of the binary operators at most
     // one sum or difference and one product or quotient wait, and an
-    // operator arriving applies those of its own level and above first.
+    // operator arriving applies those of its own level and above first. So
+    // its stack holds at most a sum, a term and an operand, kept here as
+    // they are: the sum waiting for `additive`, the term for
+    // `multiplicative`.
+    Reals sum{}, term{};
     char additive = 0, multiplicative = 0;
     std::size_t entries = 1;  // of the engine's postfix list: the end token
     std::size_t pos = 0;
@@ -248,6 +260,7 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
         // small letters and quotes (which could only stand here) are left to
         // the general path, and so is a number that is more than digits.
         std::size_t start = pos;
+        Reals operand;
         CharKind kind = CHAR_KIND[static_cast<unsigned char>(text[pos])];
         if (kind == UPPER) {
             std::size_t hash = HASH_START;
@@ -261,38 +274,52 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
             int n = find_hashed(text.substr(start, pos - start), hash);
             if (n == 0) return false;
             const PARAM_ENTRY& e = entry(n);
-            if (e.linked >= 0)
-                track.push_slot(e.linked);
-            else
-                track.push_value(e.value);
+            if (e.linked >= 0) {
+                operand = {first[e.linked], second[e.linked]};
+            } else {
+                if (e.value.imag() != 0) return false;
+                operand = {e.value.real(), e.value.real()};
+            }
         } else if (kind == DIGIT) {
             std::uint64_t digits = 0;  // (wraps past 15 digits, which are refused)
             for (; pos < text.size() && CHAR_KIND[static_cast<unsigned char>(text[pos])] == DIGIT; ++pos)
-                digits = digits * 10 + (text[pos] - '0');
+                digits = digits * 10 + static_cast<std::uint64_t>(text[pos] - '0');
             if (pos - start > 15) return false;
-            track.push_value({static_cast<double>(digits), 0.0});
+            auto x = static_cast<double>(digits);
+            operand = {x, x};
         } else {
             return false;
         }
-        for (; negations > 0; --negations) track.negate();
+        for (; negations > 0; --negations) operand = negated(operand);
+        if (multiplicative) {
+            if (!combine(multiplicative, term, operand)) return false;
+        } else {
+            term = operand;
+        }
         if (pos == text.size()) break;
         char op = text[pos++];
         ++entries;
         if (op == '*' || op == '/') {
-            if (multiplicative) track.binary(multiplicative);
+            multiplicative = op;
         } else if (op == '+' || op == '-') {
-            if (multiplicative) track.binary(multiplicative);
-            if (additive) track.binary(additive);
+            if (additive) {
+                if (!combine(additive, sum, term)) return false;
+            } else {
+                sum = term;
+            }
+            additive = op;
             multiplicative = 0;
         } else {
             return false;
         }
-        (op == '*' || op == '/' ? multiplicative : additive) = op;
     }
-    if (multiplicative) track.binary(multiplicative);
-    if (additive) track.binary(additive);
-    if (!track.ok()) return false;
-    track.result(a, b);
+    if (additive) {
+        if (!combine(additive, sum, term)) return false;
+    } else {
+        sum = term;
+    }
+    a = sum.first;
+    b = sum.second;
     return true;
 }
 

@@ -44,7 +44,15 @@ bool scaled_exactly(double x, int d, std::uint64_t& n) {
     int shift = biased != 0 ? 1075 - biased : 1074;  // |x| = m / 2^shift
     if (shift < 0) return false;
     n = 0;
-    if (m != 0 && shift < 120) {
+    if (m != 0 && shift > 0 && shift < 64) {
+        // The common case: the bits shifted out fit one word.
+        uint128 scaled = static_cast<uint128>(m) * POW10[d];
+        auto low = static_cast<std::uint64_t>(scaled);
+        n = static_cast<std::uint64_t>(scaled >> shift);
+        std::uint64_t rest = low & ((std::uint64_t{1} << shift) - 1);
+        std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (n & 1))) ++n;
+    } else if (m != 0 && shift < 120) {
         uint128 scaled = static_cast<uint128>(m) * POW10[d];
         uint128 q = shift == 0 ? scaled : scaled >> shift;
         if (shift > 0) {

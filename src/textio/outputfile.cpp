@@ -204,6 +204,29 @@ void OutputFile::reserve(std::size_t size) {
     capacity_ = capacity;
 }
 
+char* RecordSink::begin_record(std::size_t size) {
+    gathered_.resize(size);
+    return gathered_.data();
+}
+
+void RecordSink::end_record(const char* end) {
+    PUTRECORD(std::string_view(gathered_.data(), static_cast<std::size_t>(end - gathered_.data())));
+}
+
+char* OutputFile::begin_record(std::size_t size) {
+    reserve(used_ + size);
+    return buffer_.get() + used_;
+}
+
+void OutputFile::end_record(const char* end) {
+    written_ = true;
+    auto length = static_cast<std::size_t>(end - buffer_.get());
+    buffer_[length] = line_end_[0];
+    buffer_[length + 1] = line_end_[1];
+    used_ = length + line_end_size_;
+    if (used_ >= WRITE_BEHIND) flush();
+}
+
 void OutputFile::PUTRECORD(std::string_view chars) {
     written_ = true;
     reserve(used_ + chars.size());

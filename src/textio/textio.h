@@ -91,6 +91,15 @@ public:
     virtual ~RecordSink() = default;
     // Writes the characters followed by CR LF. Throws FileError on failure.
     virtual void PUTRECORD(std::string_view chars) = 0;
+    // A record laid out in place: room for up to `size` characters, then
+    // end_record with the end of what was laid out there, which writes it
+    // as PUTRECORD would. Nothing else may be written in between. By
+    // default the record is gathered and given to PUTRECORD.
+    virtual char* begin_record(std::size_t size);
+    virtual void end_record(const char* end);
+
+private:
+    std::string gathered_;
 };
 
 // A console stream (standard output or standard error), buffered. With fd -1
@@ -205,6 +214,8 @@ public:
     // (LF for text that Unix tools read); at most two characters.
     void set_line_end(std::string_view ending);
     void PUTRECORD(std::string_view chars) override;
+    char* begin_record(std::size_t size) override;
+    void end_record(const char* end) override;
     // Writes out what is pending, closes, and puts the file in place (a
     // missing target is created, empty when no record was written).
     // Throws FileError on failure.
