@@ -2,6 +2,7 @@
 // block into diagram records with their mass-balance check.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "driver.h"
 #include "strings/strings.h"
@@ -134,9 +135,16 @@ void Converter::READDIAGRAM() {
 }
 
 bool Converter::evaluate_both(std::string_view expression, double& energy, double& mass) {
-    if (!linked_ ||
-        !evaluator.evaluate_pair(expression, program_, vars.VARVAL.data(), vars.VARMASS.data(), energy, mass))
-        return false;
+    if (!linked_) return false;
+    const double* values = vars.VARVAL.data();
+    const double* masses = vars.VARMASS.data();
+    // (simple_pair takes no text with quotes; see system_line for why the
+    // compiled form is only for texts without them.)
+    if (!evaluator.simple_pair(expression, values, masses, energy, mass)) {
+        if (std::any_of(expression.begin(), expression.end(), [](char c) { return c == '\'' || c == '"'; }) ||
+            !evaluator.evaluate_pair(expression, program_, values, masses, energy, mass))
+            return false;
+    }
     evaluator.set_bank(vars.VARMASS.data());  // SETVARS(vars.VARMASS), the variables being linked
     return true;
 }
@@ -193,8 +201,7 @@ bool Converter::system_line(std::string& line, std::size_t n, double basemass) {
     // it stands is that of the expression.
     std::string_view text = strings::trimmed(head);
     double energy = 0.0, mass = 0.0;
-    bool quoted = std::any_of(text.begin(), text.end(), [](char c) { return c == '\'' || c == '"'; });
-    if (!quoted && evaluate_both(text, energy, mass)) {
+    if (evaluate_both(text, energy, mass)) {
         vars.SYSVAL[n] = (energy - vars.BASEVAL) * vars.FACTOR;
         write_record(n);
     } else {
@@ -216,7 +223,7 @@ bool Converter::system_line(std::string& line, std::size_t n, double basemass) {
     double defect = std::fabs(mass - basemass);
     if (defect > MASS_TOLERANCE) {
         char* p = out_.begin_record(MASS_ERROR.size() + static_cast<std::size_t>(DEFECT_COLUMN.width));
-        p = std::copy(MASS_ERROR.begin(), MASS_ERROR.end(), p);
+        p = static_cast<char*>(std::memcpy(p, MASS_ERROR.data(), MASS_ERROR.size())) + MASS_ERROR.size();
         out_.end_record(textio::put_fixed(p, defect, DEFECT_COLUMN.width, DEFECT_COLUMN.decimals));
     }
     return own_head;
@@ -272,7 +279,10 @@ void Converter::write_record(std::size_t n) {
     char* p = out_.begin_record(TYPE_WIDTH + static_cast<std::size_t>(SOURCE_COLUMN.width + ENERGY_COLUMN.width) +
                                 BEFORE_LABEL.size() + label.size() + 2 +
                                 (colour.empty() ? 0 : BEFORE_COLOUR.size() + colour.size()));
-    auto put = [&p](std::string_view text) { p = std::copy(text.begin(), text.end(), p); };
+    auto put = [&p](std::string_view text) {
+        if (!text.empty()) std::memcpy(p, text.data(), text.size());
+        p += text.size();
+    };
     put(std::string_view(vars.SYSTYP[n]).substr(0, TYPE_WIDTH));
     p = textio::put_fixed(p, static_cast<double>(vars.ISYSRC[n]), SOURCE_COLUMN.width,
                           SOURCE_COLUMN.decimals);

@@ -73,9 +73,9 @@ private:
     void write_record(std::size_t n);
     // Energy (values loaded) and mass (masses loaded) of an expression from
     // its compiled form in one pass, when the variables are linked so that
-    // their loads write nothing. False, with nothing written, when the
-    // expression needs the engine, which then reports what it finds. Leaves
-    // the masses loaded.
+    // their loads write nothing and the expression holds no quotes. False,
+    // with nothing written, when the expression needs the engine, which then
+    // reports what it finds. Leaves the masses loaded.
     bool evaluate_both(std::string_view expression, double& energy, double& mass);
 
     // After the first SETVARS of a variable block, the parameter entries of
