@@ -263,15 +263,15 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
         Reals operand;
         CharKind kind = CHAR_KIND[static_cast<unsigned char>(text[pos])];
         if (kind == UPPER) {
-            std::size_t hash = HASH_START;
-            for (; pos < text.size(); ++pos) {
+            std::uint64_t head = 0;  // name_head, as the name is scanned
+            for (unsigned shift = 0; pos < text.size(); ++pos, shift += 8) {
                 kind = CHAR_KIND[static_cast<unsigned char>(text[pos])];
                 if (kind == OPERATOR) break;
                 if (kind == CHANGED) return false;
-                hash = hash_step(hash, text[pos]);
+                if (shift < 64) head |= std::uint64_t{static_cast<unsigned char>(text[pos])} << shift;
             }
             if (pos - start > NAME_LENGTH) return false;
-            int n = find_hashed(text.substr(start, pos - start), hash);
+            int n = find_headed(text.substr(start, pos - start), head);
             if (n == 0) return false;
             const PARAM_ENTRY& e = entry(n);
             if (e.linked >= 0) {

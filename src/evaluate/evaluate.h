@@ -106,6 +106,7 @@ class RealTrack;  // real-part evaluation of a program (compiled.cpp)
 struct PARAM_ENTRY {
     std::array<char, NAME_LENGTH> chars{};
     std::uint8_t length = 0;
+    std::uint64_t head = 0;  // name_head of the name
     Complex value;
     int linked = -1;  // index into the bank, or -1
     std::string_view name() const { return {chars.data(), length}; }
@@ -148,13 +149,12 @@ public:
     Complex param_value(int n) const { return value_of(entry(n)); }
     // Entry number (1-based) of a name, seeding the table first; 0 if absent.
     int find(std::string_view upper_name);
-    // find, for a name whose hash is known, in a seeded table.
-    int find_hashed(std::string_view upper_name, std::size_t hash) const;
-    // The hash of a name, one character at a time from HASH_START (FNV-1a).
-    static constexpr std::size_t HASH_START = 2166136261u;
-    static std::size_t hash_step(std::size_t h, char c) {
-        return (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    }
+    // find, for a name whose name_head is known, in a seeded table.
+    int find_headed(std::string_view upper_name, std::uint64_t head) const;
+    // A name's first eight characters packed into a word, the first in the
+    // lowest byte, zeros after a shorter name. With the length it tells
+    // most names apart in one comparison.
+    static std::uint64_t name_head(std::string_view name);
     // Entry number of a name in any case, as VALDEF_DC would match it.
     int entry_of(std::string_view sym);
     // Bank loading, for a caller that loads the same names again and again
@@ -247,9 +247,12 @@ private:
     textio::RecordSink& console_;
     std::array<PARAM_ENTRY, CAPACITY> params_{};
     int param_count_ = 0;
-    // Open-addressing index from a name's hash to its entry number (0: an
+    // Open-addressing index from a name's slot to its entry number (0: an
     // empty slot); entries are never removed, so it never needs rebuilding.
-    static constexpr std::size_t INDEX_SIZE = 256;
+    static constexpr int INDEX_BITS = 8;
+    static constexpr std::size_t INDEX_SIZE = std::size_t{1} << INDEX_BITS;
+    // The first slot tried for a name with the given name_head.
+    static std::size_t name_slot(std::uint64_t head, std::string_view name);
     std::array<std::uint8_t, INDEX_SIZE> index_{};
     const double* bank_ = nullptr;
 

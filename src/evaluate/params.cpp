@@ -24,21 +24,28 @@ void Evaluator::fail(int code, std::initializer_list<std::string_view> line,
     say({});
 }
 
-namespace {
-
-std::size_t name_hash(std::string_view name) {
-    std::size_t h = Evaluator::HASH_START;
-    for (char c : name) h = Evaluator::hash_step(h, c);
-    return h;
+// The head, and any characters after the first eight, mixed into the top
+// bits of a product.
+std::size_t Evaluator::name_slot(std::uint64_t head, std::string_view name) {
+    std::uint64_t h = head;
+    for (std::size_t i = 8; i < name.size(); ++i)
+        h = (h ^ static_cast<unsigned char>(name[i])) * 0x100000001B3ull;
+    return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> (64 - INDEX_BITS));
 }
 
-}  // namespace
+std::uint64_t Evaluator::name_head(std::string_view name) {
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < name.size() && i < 8; ++i)
+        head |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    return head;
+}
 
 void Evaluator::add_entry(std::string_view upper_name, Complex value) {
     PARAM_ENTRY& e = params_[static_cast<std::size_t>(param_count_++)];
     e.length = static_cast<std::uint8_t>(upper_name.copy(e.chars.data(), NAME_LENGTH));
+    e.head = name_head(e.name());
     e.value = value;
-    std::size_t slot = name_hash(e.name()) % INDEX_SIZE;
+    std::size_t slot = name_slot(e.head, e.name());
     while (index_[slot] != 0) slot = (slot + 1) % INDEX_SIZE;
     index_[slot] = static_cast<std::uint8_t>(param_count_);
 }
@@ -58,20 +65,21 @@ bool Evaluator::valid_name(std::string_view name) const {
 
 int Evaluator::find(std::string_view upper_name) {
     seed();
-    return find_hashed(upper_name, name_hash(upper_name));
+    return find_headed(upper_name, name_head(upper_name));
 }
 
-int Evaluator::find_hashed(std::string_view upper_name, std::size_t hash) const {
-    // Names are short: compared character by character, the length first.
-    auto same = [](const PARAM_ENTRY& e, std::string_view name) {
-        if (e.length != name.size()) return false;
-        for (std::size_t i = 0; i < name.size(); ++i)
-            if (e.chars[i] != name[i]) return false;
+int Evaluator::find_headed(std::string_view upper_name, std::uint64_t head) const {
+    // The head and the length first; the characters after the eighth, if
+    // any, one by one.
+    auto same = [&](const PARAM_ENTRY& e) {
+        if (e.head != head || e.length != upper_name.size()) return false;
+        for (std::size_t i = 8; i < upper_name.size(); ++i)
+            if (e.chars[i] != upper_name[i]) return false;
         return true;
     };
-    for (std::size_t slot = hash % INDEX_SIZE; index_[slot] != 0; slot = (slot + 1) % INDEX_SIZE) {
+    for (std::size_t slot = name_slot(head, upper_name); index_[slot] != 0; slot = (slot + 1) % INDEX_SIZE) {
         int n = index_[slot];
-        if (same(params_[static_cast<std::size_t>(n - 1)], upper_name)) return n;
+        if (same(params_[static_cast<std::size_t>(n - 1)])) return n;
     }
     return 0;
 }
