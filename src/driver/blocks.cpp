@@ -6,6 +6,7 @@
 
 #include "driver.h"
 #include "strings/strings.h"
+#include "textio/fixed.h"
 #include "textio/record.h"
 
 namespace driver {
@@ -224,7 +225,7 @@ bool Converter::system_line(std::string& line, std::size_t n, double basemass) {
     if (defect > MASS_TOLERANCE) {
         char* p = out_.begin_record(MASS_ERROR.size() + static_cast<std::size_t>(DEFECT_COLUMN.width));
         p = static_cast<char*>(std::memcpy(p, MASS_ERROR.data(), MASS_ERROR.size())) + MASS_ERROR.size();
-        out_.end_record(textio::put_fixed(p, defect, DEFECT_COLUMN.width, DEFECT_COLUMN.decimals));
+        out_.end_record(textio::put_fixed_field<DEFECT_COLUMN.width, DEFECT_COLUMN.decimals>(p, defect));
     }
     return own_head;
 }
@@ -284,9 +285,8 @@ void Converter::write_record(std::size_t n) {
         p += text.size();
     };
     put(std::string_view(vars.SYSTYP[n]).substr(0, TYPE_WIDTH));
-    p = textio::put_fixed(p, static_cast<double>(vars.ISYSRC[n]), SOURCE_COLUMN.width,
-                          SOURCE_COLUMN.decimals);
-    p = textio::put_fixed(p, vars.SYSVAL[n], ENERGY_COLUMN.width, ENERGY_COLUMN.decimals);
+    p = textio::put_fixed_field<SOURCE_COLUMN.width, SOURCE_COLUMN.decimals>(p, static_cast<double>(vars.ISYSRC[n]));
+    p = textio::put_fixed_field<ENERGY_COLUMN.width, ENERGY_COLUMN.decimals>(p, vars.SYSVAL[n]);
     put(BEFORE_LABEL);
     put("\"");
     put(label);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fixed.h"
 #include "textio.h"
 
 namespace textio {
@@ -22,47 +23,6 @@ void right_adjust(char* out, std::string_view s, int w) {
     }
     std::memset(out, ' ', width - s.size());
     std::memcpy(out + (width - s.size()), s.data(), s.size());
-}
-
-__extension__ typedef unsigned __int128 uint128;
-
-// |x| * 10^d rounded to an integer, for the values that allow exact integer
-// arithmetic: x = m * 2^e with e <= 0, and |x| * 10^d below 10^17. The
-// rounding is that of the exact binary value, ties to even, as std::to_chars
-// rounds with chars_format::fixed and precision d. Returns false when x is
-// outside that range.
-bool scaled_exactly(double x, int d, std::uint64_t& n) {
-    static constexpr std::uint64_t POW10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
-                                              100000000, 1000000000};
-    static constexpr double LIMIT[] = {1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8};
-    if (d > 9 || !(std::fabs(x) < LIMIT[d])) return false;
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    auto biased = static_cast<int>((bits >> 52) & 0x7FF);
-    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
-    if (biased != 0) m |= std::uint64_t{1} << 52;
-    int shift = biased != 0 ? 1075 - biased : 1074;  // |x| = m / 2^shift
-    if (shift < 0) return false;
-    n = 0;
-    if (m != 0 && shift > 0 && shift < 64) {
-        // The common case: the bits shifted out fit one word.
-        uint128 scaled = static_cast<uint128>(m) * POW10[d];
-        auto low = static_cast<std::uint64_t>(scaled);
-        n = static_cast<std::uint64_t>(scaled >> shift);
-        std::uint64_t rest = low & ((std::uint64_t{1} << shift) - 1);
-        std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        if (rest > half || (rest == half && (n & 1))) ++n;
-    } else if (m != 0 && shift < 120) {
-        uint128 scaled = static_cast<uint128>(m) * POW10[d];
-        uint128 q = shift == 0 ? scaled : scaled >> shift;
-        if (shift > 0) {
-            uint128 rest = scaled - (q << shift);
-            uint128 half = static_cast<uint128>(1) << (shift - 1);
-            if (rest > half || (rest == half && (q & 1))) ++q;
-        }
-        n = static_cast<std::uint64_t>(q);
-    }
-    return true;
 }
 
 // Copies n bytes, n <= 48, in a few fixed-size moves (overlapping where n
@@ -148,7 +108,7 @@ char* put_fixed(char* out, double x, int w, int d) {
     if (w <= 0) return out;
     char* end = out + w;
     // Most values take the exact integer path at once.
-    if (std::uint64_t n; d >= 0 && scaled_exactly(x, d, n)) {
+    if (std::uint64_t n; d >= 0 && fixed::scaled_exactly(x, d, n)) {
         put_scaled(out, n, std::signbit(x), w, d);
         return end;
     }
@@ -170,7 +130,7 @@ char* put_fixed(char* out, double x, int w, int d) {
     }
     if (d < 0) d = 0;
     if (d > 40) d = 40;
-    if (std::uint64_t n; scaled_exactly(x, d, n)) {
+    if (std::uint64_t n; fixed::scaled_exactly(x, d, n)) {
         put_scaled(out, n, std::signbit(x), w, d);
         return end;
     }
