@@ -4,6 +4,7 @@
 // so that the caller can leave the reporting to EVALEXPR_DC.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -64,6 +65,13 @@ inline bool usable(double r) { return r != 0 && std::isfinite(r); }
 
 // A sign change, as the engine computes it: 0 - x, which makes -0 of +0.
 inline Reals negated(Reals x) { return {0 - x.first, 0 - x.second}; }
+
+// x + y, or x - y when `minus`: the sign of y changed, then added.
+inline Reals plus(Reals x, Reals y, bool minus) {
+    std::uint64_t flip = static_cast<std::uint64_t>(minus) << 63;
+    auto flipped = [flip](double v) { return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) ^ flip); };
+    return {x.first + flipped(y.first), x.second + flipped(y.second)};
+}
 
 class RealTrack {
 public:
@@ -243,8 +251,13 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
     // its stack holds at most a sum, a term and an operand, kept here as
     // they are: the sum waiting for `additive`, the term for
     // `multiplicative`.
-    Reals sum{}, term{};
-    char additive = 0, multiplicative = 0;
+    // The sum starts as -0, to which adding a value gives that value, bit
+    // for bit (+0 too); a difference adds the term with its sign changed,
+    // which is what subtracting it is.
+    Reals sum{-0.0, -0.0}, term{};
+    bool minus = false;
+    char multiplicative = 0;
+    bool usable_products = true;
     std::size_t entries = 1;  // of the engine's postfix list: the end token
     std::size_t pos = 0;
     seed();
@@ -291,33 +304,30 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
             return false;
         }
         for (; negations > 0; --negations) operand = negated(operand);
-        if (multiplicative) {
-            if (!combine(multiplicative, term, operand)) return false;
+        // The operand joins the term: multiplied, divided, or as the term.
+        // Products are formed whether or not they are taken, so that which
+        // one is taken costs no guess.
+        if (multiplicative == '/') {
+            if (!combine('/', term, operand)) return false;
         } else {
-            term = operand;
+            bool times = multiplicative == '*';
+            Reals product{term.first * operand.first, term.second * operand.second};
+            usable_products &= (!times) | (usable(product.first) & usable(product.second));
+            term = times ? product : operand;
         }
         if (pos == text.size()) break;
         char op = text[pos++];
         ++entries;
-        if (op == '*' || op == '/') {
-            multiplicative = op;
-        } else if (op == '+' || op == '-') {
-            if (additive) {
-                if (!combine(additive, sum, term)) return false;
-            } else {
-                sum = term;
-            }
-            additive = op;
-            multiplicative = 0;
-        } else {
-            return false;
-        }
+        bool additive = (op == '+') | (op == '-');
+        if (!additive && op != '*' && op != '/') return false;
+        // A sum or difference arriving adds the term to the sum.
+        Reals added = plus(sum, term, minus);
+        sum = additive ? added : sum;
+        minus = additive ? op == '-' : minus;
+        multiplicative = additive ? 0 : op;
     }
-    if (additive) {
-        if (!combine(additive, sum, term)) return false;
-    } else {
-        sum = term;
-    }
+    if (!usable_products) return false;
+    sum = plus(sum, term, minus);
     a = sum.first;
     b = sum.second;
     return true;
