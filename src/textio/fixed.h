@@ -97,10 +97,13 @@ char* put_fixed_field(char* out, double x) {
     word = (word & ~blanks) | (0x2020202020202020ull & blanks);
     std::uint64_t sign = static_cast<std::uint64_t>(negative) * (std::uint64_t{0xFF} << (8 * ((lead - 1) & 7)));
     word = (word & ~sign) | (0x2D2D2D2D2D2D2D2Dull & sign);
-    std::memcpy(out, reinterpret_cast<const char*>(&word) + (8 - F), F);
+    // (The last characters of a word are taken by shifting it, so that they
+    // are stored from a register rather than read back from memory.)
+    word >>= 8 * (8 - F);
+    std::memcpy(out, &word, F);
     out[F] = '.';
-    std::uint64_t decimals = fixed::eight_digits(fraction);
-    std::memcpy(out + F + 1, reinterpret_cast<const char*>(&decimals) + (8 - D), D);
+    std::uint64_t decimals = fixed::eight_digits(fraction) >> (8 * (8 - D));
+    std::memcpy(out + F + 1, &decimals, D);
     return out + W;
 }
 
