@@ -284,12 +284,12 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
                 if (shift < 64) head |= std::uint64_t{static_cast<unsigned char>(text[pos])} << shift;
             }
             if (pos - start > NAME_LENGTH) return false;
-            int n = find_headed(text.substr(start, pos - start), head);
-            if (n == 0) return false;
-            const PARAM_ENTRY& e = entry(n);
-            if (e.linked >= 0) {
-                operand = {first[e.linked], second[e.linked]};
+            const IndexSlot* slot = find_slot(text.substr(start, pos - start), head);
+            if (slot == nullptr) return false;
+            if (slot->linked >= 0) {
+                operand = {first[slot->linked], second[slot->linked]};
             } else {
+                const PARAM_ENTRY& e = entry(slot->entry);
                 if (e.value.imag() != 0) return false;
                 operand = {e.value.real(), e.value.real()};
             }

@@ -109,6 +109,7 @@ struct PARAM_ENTRY {
     std::uint64_t head = 0;  // name_head of the name
     Complex value;
     int linked = -1;  // index into the bank, or -1
+    std::uint8_t slot = 0;  // its slot in the evaluator's index
     std::string_view name() const { return {chars.data(), length}; }
 };
 
@@ -163,7 +164,7 @@ public:
     // chooses the array, which is the same as defining every linked name
     // with its value from it. The array must stay in place and unchanged
     // until unlink_all, which gives every linked entry its present value.
-    void link_entry(int n, int variable) { params_[static_cast<std::size_t>(n - 1)].linked = variable; }
+    void link_entry(int n, int variable) { set_link(params_[static_cast<std::size_t>(n - 1)], variable); }
     void set_bank(const double* values) {
         EVALERR = OK;
         bank_ = values;
@@ -247,13 +248,27 @@ private:
     textio::RecordSink& console_;
     std::array<PARAM_ENTRY, CAPACITY> params_{};
     int param_count_ = 0;
-    // Open-addressing index from a name's slot to its entry number (0: an
-    // empty slot); entries are never removed, so it never needs rebuilding.
+    // Open-addressing index of the entries by name; entries are never
+    // removed, so it never needs rebuilding. A slot holds what a lookup
+    // compares and the entry's link, so that a linked name's value is one
+    // step from its slot.
+    struct IndexSlot {
+        std::uint64_t head = 0;    // name_head of the entry's name
+        std::uint8_t length = 0;   // the name's length
+        std::uint8_t entry = 0;    // entry number; 0 for an empty slot
+        std::int16_t linked = -1;  // the entry's `linked`, kept equal to it
+    };
     static constexpr int INDEX_BITS = 8;
     static constexpr std::size_t INDEX_SIZE = std::size_t{1} << INDEX_BITS;
     // The first slot tried for a name with the given name_head.
     static std::size_t name_slot(std::uint64_t head, std::string_view name);
-    std::array<std::uint8_t, INDEX_SIZE> index_{};
+    // The slot of a name whose name_head is known, or nullptr.
+    const IndexSlot* find_slot(std::string_view upper_name, std::uint64_t head) const;
+    void set_link(PARAM_ENTRY& e, int variable) {
+        e.linked = variable;
+        index_[e.slot].linked = static_cast<std::int16_t>(variable);
+    }
+    std::array<IndexSlot, INDEX_SIZE> index_{};
     const double* bank_ = nullptr;
 
     std::array<TOKENITEM, CAPACITY> TOKEN{};

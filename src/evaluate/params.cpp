@@ -46,8 +46,9 @@ void Evaluator::add_entry(std::string_view upper_name, Complex value) {
     e.head = name_head(e.name());
     e.value = value;
     std::size_t slot = name_slot(e.head, e.name());
-    while (index_[slot] != 0) slot = (slot + 1) % INDEX_SIZE;
-    index_[slot] = static_cast<std::uint8_t>(param_count_);
+    while (index_[slot].entry != 0) slot = (slot + 1) % INDEX_SIZE;
+    index_[slot] = {e.head, e.length, static_cast<std::uint8_t>(param_count_), -1};
+    e.slot = static_cast<std::uint8_t>(slot);
 }
 
 void Evaluator::seed() {
@@ -69,19 +70,22 @@ int Evaluator::find(std::string_view upper_name) {
 }
 
 int Evaluator::find_headed(std::string_view upper_name, std::uint64_t head) const {
+    const IndexSlot* s = find_slot(upper_name, head);
+    return s != nullptr ? s->entry : 0;
+}
+
+const Evaluator::IndexSlot* Evaluator::find_slot(std::string_view upper_name, std::uint64_t head) const {
     // The head and the length first; the characters after the eighth, if
     // any, one by one.
-    auto same = [&](const PARAM_ENTRY& e) {
-        if (e.head != head || e.length != upper_name.size()) return false;
-        for (std::size_t i = 8; i < upper_name.size(); ++i)
-            if (e.chars[i] != upper_name[i]) return false;
-        return true;
-    };
-    for (std::size_t slot = name_slot(head, upper_name); index_[slot] != 0; slot = (slot + 1) % INDEX_SIZE) {
-        int n = index_[slot];
-        if (same(params_[static_cast<std::size_t>(n - 1)])) return n;
+    for (std::size_t slot = name_slot(head, upper_name); index_[slot].entry != 0; slot = (slot + 1) % INDEX_SIZE) {
+        const IndexSlot& s = index_[slot];
+        if (s.head != head || s.length != upper_name.size()) continue;
+        const PARAM_ENTRY& e = entry(s.entry);
+        bool same = true;
+        for (std::size_t i = 8; i < upper_name.size() && same; ++i) same = e.chars[i] == upper_name[i];
+        if (same) return &s;
     }
-    return 0;
+    return nullptr;
 }
 
 void Evaluator::unlink_all() {
@@ -89,7 +93,7 @@ void Evaluator::unlink_all() {
         PARAM_ENTRY& e = params_[static_cast<std::size_t>(n - 1)];
         if (e.linked >= 0) {
             e.value = value_of(e);
-            e.linked = -1;
+            set_link(e, -1);
         }
     }
 }
@@ -112,7 +116,7 @@ void Evaluator::VALDEF_DC(std::string_view sym, Complex value) {
     if (int n = find(scratch_)) {
         PARAM_ENTRY& e = params_[static_cast<std::size_t>(n - 1)];
         e.value = value;
-        e.linked = -1;
+        set_link(e, -1);
         return;
     }
     if (static_cast<std::size_t>(param_count_) == CAPACITY) {
