@@ -10,6 +10,10 @@
 # With --before, the same measurements are made side by side, in the same
 # runs, for a build of the commit REV (built in build-bench/before).
 #
+# The whole-program times are medians of rounds in which every command runs
+# once (bench/alternate.py), so that a machine whose speed drifts slows
+# them alike.
+#
 # Needs hyperfine, mawk, python3, GNU time, Google Benchmark and muparserx
 # (Debian: hyperfine mawk python3 time libbenchmark-dev libmuparserx-dev).
 set -euo pipefail
@@ -49,23 +53,28 @@ for n in "${sizes[@]}"; do
     lines=$(wc -l < "$data/sys$n.lvi")
     echo
     echo "=== $n system lines ($lines lines, $(du -h "$data/sys$n.lvi" | cut -f1))"
-    runs=$([ "$n" -ge 1000000 ] && echo 5 || echo 10)
+    # The builds' system and comment files and the awk script take turns,
+    # round after round; medians of the rounds.
+    rounds=$([ "$n" -ge 1000000 ] && echo 11 || echo 21)
     commands=()
     for i in "${!names[@]}"; do
-        commands+=(-n "${names[$i]} system" "${exes[$i]} $data/sys$n.lvi $data/sys$n.${names[$i]}.lvo"
-                   -n "${names[$i]} copied" "${exes[$i]} $data/copy$n.lvi $data/copy$n.${names[$i]}.lvo")
+        commands+=("${names[$i]} system" "${exes[$i]} $data/sys$n.lvi $data/sys$n.${names[$i]}.lvo"
+                   "${names[$i]} copied" "${exes[$i]} $data/copy$n.lvi $data/copy$n.${names[$i]}.lvo")
     done
-    hyperfine -N --warmup 1 --runs "$runs" --export-json "$data/times$n.json" "${commands[@]}" \
-        -n "mawk script" "mawk -f bench/energies.awk $data/sys$n.lvi" > /dev/null
+    python3 bench/alternate.py "$rounds" 1 "${commands[@]}" \
+        "mawk script" "mawk -f bench/energies.awk $data/sys$n.lvi" > "$data/times$n.json"
     python3 - "$data/times$n.json" "$lines" "${names[@]}" <<'PY'
-import json, sys
-r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
+import json, statistics, sys
+times = json.load(open(sys.argv[1]))
+r = {name: t["wall"] for name, t in times.items()}
 lines = int(sys.argv[2])
 a = r["mawk script"]
 for name in sys.argv[3:]:
     s, c = r[name + " system"], r[name + " copied"]
+    # The ratio of each round's pair, then their median.
+    ratio = statistics.median(x / y for x, y in zip(times[name + " system"]["walls"], times[name + " copied"]["walls"]))
     print("%-6s system file %.3f s (%.0f ns/line)   comment file %.3f s   system/copied %.2f   converter/mawk %.2f"
-          % (name, s, s / lines * 1e9, c, s / c, s / a))
+          % (name, s, s / lines * 1e9, c, ratio, s / a))
 print("mawk   %.3f s" % a)
 PY
     for i in "${!names[@]}"; do

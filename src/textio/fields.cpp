@@ -108,8 +108,9 @@ char* put_fixed(char* out, double x, int w, int d) {
     if (w <= 0) return out;
     char* end = out + w;
     // Most values take the exact integer path at once.
-    if (std::uint64_t n; d >= 0 && fixed::scaled_exactly(x, d, n)) {
-        put_scaled(out, n, std::signbit(x), w, d);
+    std::uint64_t scaled;
+    if (d >= 0 && d <= 9 && (fixed::scaled_quickly(x, d, scaled) || fixed::scaled_exactly(x, d, scaled))) {
+        put_scaled(out, scaled, std::signbit(x), w, d);
         return end;
     }
     if (std::isnan(x)) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -54,6 +55,25 @@ inline bool scaled_exactly(double x, int d, std::uint64_t& n) {
     return true;
 }
 
+// scaled_exactly for the values where it is easy: y = |x| * 10^d rounded
+// to double, r the integer nearest to y. Below 2^52 every half k + 0.5 is a
+// double, and rounding is monotonic: a product below k + 0.5 never rounds to
+// above it. So unless y lands exactly on a half, the exact product lies on
+// the same side of every half as y, and r is its nearest integer, without a
+// tie. False, leaving it to scaled_exactly, for any other value (NaN and
+// infinities among them) and where doubles are not evaluated in double
+// precision.
+inline bool scaled_quickly(double x, int d, std::uint64_t& n) {
+    if constexpr (FLT_EVAL_METHOD != 0) return false;
+    double y = std::fabs(x) * static_cast<double>(POW10[d]);
+    if (!(y < 0x1p52)) return false;
+    double r = (y + 0x1p52) - 0x1p52;  // y to the nearest integer, ties to even
+    double off = std::fabs(y - r);     // exact: y and r are within a half
+    if (!(off < 0.5)) return false;
+    n = static_cast<std::uint64_t>(r);
+    return true;
+}
+
 // The eight decimal digits of v < 10^8, leading zeros included, as the
 // characters of a word in memory order on a little-endian machine (the
 // first digit in the lowest byte): two halves of four digits, each split
@@ -80,7 +100,8 @@ char* put_fixed_field(char* out, double x) {
     constexpr int F = W - D - 1;
     static_assert(1 <= D && D <= 8 && 2 <= F && F <= 8);
     std::uint64_t n;
-    if (std::endian::native != std::endian::little || !fixed::scaled_exactly(x, D, n))
+    if (std::endian::native != std::endian::little ||
+        (!fixed::scaled_quickly(x, D, n) && !fixed::scaled_exactly(x, D, n)))
         return put_fixed(out, x, W, D);
     std::uint64_t whole = n / fixed::POW10[D];
     std::uint64_t fraction = n - whole * fixed::POW10[D];

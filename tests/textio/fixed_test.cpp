@@ -61,6 +61,23 @@ TEST(FixedField, EdgesOfWidthSignAndRounding) {
     EXPECT_EQ((field<15, 6>(1285.064)), "    1285.064000");
 }
 
+// Values whose scaled product lies within a few units in the last place of
+// a half, where a product rounded in double can land on the wrong side.
+TEST(FixedField, ValuesNextToHalfwayPoints) {
+    std::mt19937_64 random(7);
+    for (int k = 0; k < 20000; ++k) {
+        double whole = static_cast<double>(random() % 100000000);
+        for (int d : {1, 6, 3, 8}) {
+            double x = (whole + 0.5) / std::pow(10.0, d);
+            for (int step = 0; step < 4; ++step) {
+                check_all(x);
+                check_all(-x);
+                x = std::nextafter(x, k % 2 ? 0.0 : 1e300);
+            }
+        }
+    }
+}
+
 TEST(FixedField, AgreesWithTheGeneralFieldOnRandomValues) {
     std::mt19937_64 random(20261213);
     std::uniform_real_distribution<double> exponent(-9.0, 10.0);
