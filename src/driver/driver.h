@@ -100,7 +100,6 @@ private:
     std::array<std::string, 2> lines_;
     std::size_t held_ = 0;
     std::string line_, upper_, expression_;
-
     evaluate::Program program_;
 };
 

@@ -312,7 +312,9 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
         } else {
             bool times = multiplicative == '*';
             Reals product{term.first * operand.first, term.second * operand.second};
-            usable_products &= (!times) | (usable(product.first) & usable(product.second));
+            bool usable_product = usable(product.first);
+            usable_product &= usable(product.second);
+            usable_products &= (!times) | usable_product;
             term = times ? product : operand;
         }
         if (pos == text.size()) break;

@@ -192,6 +192,45 @@ TEST_F(OutputFileTest, RecordsReplaceTheOldContentsAtClose) {
     EXPECT_EQ(entries(), std::vector<std::string>{"out.lvo"});
 }
 
+// Records laid out in place (begin_record, end_record) and records handed
+// over whole (PUTRECORD) make the same file, in any mixture, with either line
+// end, and whether or not a record outgrows the buffer. A sink without its
+// own layout in place gets PUTRECORD calls of the same records.
+TEST_F(OutputFileTest, RecordsLaidOutInPlaceAreWrittenAsWholeRecordsAre) {
+    struct Gathered : textio::RecordSink {
+        std::string text;
+        void PUTRECORD(std::string_view chars) override { (text += chars) += "|"; }
+    };
+    const std::string records[] = {"first", "", std::string(300000, 'x'), "  a record  ", std::string(70000, 'y'), "last"};
+    auto lay_out = [](textio::RecordSink& sink, const std::string& record) {
+        char* p = sink.begin_record(record.size() + 5);  // room to spare
+        std::memcpy(p, record.data(), record.size());
+        sink.end_record(p + record.size());
+    };
+    for (const char* ending : {"\r\n", "\n"}) {
+        std::string whole = path("whole.lvo"), in_place = path("in_place.lvo"), expected;
+        textio::OutputFile a, b;
+        a.OPENTEXT(whole);
+        b.OPENTEXT(in_place);
+        a.set_line_end(ending);
+        b.set_line_end(ending);
+        Gathered gathered;
+        std::string gathered_expected;
+        for (std::size_t i = 0; i < std::size(records); ++i) {
+            a.PUTRECORD(records[i]);
+            i % 2 == 0 ? lay_out(b, records[i]) : b.PUTRECORD(records[i]);
+            lay_out(gathered, records[i]);
+            (expected += records[i]) += ending;
+            (gathered_expected += records[i]) += "|";
+        }
+        a.CLOSETEXT();
+        b.CLOSETEXT();
+        EXPECT_EQ(read(whole), expected);
+        EXPECT_EQ(read(in_place), expected);
+        EXPECT_EQ(gathered.text, gathered_expected);
+    }
+}
+
 TEST_F(OutputFileTest, NoRecordLeavesAnExistingFileAndCreatesAMissingOne) {
     std::string target = write("old.lvo", "kept\r\n");
     textio::OutputFile out;
