@@ -36,7 +36,7 @@ exe=$PWD/$build/Vostrelin
 names=(after)
 exes=("$exe")
 if [ -n "$before" ]; then
-    rm -rf "$build/before-src"
+    rm -rf "$build/before-src" "$build/before"  # (a build of another commit must not be reused)
     mkdir -p "$build/before-src"
     git archive "$before" | tar -x -C "$build/before-src"
     configure "$build/before-src" "$build/before"
