@@ -288,7 +288,8 @@ void PUTFIELDS(RecordSink& out, std::span<const Field> list,
 // rounding ties-to-even, no sign on a zero result, asterisks on overflow.
 void put_fixed(std::string& out, double x, int w, int d);
 // The same field written into the w characters at out (w > 0); returns the
-// position after it.
+// position after it. (fixed.h has it for a width and decimals known when
+// compiling: put_fixed_field<W, D>.)
 char* put_fixed(char* out, double x, int w, int d);
 
 // Writes a message of texts as console lines of at most 80 characters, each
