@@ -237,7 +237,8 @@ namespace {
 
 // A left-adjusted, trimmed piece of a plain line, compacted.
 void assign_compacted(std::string& to, std::string_view piece) {
-    to.assign(piece);
+    to.clear();  // (then appending is a plain copy: the piece is never in `to`)
+    to.append(piece);
     for (std::size_t i = 1; i < piece.size(); ++i) {
         if (piece[i] == ' ' && piece[i - 1] == ' ') {
             strings::COMPACT(to);

@@ -8,6 +8,10 @@
 
 #include "strings.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace strings {
 
 namespace {
@@ -63,6 +67,14 @@ bool already_compact(std::string_view s) {
 std::size_t blank_end_length(std::string_view s) {
     std::size_t n = s.size();
     // Eight blanks at a time, for the blanks that pad columns.
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, the last non-blank one found by its bit.
+    for (; n >= 16; n -= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + n - 16));
+        auto other = static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))) & 0xFFFF);
+        if (other != 0) return n - 16 + static_cast<std::size_t>(32 - std::countl_zero(other));
+    }
+#endif
     // The last eight bytes that are not all blanks tell at once how many of
     // them are: the blanks after the highest byte (the last in the text)
     // that differs from a blank.
@@ -204,6 +216,20 @@ void SPLIT(std::string& str, std::string_view delimset, std::string& before, cha
 
 bool is_plain_text(std::string_view s) {
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a byte below 0x20 is its own minimum with
+    // 0x1F; the last sixteen may overlap the ones before.
+    if (s.size() >= 16) {
+        auto special = [](const char* p) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+            return _mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+        };
+        for (; i + 16 <= s.size(); i += 16)
+            if (special(s.data() + i) != 0) return false;
+        return i == s.size() || special(s.data() + s.size() - 16) == 0;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; i + 8 <= s.size(); i += 8) {
             std::uint64_t v;

@@ -268,12 +268,43 @@ TEST(Case, PlainUpperTextsAreLeftAlone) {
 
 namespace {
 
+// The trimmed length of texts of every length up to 70 whose last non-blank
+// character stands anywhere, or that are all blanks.
+TEST(Trimmed, LastNonBlankAtEveryPosition) {
+    for (std::size_t length = 0; length <= 70; ++length) {
+        EXPECT_EQ(strings::trimmed_length(std::string(length, ' ')), 0u) << length;
+        for (std::size_t last = 0; last < length; ++last) {
+            std::string text(length, ' ');
+            text[last] = last % 3 == 0 ? '\xA0' : 'x';
+            if (last > 0) text[0] = 'y';
+            EXPECT_EQ(strings::trimmed_length(text), last + 1) << length << " " << last;
+        }
+    }
+}
+
 TEST(Split, PlainTextsAndRunsOfBlanks) {
     const std::pair<const char*, bool> plain[] = {
         {"TS   4  3*V50-2*V42   \"TS 1-4\"  gray", true}, {"", true}, {"\xe9\xff", true},
         {"a\tb", false}, {"a\x01", false}, {"a\\\"b", false}, {"0123456789abcdef\x1f", false},
     };
     for (const auto& [text, expected] : plain) EXPECT_EQ(strings::is_plain_text(text), expected) << text;
+    // A tab, a control character, DEL's neighbours and a backslash at every
+    // position of texts of every length up to 70; bytes above 0x7F are plain.
+    for (std::size_t length = 1; length <= 70; ++length) {
+        std::string text(length, 'x');
+        text[length / 2] = '\xE9';
+        EXPECT_TRUE(strings::is_plain_text(text)) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            for (char c : {'\t', '\x01', '\x1f', '\\', '\0'}) {
+                std::string changed = text;
+                changed[at] = c;
+                EXPECT_FALSE(strings::is_plain_text(changed)) << length << " " << at << " " << int(c);
+            }
+            std::string ok = text;
+            ok[at] = ' ';
+            EXPECT_TRUE(strings::is_plain_text(ok)) << length << " " << at;
+        }
+    }
 
     // A blank cuts a plain, left-adjusted text with runs as it cuts its compacted form,
     // but for the runs left in the rest.
