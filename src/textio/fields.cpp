@@ -273,7 +273,7 @@ bool equals_upper(std::string_view s, std::string_view word) {
 
 // One to fifteen digits into x: exact below 2^53, so they need no general
 // conversion. False for anything else.
-bool plain_digits(std::string_view s, double& x) {
+[[gnu::always_inline]] inline bool plain_digits(std::string_view s, double& x) {
     if (s.empty() || s.size() > 15 || !std::all_of(s.begin(), s.end(), [](char c) { return is_digit(c); }))
         return false;
     std::int64_t n = 0;
