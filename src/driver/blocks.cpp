@@ -117,11 +117,8 @@ void Converter::READDIAGRAM() {
         // last system line.
         std::string& line = lines_[1 - held_];
         in_.GETLINE(line);
-        // (A line that starts with a character is neither blank nor moved.)
-        if (line.empty() || line[0] == ' ') {
-            if (strings::is_blank(line)) break;
-            strings::left_adjust(line);
-        }
+        if (strings::is_blank(line)) break;
+        strings::left_adjust(line);
         if (line[0] == '!') continue;
         REMOVECOMMENT(line);
         if (nsys == TABLE_SIZE) {

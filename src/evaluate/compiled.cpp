@@ -225,9 +225,8 @@ private:
 enum CharKind : std::uint8_t { OTHER, OPERATOR, CHANGED, UPPER, DIGIT };
 constexpr std::array<CharKind, 256> CHAR_KIND = [] {
     std::array<CharKind, 256> t{};
-    for (int c = 0; c <= ' '; ++c) t[static_cast<std::size_t>(c)] = CHANGED;
-    for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = CHANGED;
-    t['\''] = t['"'] = CHANGED;
+    for (int c = 0; c < 256; ++c)
+        if (strings::changed_by_case_or_blanks(static_cast<unsigned char>(c))) t[static_cast<std::size_t>(c)] = CHANGED;
     for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = UPPER;
     for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = DIGIT;
     for (char c : std::string_view("+-*/^(),")) t[static_cast<unsigned char>(c)] = OPERATOR;
@@ -294,11 +293,9 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
                 operand = {e.value.real(), e.value.real()};
             }
         } else if (kind == DIGIT) {
-            std::uint64_t digits = 0;  // (wraps past 15 digits, which are refused)
-            for (; pos < text.size() && CHAR_KIND[static_cast<unsigned char>(text[pos])] == DIGIT; ++pos)
-                digits = digits * 10 + static_cast<std::uint64_t>(text[pos] - '0');
-            if (pos - start > 15) return false;
-            auto x = static_cast<double>(digits);
+            while (pos < text.size() && CHAR_KIND[static_cast<unsigned char>(text[pos])] == DIGIT) ++pos;
+            double x;
+            if (!textio::read_digits(text.substr(start, pos - start), x)) return false;
             operand = {x, x};
         } else {
             return false;

@@ -32,13 +32,6 @@ int VALUE_DR(std::string_view str, double& x) {
 }
 
 int VALUE_SI(std::string_view str, std::int32_t& ival) {
-    // Up to nine digits and nothing else: the integer they spell.
-    if (!str.empty() && str.size() <= 9 && std::all_of(str.begin(), str.end(), IS_DIGIT)) {
-        std::int32_t n = 0;
-        for (char c : str) n = n * 10 + (c - '0');
-        ival = n;
-        return 0;
-    }
     double x = 0.0;
     bool assigned;
     int status = read_number(str, x, assigned);

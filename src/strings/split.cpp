@@ -91,9 +91,10 @@ std::size_t blank_end_length(std::string_view s) {
 }
 
 
-bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+bool blank_text(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 void left_adjust(std::string& s) {
+    if (s.empty() || s[0] != ' ') return;
     std::size_t first = s.find_first_not_of(' ');
     if (first == std::string::npos) {
         s.clear();
@@ -280,9 +281,7 @@ int PARSE(std::string_view str, std::string_view delimset, std::span<std::string
 bool is_plain_upper(std::string_view s) {
     static constexpr std::array<bool, 256> CHANGED = [] {
         std::array<bool, 256> t{};
-        for (int c = 0; c <= ' '; ++c) t[static_cast<std::size_t>(c)] = true;
-        for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = true;
-        t['\''] = t['"'] = true;
+        for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = changed_by_case_or_blanks(static_cast<unsigned char>(c));
         return t;
     }();
     for (char c : s)

@@ -24,7 +24,8 @@ inline std::size_t trimmed_length(std::string_view s) {
 // The text without its trailing blanks.
 inline std::string_view trimmed(std::string_view s) { return s.substr(0, trimmed_length(s)); }
 // True when the text holds no character but blanks.
-bool is_blank(std::string_view s);
+bool blank_text(std::string_view s);
+inline bool is_blank(std::string_view s) { return s.empty() || (s[0] == ' ' && blank_text(s)); }
 // Removes leading blanks (not tabs) in place.
 void left_adjust(std::string& s);
 
@@ -61,8 +62,13 @@ int PARSE(std::string_view str, std::string_view delimset, std::span<std::string
 // the trimmed length of `str`.
 void UPPERCASE(std::string_view str, std::string& out);
 std::string UPPERCASE(std::string_view str);
-// True when the text holds no blank, control character, small letter or
-// quote: UPPERCASE, REMOVESP and COMPACT leave it as it is.
+// True for a blank, a control character, a small letter or a quote: the
+// characters UPPERCASE, REMOVESP or COMPACT may change.
+constexpr bool changed_by_case_or_blanks(unsigned char c) {
+    return c <= ' ' || (c >= 'a' && c <= 'z') || c == '\'' || c == '"';
+}
+// True when the text holds no such character: UPPERCASE, REMOVESP and
+// COMPACT leave it as it is.
 bool is_plain_upper(std::string_view s);
 // Character classes by code: A-Z and a-z; 0-9.
 inline bool IS_LETTER(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

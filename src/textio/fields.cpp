@@ -271,17 +271,6 @@ bool equals_upper(std::string_view s, std::string_view word) {
     return true;
 }
 
-// One to fifteen digits into x: exact below 2^53, so they need no general
-// conversion. False for anything else.
-[[gnu::always_inline]] inline bool plain_digits(std::string_view s, double& x) {
-    if (s.empty() || s.size() > 15 || !std::all_of(s.begin(), s.end(), [](char c) { return is_digit(c); }))
-        return false;
-    std::int64_t n = 0;
-    for (char c : s) n = n * 10 + (c - '0');
-    x = static_cast<double>(n);
-    return true;
-}
-
 // Converts one value token ("-1.5D+3", "1+3", "INF", "NaN"); returns a status
 // and sets x only on success or overflow.
 int read_value(std::string_view tok, double& x) {
@@ -292,7 +281,7 @@ int read_value(std::string_view tok, double& x) {
         negative = body[0] == '-';
         body.remove_prefix(1);
     }
-    if (plain_digits(body, x)) {
+    if (read_digits(body, x)) {
         if (negative) x = -x;
         return READ_OK;
     }
@@ -385,8 +374,6 @@ int read_value(std::string_view tok, double& x) {
 }
 
 }  // namespace
-
-bool read_digits(std::string_view s, double& x) { return plain_digits(s, x); }
 
 int READREAL(std::string_view text, double& x) {
     bool assigned = false;

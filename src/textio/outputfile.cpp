@@ -228,14 +228,9 @@ void OutputFile::end_record(const char* end) {
 }
 
 void OutputFile::PUTRECORD(std::string_view chars) {
-    written_ = true;
-    reserve(used_ + chars.size());
-    char* p = buffer_.get() + used_;
+    char* p = begin_record(chars.size());
     if (!chars.empty()) std::memcpy(p, chars.data(), chars.size());
-    p[chars.size()] = line_end_[0];
-    p[chars.size() + 1] = line_end_[1];
-    used_ += chars.size() + line_end_size_;
-    if (used_ >= WRITE_BEHIND) flush();
+    end_record(p + chars.size());
 }
 
 long OutputFile::raw_write(int fd, const char* data, std::size_t size) {

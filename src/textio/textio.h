@@ -311,8 +311,17 @@ int READREAL(std::string_view text, double& x, bool& assigned);
 // One to fifteen digits and nothing else, read into x (exactly, as READREAL
 // reads them); false, leaving x alone, for any other text. The common case
 // of the converter's numbers (coefficients, source numbers), which its
-// readers try first.
-bool read_digits(std::string_view s, double& x);
+// readers try first. Inline: it sits on every line's path.
+inline bool read_digits(std::string_view s, double& x) {
+    if (s.empty() || s.size() > 15) return false;
+    std::int64_t n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    x = static_cast<double>(n);
+    return true;
+}
 
 // The first w characters of text (blank-filled past its end), fitted into a
 // variable of length L as a fixed-width character read does.
