@@ -86,7 +86,10 @@ bool XtbReader::table_line(std::string_view s) {
         return true;
     }
     Decimal z;
-    if (!number_at(s, 1, z) || z.text.find('.') != std::string::npos || !table_.rows.add(static_cast<int>(z.value)))
+    // The range is checked on the double: "1E300" has no point but no int
+    // holds it.
+    if (!number_at(s, 1, z) || z.text.find('.') != std::string::npos || z.value < 1 || z.value > 118 ||
+        !table_.rows.add(static_cast<int>(z.value)))
         table_.drop();
     return table_.open;
 }

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "collect/collect.h"
 
 namespace {
@@ -272,6 +275,38 @@ TEST(Warnings, FromTheFileItself) {
         std::string all;
         for (const std::string& w : e.warnings) all += w + "\n";
         EXPECT_NE(all.find(warning), std::string::npos) << path << ": " << all;
+    }
+}
+
+// Reads a file held in memory.
+collect::Reading read_text(const std::string& text) {
+    int fd = ::memfd_create("collect-test", 0);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::lseek(fd, 0, SEEK_SET);
+    collect::Reading r = collect::read_output(fd);
+    ::close(fd);
+    return r;
+}
+
+// An xtb charge table whose atomic number is no element: the table is not
+// taken, whatever the number's size ("1E300" has no point but fits no int).
+TEST(AtomTables, XtbRowWithoutAnElementDropsTheTable) {
+    const std::pair<const char*, std::uint64_t> cases[] = {
+        {"6", 3}, {"1E300", 0}, {"-1E300", 0}, {"4294967302", 0}, {"119", 0}, {"0", 0}, {"6.0", 0},
+    };
+    for (const auto& [z, atoms] : cases) {
+        std::string file = "   * xtb version 6.5.1 (unknown)\n\n"
+                           "     #   Z          covCN         q      C6AA      a(0)\n"
+                           "     1   " + std::string(z) + " C        1.838     0.075    29.260     8.739\n"
+                           "     2   7 N        0.910    -0.158    24.421     7.147\n"
+                           "     3   1 H        0.927     0.083     1.952     2.185\n\n"
+                           "          | TOTAL ENERGY               -5.504066145896 Eh   |\n"
+                           " * finished run on 2026/12/13 at 18:41:32.418\n";
+        collect::Reading r = read_text(file);
+        EXPECT_EQ(r.atoms.total, atoms) << z;
+        ASSERT_TRUE(r.value(Kind::Electronic)) << z;
+        EXPECT_EQ(r.value(Kind::Electronic)->text, "-5.504066145896") << z;
     }
 }
 
