@@ -386,13 +386,16 @@ int READREAL(std::string_view text, double& x, bool& assigned) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     if (i == text.size()) return READ_NOTHING;
     if (text[i] == ',' || text[i] == '/') return READ_OK;  // a null value
-    std::size_t end = i;
-    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != ',' && text[end] != '/')
-        ++end;
+    // The token, and where its first "*" is, in one scan.
+    std::size_t end = i, star = std::string_view::npos;
+    for (; end < text.size(); ++end) {
+        char c = text[end];
+        if (c == ' ' || c == '\t' || c == ',' || c == '/') break;
+        if (c == '*' && star == std::string_view::npos) star = end - i;
+    }
     std::string_view tok = text.substr(i, end - i);
 
     // r*c: a repeat count r before the value c; r* alone is a null value.
-    std::size_t star = tok.find('*');
     if (star != std::string_view::npos) {
         std::string_view count = tok.substr(0, star);
         if (count.empty() || count.find_first_not_of("0123456789") != std::string_view::npos ||

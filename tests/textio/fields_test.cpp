@@ -221,6 +221,8 @@ TEST(ReadReal, FreeFormValuesAndStatuses) {
         {"1e+", 59, KEPT},
         {"0*5", 59, KEPT},
         {"-2*5", 59, KEPT},
+        {"2*3*4", 59, KEPT},   // a value with a "*" in it is no number
+        {"2*3 *4", 0, 3.0},
         {"-nan", 59, KEPT},
         {"1e0000000000000000000000000000002", 0, 100.0},
     };
