@@ -1,6 +1,9 @@
 // Fuzz target: the free-form reader and the number routines on arbitrary
-// text. Checks the statuses and that a failure leaves the variable alone.
+// text. Checks the statuses, that a failure leaves the variable alone, and
+// the value of a number the standard conversion reads too.
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 
@@ -14,6 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != 0 && status != -1 && status != 59 && status != 64) __builtin_trap();
     if ((status == -1 || status == 59) && x != 777.0) __builtin_trap();
     if (status == 64 && !std::isinf(x)) __builtin_trap();
+    // A whole text in the standard conversion's own form gets its value,
+    // bit for bit.
+    double standard = 0.0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), standard);
+    if (status == 0 && res.ec == std::errc() && res.ptr == text.data() + text.size() && !std::isnan(standard) &&
+        std::memcmp(&x, &standard, sizeof x) != 0)
+        __builtin_trap();
 
     double y = 777.0;
     status = strings::VALUE_DR(text, y);

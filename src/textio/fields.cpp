@@ -1,6 +1,7 @@
 // Fields and number text: records built from field lists, console message
 // lines, and one real number read from free-form text.
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -271,6 +272,43 @@ bool equals_upper(std::string_view s, std::string_view word) {
     return true;
 }
 
+// The powers of ten that a double holds exactly.
+constexpr double EXACT_POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The magnitude of int_digits.frac_digits times 10^exponent, when a single
+// operation gives its nearest double: its significant digits make an
+// integer m of at most 2^53 and the power of ten p left is within 22 either
+// way. m and 10^|p| are then exact doubles, and m * 10^p or m / 10^-p,
+// rounded once, is the nearest double to the decimal value, which is what
+// the standard conversion delivers. False for any other value (and where
+// doubles are not evaluated in double precision).
+bool scaled_decimal(std::string_view int_digits, std::string_view frac_digits, std::int64_t exponent,
+                    double& x) {
+    if constexpr (FLT_EVAL_METHOD != 0) return false;
+    std::uint64_t m = 0;
+    int significant = 0;
+    for (std::string_view part : {int_digits, frac_digits}) {
+        for (char c : part) {
+            if (significant == 0 && c == '0') continue;
+            if (++significant > 16) return false;
+            m = m * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+    }
+    if (m > (std::uint64_t{1} << 53)) return false;
+    std::int64_t p = exponent - static_cast<std::int64_t>(frac_digits.size());
+    if (m == 0) {
+        x = 0.0;
+    } else if (p >= 0 && p <= 22) {
+        x = static_cast<double>(m) * EXACT_POW10[p];
+    } else if (p < 0 && p >= -22) {
+        x = static_cast<double>(m) / EXACT_POW10[-p];
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // Converts one value token ("-1.5D+3", "1+3", "INF", "NaN"); returns a status
 // and sets x only on success or overflow.
 int read_value(std::string_view tok, double& x) {
@@ -331,6 +369,11 @@ int read_value(std::string_view tok, double& x) {
             }
             if (exp_negative) exponent = -exponent;
         }
+    }
+
+    if (double magnitude; scaled_decimal(int_digits, frac_digits, exponent, magnitude)) {
+        x = negative ? -magnitude : magnitude;
+        return READ_OK;
     }
 
     // The standard conversion delivers the nearest double. It reads the

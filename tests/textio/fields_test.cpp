@@ -2,8 +2,10 @@
 // lines and the free-form reader.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "support/fixed_reference.h"
@@ -254,6 +256,55 @@ TEST(ReadReal, PlainDigitsAreReadFirst) {
         double x = -1;
         EXPECT_FALSE(textio::read_digits(text, x)) << text;
         EXPECT_EQ(x, -1) << text;
+    }
+}
+
+// Decimal numbers in every form the reader takes (leading zeros, a point
+// anywhere, E, D or Q exponents, signs), with few digits and many, small
+// exponents and large: the value is the nearest double, the one the
+// standard conversion gives for the same number in its own form. The edges
+// of the one-operation path: 2^53 and the next integers, 10^22 and 10^23.
+TEST(ReadReal, NearestDoubleLikeTheStandardConversion) {
+    auto standard = [](std::string_view text) {
+        double v = 0;
+        auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+        EXPECT_TRUE(res.ec == std::errc() && res.ptr == text.data() + text.size()) << text;
+        return v;
+    };
+    const std::pair<const char*, const char*> edges[] = {
+        {"9007199254740992", "9007199254740992"}, {"9007199254740993.0", "9007199254740993"},
+        {"900719925474099.3", "900719925474099.3"}, {"9007199254740995e0", "9007199254740995"},
+        {"1E22", "1e22"}, {"1E23", "1e23"}, {"3E-22", "3e-22"}, {"3E-23", "3e-23"},
+        {"1234567890123456E7", "1234567890123456e7"}, {"0.1", "0.1"}, {"-0.0", "-0.0"},
+        {"00000.000000000000000000000000000000001", "1e-33"}, {"123456789012345678901234567890", "1.2345678901234568e29"},
+        {"-76.408912", "-76.408912"}, {"2625.3035184", "2625.3035184"}, {"1.5D-3", "1.5e-3"},
+    };
+    for (const auto& [text, form] : edges) {
+        double x = 0;
+        ASSERT_EQ(textio::READREAL(text, x), textio::READ_OK) << text;
+        double want = standard(form);
+        EXPECT_EQ(std::memcmp(&x, &want, sizeof x), 0) << text << ": " << x << " against " << want;
+    }
+    std::mt19937_64 gen(20261214);
+    auto digits = [&gen](int n) {
+        std::string d;
+        for (int i = 0; i < n; ++i) d += static_cast<char>('0' + gen() % 10);
+        return d;
+    };
+    for (int i = 0; i < 300000; ++i) {
+        std::string whole = digits(static_cast<int>(gen() % 12)), fraction = digits(static_cast<int>(gen() % 12));
+        if (whole.empty() && fraction.empty()) whole = "0";
+        int exponent = static_cast<int>(gen() % 61) - 30;
+        bool negative = gen() % 2 == 0, with_exponent = gen() % 2 == 0;
+        std::string text = std::string(negative ? "-" : gen() % 4 == 0 ? "+" : "") + whole;
+        if (!fraction.empty() || gen() % 2 == 0) text += "." + fraction;
+        if (with_exponent) text += std::string(1, "EeDdQ"[gen() % 5]) + std::to_string(exponent);
+        std::string form = std::string(negative ? "-" : "") + (whole.empty() ? "0" : whole) + "." + fraction + "0e" +
+                           std::to_string(with_exponent ? exponent : 0);
+        double x = 0;
+        ASSERT_EQ(textio::READREAL(text, x), textio::READ_OK) << text;
+        double want = standard(form);
+        ASSERT_EQ(std::memcmp(&x, &want, sizeof x), 0) << text << ": " << x << " against " << want;
     }
 }
 
