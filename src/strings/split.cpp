@@ -265,10 +265,24 @@ bool cut_field(std::string_view& str, char delimiter, std::string_view& before) 
 }
 
 int PARSE(std::string_view str, std::string_view delimset, std::span<std::string> args) {
+    for (std::string& a : args) a.clear();
+    // Fields between blanks of a text without tabs, control characters and
+    // backslashes (a variable line, a keyword line): compacting only merges
+    // runs of blanks there, no delimiter is escaped and no field changes,
+    // so the fields are the words as they stand.
+    if (delimset == " " && is_plain_text(str)) {
+        std::size_t nfields = 0, at = 0;
+        while (nfields < args.size()) {
+            std::size_t start = str.find_first_not_of(' ', at);
+            if (start == std::string_view::npos) break;
+            at = std::min(str.find(' ', start), str.size());
+            args[nfields++].assign(str.substr(start, at - start));
+        }
+        return static_cast<int>(nfields);
+    }
     thread_local std::string work;
     work.assign(str);
     COMPACT(work);
-    for (std::string& a : args) a.clear();
     int nfields = 0;
     while (!is_blank(work) && static_cast<std::size_t>(nfields) < args.size()) {
         std::string& field = args[static_cast<std::size_t>(nfields++)];

@@ -1,7 +1,10 @@
 // Splitting, blanks and case: tables of {input, expected}.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
+#include <vector>
 
 #include "strings/strings.h"
 
@@ -100,6 +103,31 @@ TEST(Parse, FieldsOfALine) {
         ASSERT_EQ(n, static_cast<int>(c.fields.size())) << "PARSE of [" << c.line << "]";
         for (std::size_t i = 0; i < args.size(); ++i)
             EXPECT_EQ(args[i], i < c.fields.size() ? c.fields[i] : "") << "field " << i + 1 << " of [" << c.line << "]";
+    }
+}
+
+// A text without tabs, control characters and backslashes is cut where it
+// stands; with a tab at its end (which compacting drops) it goes the
+// general way. Both must give the same fields, for every arrangement of
+// words and runs of blanks, and up to the end of the array.
+TEST(Parse, PlainTextCutWhereItStandsAsCompactingWouldCutIt) {
+    const std::vector<std::string> words = {"a", "H2O", "-76.408912", "18.015", "'q", "x'", "\xC3\xA9", "=", "!"};
+    std::mt19937 gen(14);
+    for (int i = 0; i < 20000; ++i) {
+        std::string line(gen() % 3, ' ');
+        int count = static_cast<int>(gen() % 20);
+        for (int w = 0; w < count; ++w) {
+            line += words[gen() % words.size()];
+            line += std::string(1 + gen() % 3, ' ');
+        }
+        if (gen() % 2 == 0) line = std::string(trimmed(line));
+        std::array<std::string, 15> plain, general;
+        plain.fill("stale");
+        general.fill("stale");
+        int n = strings::PARSE(line, " ", plain);
+        ASSERT_EQ(n, strings::PARSE(line + "\t", " ", general)) << "[" << line << "]";
+        ASSERT_EQ(plain, general) << "[" << line << "]";
+        ASSERT_EQ(n, std::min(count, 15)) << "[" << line << "]";
     }
 }
 
