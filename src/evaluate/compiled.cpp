@@ -37,7 +37,13 @@ struct Reals {
 
 // A product or quotient whose real part is zero or not finite is where the
 // real parts stop giving the bits.
-inline bool usable(double r) { return r != 0 && std::isfinite(r); }
+// (With the sign shifted out, the bits of a finite value that is not zero
+// lie strictly between those of a zero, 0, and those of an infinity: one
+// unsigned comparison, no branch.)
+inline bool usable(double r) {
+    std::uint64_t magnitude = std::bit_cast<std::uint64_t>(r) << 1;
+    return magnitude - 1 < (std::uint64_t{0x7FF0000000000000} << 1) - 1;
+}
 
 // The binary operator op ("+", "-", "*" or "/") on real parts: x becomes
 // the result; false where the real parts no longer give the bits (and for
