@@ -109,8 +109,7 @@ char* put_fixed(char* out, double x, int w, int d) {
     if (w <= 0) return out;
     char* end = out + w;
     // Most values take the exact integer path at once.
-    std::uint64_t scaled;
-    if (d >= 0 && d <= 9 && (fixed::scaled_quickly(x, d, scaled) || fixed::scaled_exactly(x, d, scaled))) {
+    if (std::uint64_t scaled; fixed::scaled(x, d, scaled)) {
         put_scaled(out, scaled, std::signbit(x), w, d);
         return end;
     }

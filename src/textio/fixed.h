@@ -74,6 +74,11 @@ inline bool scaled_quickly(double x, int d, std::uint64_t& n) {
     return true;
 }
 
+// scaled_exactly, the quick way where that gives it.
+inline bool scaled(double x, int d, std::uint64_t& n) {
+    return d >= 0 && d <= 9 && (scaled_quickly(x, d, n) || scaled_exactly(x, d, n));
+}
+
 // The eight decimal digits of v < 10^8, leading zeros included, as the
 // characters of a word in memory order on a little-endian machine (the
 // first digit in the lowest byte): two halves of four digits, each split
@@ -100,9 +105,7 @@ char* put_fixed_field(char* out, double x) {
     constexpr int F = W - D - 1;
     static_assert(1 <= D && D <= 8 && 2 <= F && F <= 8);
     std::uint64_t n;
-    if (std::endian::native != std::endian::little ||
-        (!fixed::scaled_quickly(x, D, n) && !fixed::scaled_exactly(x, D, n)))
-        return put_fixed(out, x, W, D);
+    if (std::endian::native != std::endian::little || !fixed::scaled(x, D, n)) return put_fixed(out, x, W, D);
     std::uint64_t whole = n / fixed::POW10[D];
     std::uint64_t fraction = n - whole * fixed::POW10[D];
     int negative = std::signbit(x) && n != 0;
