@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "evaluate.h"
 #include "strings/strings.h"
@@ -224,20 +225,22 @@ private:
     int depth_ = 0;            // values on the stack after the steps so far
 };
 
-// The characters of an expression as simple_pair reads them: the operators,
-// the characters that upper-casing, removing blanks or compacting would
-// change, capital letters, digits, and every other character, which may
-// stand in a name.
-enum CharKind : std::uint8_t { OTHER, OPERATOR, CHANGED, UPPER, DIGIT };
-constexpr std::array<CharKind, 256> CHAR_KIND = [] {
-    std::array<CharKind, 256> t{};
+// The characters of an expression as simple_pair reads them, as flags:
+// those that end a name (the operators, and the characters that
+// upper-casing, removing blanks or compacting would change, which send the
+// text to the general path), capital letters and digits. Every other
+// character may stand in a name.
+enum CharFlag : std::uint8_t { ENDS_NAME = 1, OPERATOR = 2, UPPER = 4, DIGIT = 8 };
+constexpr std::array<std::uint8_t, 256> CHAR_FLAGS = [] {
+    std::array<std::uint8_t, 256> t{};
     for (int c = 0; c < 256; ++c)
-        if (strings::changed_by_case_or_blanks(static_cast<unsigned char>(c))) t[static_cast<std::size_t>(c)] = CHANGED;
+        if (strings::changed_by_case_or_blanks(static_cast<unsigned char>(c))) t[static_cast<std::size_t>(c)] = ENDS_NAME;
     for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = UPPER;
     for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = DIGIT;
-    for (char c : std::string_view("+-*/^(),")) t[static_cast<unsigned char>(c)] = OPERATOR;
+    for (char c : std::string_view("+-*/^(),")) t[static_cast<unsigned char>(c)] = ENDS_NAME | OPERATOR;
     return t;
 }();
+inline std::uint8_t flags(char c) { return CHAR_FLAGS[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -248,7 +251,15 @@ bool Evaluator::compile(std::string_view expression, Program& program) {
 bool Evaluator::simple_pair(std::string_view expression, const double* first, const double* second,
                             double& a, double& b) {
     std::string_view text = strings::trimmed(expression);
-    if (text.empty()) return false;
+    if (text.empty() || text.size() > SIMPLE_LENGTH) return false;
+    // The text is read from a copy followed by zeros, which end every scan
+    // (a zero is a character the general path takes) and let a name's first
+    // eight characters be read as one word.
+    std::array<char, SIMPLE_LENGTH + 16> copy;
+    std::memcpy(copy.data(), text.data(), text.size());
+    std::memset(copy.data() + text.size(), 0, 16);
+    const char* const end = copy.data() + text.size();
+    const char* p = copy.data();
     // The engine's conversion on these texts: a sign stands before its
     // operand and is applied right after it; of the binary operators at most
     // one sum or difference and one product or quotient wait, and an
@@ -264,32 +275,30 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
     char multiplicative = 0;
     bool usable_products = true;
     std::size_t entries = 1;  // of the engine's postfix list: the end token
-    std::size_t pos = 0;
     seed();
     for (;;) {
         int negations = 0;
         std::size_t signs = 0;
-        for (; pos < text.size() && (text[pos] == '+' || text[pos] == '-'); ++pos, ++signs)
-            negations += text[pos] == '-';
+        for (; *p == '+' || *p == '-'; ++p, ++signs) negations += *p == '-';
         // Room on the engine's operator stack for the signs, and in its list.
         entries += signs + 1;
-        if (pos == text.size() || signs > CAPACITY / 2 || entries > CAPACITY) return false;
-        // The operand, up to the next operator, read as it is scanned. Blanks,
-        // small letters and quotes (which could only stand here) are left to
-        // the general path, and so is a number that is more than digits.
-        std::size_t start = pos;
+        if (p == end || signs > CAPACITY / 2 || entries > CAPACITY) return false;
+        // The operand, up to the next operator. Blanks, small letters and
+        // quotes (which could only stand here) are left to the general path,
+        // and so is a number that is more than digits.
+        const char* start = p;
         Reals operand;
-        CharKind kind = CHAR_KIND[static_cast<unsigned char>(text[pos])];
-        if (kind == UPPER) {
-            std::uint64_t head = 0;  // name_head, as the name is scanned
-            for (unsigned shift = 0; pos < text.size(); ++pos, shift += 8) {
-                kind = CHAR_KIND[static_cast<unsigned char>(text[pos])];
-                if (kind == OPERATOR) break;
-                if (kind == CHANGED) return false;
-                if (shift < 64) head |= std::uint64_t{static_cast<unsigned char>(text[pos])} << shift;
-            }
-            if (pos - start > NAME_LENGTH) return false;
-            const IndexSlot* slot = find_slot(text.substr(start, pos - start), head);
+        std::uint8_t kind = flags(*p);
+        if (kind & UPPER) {
+            while (!(flags(*p) & ENDS_NAME)) ++p;
+            if (!(flags(*p) & OPERATOR) && p != end) return false;
+            auto length = static_cast<std::size_t>(p - start);
+            if (length > NAME_LENGTH) return false;
+            std::uint64_t head;  // name_head
+            std::memcpy(&head, start, sizeof head);
+            if constexpr (std::endian::native != std::endian::little) head = name_head({start, length});
+            if (length < 8) head &= (std::uint64_t{1} << (8 * length)) - 1;
+            const IndexSlot* slot = length <= 8 ? find_short(head, length) : find_slot({start, length}, head);
             if (slot == nullptr) return false;
             if (slot->linked >= 0) {
                 operand = {first[slot->linked], second[slot->linked]};
@@ -298,11 +307,12 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
                 if (e.value.imag() != 0) return false;
                 operand = {e.value.real(), e.value.real()};
             }
-        } else if (kind == DIGIT) {
-            while (pos < text.size() && CHAR_KIND[static_cast<unsigned char>(text[pos])] == DIGIT) ++pos;
-            double x;
-            if (!textio::read_digits(text.substr(start, pos - start), x)) return false;
-            operand = {x, x};
+        } else if (kind & DIGIT) {
+            // (As textio::read_digits reads them: at most 15 digits.)
+            std::int64_t n = 0;
+            for (; (flags(*p) & DIGIT) && p - start <= 15; ++p) n = n * 10 + (*p - '0');
+            if (p - start > 15) return false;
+            operand = {static_cast<double>(n), static_cast<double>(n)};
         } else {
             return false;
         }
@@ -320,8 +330,8 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
             usable_products &= (!times) | usable_product;
             term = times ? product : operand;
         }
-        if (pos == text.size()) break;
-        char op = text[pos++];
+        if (p == end) break;
+        char op = *p++;
         ++entries;
         bool additive = (op == '+') | (op == '-');
         if (!additive && op != '*' && op != '/') return false;

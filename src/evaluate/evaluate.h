@@ -206,7 +206,9 @@ public:
                        const double* second, double& a, double& b);
     // evaluate_pair of an expression made of names, digits, signs and the
     // four arithmetic operators alone, in one scan on real parts; false,
-    // writing nothing, for anything else or where the real parts give up.
+    // writing nothing, for anything else, for a text of more than
+    // SIMPLE_LENGTH characters, or where the real parts give up.
+    static constexpr std::size_t SIMPLE_LENGTH = 256;
     bool simple_pair(std::string_view expression, const double* first, const double* second, double& a,
                      double& b);
 
@@ -262,8 +264,20 @@ private:
     static constexpr std::size_t INDEX_SIZE = std::size_t{1} << INDEX_BITS;
     // The first slot tried for a name with the given name_head.
     static std::size_t name_slot(std::uint64_t head, std::string_view name);
+    // name_slot of a name of at most eight characters.
+    static std::size_t head_slot(std::uint64_t head) {
+        return static_cast<std::size_t>((head * 0x9E3779B97F4A7C15ull) >> (64 - INDEX_BITS));
+    }
     // The slot of a name whose name_head is known, or nullptr.
     const IndexSlot* find_slot(std::string_view upper_name, std::uint64_t head) const;
+    // find_slot of a name of one to eight characters, which its head holds.
+    const IndexSlot* find_short(std::uint64_t head, std::size_t length) const {
+        for (std::size_t slot = head_slot(head);; slot = (slot + 1) % INDEX_SIZE) {
+            const IndexSlot& s = index_[slot];
+            if (s.head == head && s.length == length) return &s;  // (an empty slot has length 0)
+            if (s.entry == 0) return nullptr;
+        }
+    }
     void set_link(PARAM_ENTRY& e, int variable) {
         e.linked = variable;
         index_[e.slot].linked = static_cast<std::int16_t>(variable);

@@ -30,7 +30,7 @@ std::size_t Evaluator::name_slot(std::uint64_t head, std::string_view name) {
     std::uint64_t h = head;
     for (std::size_t i = 8; i < name.size(); ++i)
         h = (h ^ static_cast<unsigned char>(name[i])) * 0x100000001B3ull;
-    return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> (64 - INDEX_BITS));
+    return head_slot(h);
 }
 
 std::uint64_t Evaluator::name_head(std::string_view name) {

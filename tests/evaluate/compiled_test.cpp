@@ -203,4 +203,50 @@ TEST_F(Compiled, SumsAndProductsOfNamesAndDigits) {
     EXPECT_EQ(a, values[0]);
 }
 
+// The one-scan path takes names of every length a name may have and
+// numbers of up to 15 digits, with the engine's bits, and leaves the rest,
+// which the general path still evaluates.
+TEST_F(Compiled, OneScanTakesNamesOfEveryLengthAndPlainNumbers) {
+    const std::string long_name(24, 'N');  // the longest name
+    const char* names[] = {"ABCDEFG", "ABCDEFGH", "ABCDEFGHI", "ABCDEFGHJ", "V1", "V12", "E_2"};
+    double value = 1.25;
+    for (const char* n : names) ev.VALDEF_DR(n, value += 1.0);
+    ev.VALDEF_DR(long_name, -3.5);
+    std::string ten_long = long_name;  // 249 characters
+    for (int i = 1; i < 10; ++i) ten_long += "+" + long_name;
+    const std::pair<std::string, bool> cases[] = {
+        {"ABCDEFG+ABCDEFGH*ABCDEFGHI-ABCDEFGHJ", true},  // 7, 8 and 9 characters; the same first 8
+        {"V1*V12-E_2/A", true},
+        {long_name + "*2", true},
+        {"123456789012345*A", true},  // 15 digits
+        {"1234567890123456*A", false},
+        {"007-A", true},
+        {"2E3*A", false},
+        {"1.5*A", false},
+        {"A*D", false},                 // a complex parameter
+        {"A B", false},
+        {"a+b", false},
+        {"A+NONAME", false},
+        {long_name + "N", false},       // 25 characters: the engine reports it
+        {ten_long + "+123456", true},   // 256 characters
+        {ten_long + "+1234567", false},  // 257
+    };
+    for (const auto& [e, taken] : cases) {
+        double energy = 0, mass = 0;
+        console.clear();
+        engine(e, energy, mass);
+        bool reported = !console.captured().empty();
+        double a = 0, b = 0;
+        EXPECT_EQ(ev.simple_pair(e, values, masses, a, b), taken) << e;
+        if (taken) {
+            EXPECT_TRUE(same_bits(a, energy) && same_bits(b, mass)) << e << ": " << a << " against " << energy;
+        } else if (!reported) {
+            evaluate::Program scratch;
+            EXPECT_TRUE(ev.evaluate_pair(e, scratch, values, masses, a, b) && same_bits(a, energy) &&
+                        same_bits(b, mass))
+                << e << " in the general path";
+        }
+    }
+}
+
 }  // namespace
