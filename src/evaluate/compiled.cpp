@@ -251,15 +251,9 @@ bool Evaluator::compile(std::string_view expression, Program& program) {
 bool Evaluator::simple_pair(std::string_view expression, const double* first, const double* second,
                             double& a, double& b) {
     std::string_view text = strings::trimmed(expression);
-    if (text.empty() || text.size() > SIMPLE_LENGTH) return false;
-    // The text is read from a copy followed by zeros, which end every scan
-    // (a zero is a character the general path takes) and let a name's first
-    // eight characters be read as one word.
-    std::array<char, SIMPLE_LENGTH + 16> copy;
-    std::memcpy(copy.data(), text.data(), text.size());
-    std::memset(copy.data() + text.size(), 0, 16);
-    const char* const end = copy.data() + text.size();
-    const char* p = copy.data();
+    if (text.empty()) return false;
+    const char* p = text.data();
+    const char* const end = p + text.size();
     // The engine's conversion on these texts: a sign stands before its
     // operand and is applied right after it; of the binary operators at most
     // one sum or difference and one product or quotient wait, and an
@@ -279,7 +273,7 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
     for (;;) {
         int negations = 0;
         std::size_t signs = 0;
-        for (; *p == '+' || *p == '-'; ++p, ++signs) negations += *p == '-';
+        for (; p != end && (*p == '+' || *p == '-'); ++p, ++signs) negations += *p == '-';
         // Room on the engine's operator stack for the signs, and in its list.
         entries += signs + 1;
         if (p == end || signs > CAPACITY / 2 || entries > CAPACITY) return false;
@@ -290,14 +284,17 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
         Reals operand;
         std::uint8_t kind = flags(*p);
         if (kind & UPPER) {
-            while (!(flags(*p) & ENDS_NAME)) ++p;
-            if (!(flags(*p) & OPERATOR) && p != end) return false;
+            while (p != end && !(flags(*p) & ENDS_NAME)) ++p;
+            if (p != end && !(flags(*p) & OPERATOR)) return false;
             auto length = static_cast<std::size_t>(p - start);
             if (length > NAME_LENGTH) return false;
             std::uint64_t head;  // name_head
-            std::memcpy(&head, start, sizeof head);
-            if constexpr (std::endian::native != std::endian::little) head = name_head({start, length});
-            if (length < 8) head &= (std::uint64_t{1} << (8 * length)) - 1;
+            if (std::endian::native == std::endian::little && end - start >= 8) {
+                std::memcpy(&head, start, sizeof head);
+                if (length < 8) head &= (std::uint64_t{1} << (8 * length)) - 1;
+            } else {
+                head = name_head({start, length});
+            }
             const IndexSlot* slot = length <= 8 ? find_short(head, length) : find_slot({start, length}, head);
             if (slot == nullptr) return false;
             if (slot->linked >= 0) {
@@ -310,7 +307,7 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
         } else if (kind & DIGIT) {
             // (As textio::read_digits reads them: at most 15 digits.)
             std::int64_t n = 0;
-            for (; (flags(*p) & DIGIT) && p - start <= 15; ++p) n = n * 10 + (*p - '0');
+            for (; p != end && (flags(*p) & DIGIT) && p - start <= 15; ++p) n = n * 10 + (*p - '0');
             if (p - start > 15) return false;
             operand = {static_cast<double>(n), static_cast<double>(n)};
         } else {

@@ -206,9 +206,7 @@ public:
                        const double* second, double& a, double& b);
     // evaluate_pair of an expression made of names, digits, signs and the
     // four arithmetic operators alone, in one scan on real parts; false,
-    // writing nothing, for anything else, for a text of more than
-    // SIMPLE_LENGTH characters, or where the real parts give up.
-    static constexpr std::size_t SIMPLE_LENGTH = 256;
+    // writing nothing, for anything else or where the real parts give up.
     bool simple_pair(std::string_view expression, const double* first, const double* second, double& a,
                      double& b);
 

@@ -228,8 +228,8 @@ TEST_F(Compiled, OneScanTakesNamesOfEveryLengthAndPlainNumbers) {
         {"a+b", false},
         {"A+NONAME", false},
         {long_name + "N", false},       // 25 characters: the engine reports it
-        {ten_long + "+123456", true},   // 256 characters
-        {ten_long + "+1234567", false},  // 257
+        {ten_long + "*123456789012345", true},  // a long text
+        {ten_long + "-V1", true},
     };
     for (const auto& [e, taken] : cases) {
         double energy = 0, mass = 0;
