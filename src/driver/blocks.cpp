@@ -120,12 +120,13 @@ void Converter::READDIAGRAM() {
         if (strings::is_blank(line)) break;
         strings::left_adjust(line);
         if (line[0] == '!') continue;
-        REMOVECOMMENT(line);
+        strings::LineScan scan = strings::scan_line(line);
+        line.resize(scan.comment);  // REMOVECOMMENT
         if (nsys == TABLE_SIZE) {
             ++skipped;
             continue;
         }
-        if (system_line(line, nsys++, basemass)) held_ = 1 - held_;
+        if (system_line(line, scan, nsys++, basemass)) held_ = 1 - held_;
     }
     if (skipped > 0) {
         std::string count = std::to_string(skipped);
@@ -161,11 +162,11 @@ bool Converter::evaluate_both(std::string_view expression, double& energy, doubl
 // the label when the head holds nothing after the type code; and a line that
 // compacts to nothing takes the expression text of the line before as its
 // head.
-bool Converter::system_line(std::string& line, std::size_t n, double basemass) {
+bool Converter::system_line(std::string& line, const strings::LineScan& scan, std::size_t n, double basemass) {
     std::string_view head, tail;
     bool own_head = true;
-    if (strings::is_plain_text(line)) {
-        cut_plain(line, n, head, tail);
+    if (scan.plain) {
+        cut_plain(line, scan.quote, n, head, tail);
     } else {
         strings::COMPACT(line);
         std::string_view rest = line, label, colour;
@@ -252,15 +253,14 @@ void assign_compacted(std::string& to, std::string_view piece) {
 // from the line as it stands. Runs of blanks stay in the head, where every
 // use skips or removes them, and in the tail, whose integer is read the same
 // with them; the label and the colour are compacted.
-void Converter::cut_plain(std::string_view line, std::size_t n, std::string_view& head,
+void Converter::cut_plain(std::string_view line, std::size_t quote, std::size_t n, std::string_view& head,
                           std::string_view& tail) {
     auto left_adjusted = [](std::string_view s) {
         return s.substr(std::min(s.find_first_not_of(' '), s.size()));
     };
-    std::size_t quote = line.find('"');
     head = strings::trimmed(line.substr(0, quote));
     tail = {};
-    if (quote != std::string_view::npos) {
+    if (quote < line.size()) {
         std::string_view rest = left_adjusted(line.substr(quote + 1));
         if (!rest.empty()) {
             std::size_t closing = rest.find('"');

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "evaluate/evaluate.h"
+#include "strings/strings.h"
 #include "textio/textio.h"
 
 namespace driver {
@@ -65,11 +66,14 @@ private:
     void read_number(std::string_view text, double& x, std::string_view what, std::string_view name);
     void unit_line(std::string_view upper);
     // True when the head of the line (head_ afterwards) is in the line.
-    bool system_line(std::string& line, std::size_t n, double basemass);
-    // The head and the tail of a plain system line (strings::is_plain_text),
-    // cut as compacting and SPLIT would cut them, up to runs of blanks;
-    // sets the label and the entry's colour where the line has them.
-    void cut_plain(std::string_view line, std::size_t n, std::string_view& head, std::string_view& tail);
+    // A system line whose comment is cut off, with the scan of it.
+    bool system_line(std::string& line, const strings::LineScan& scan, std::size_t n, double basemass);
+    // The head and the tail of a plain system line whose first quote is at
+    // `quote` (its size when none), cut as compacting and SPLIT would cut
+    // them, up to runs of blanks; sets the label and the entry's colour
+    // where the line has them.
+    void cut_plain(std::string_view line, std::size_t quote, std::size_t n, std::string_view& head,
+                   std::string_view& tail);
     void write_record(std::size_t n);
     // Energy (values loaded) and mass (masses loaded) of an expression from
     // its compiled form in one pass, when the variables are linked so that

@@ -245,6 +245,43 @@ bool is_plain_text(std::string_view s) {
     return true;
 }
 
+LineScan scan_line(std::string_view s) {
+    const std::size_t n = s.size();
+    LineScan r{n, n, true};
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, up to the chunk that holds the "!"; the last
+    // sixteen may overlap the ones before, whose bits are shifted out.
+    if (n >= 16) {
+        for (; i < n; i += 16) {
+            std::size_t at = std::min(i, n - 16);
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+            __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+            auto bits = [i, at](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)) >> (i - at); };
+            unsigned special = bits(_mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+            unsigned bang = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('!')));
+            unsigned quote = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+            unsigned before = bang != 0 ? (1u << std::countr_zero(bang)) - 1 : ~0u;
+            if ((special & before) != 0) r.plain = false;
+            if ((quote & before) != 0 && r.quote == n) r.quote = i + static_cast<std::size_t>(std::countr_zero(quote));
+            if (bang != 0) {
+                r.comment = i + static_cast<std::size_t>(std::countr_zero(bang));
+                break;
+            }
+        }
+        r.quote = std::min(r.quote, r.comment);
+        return r;
+    }
+#endif
+    for (; i < n && s[i] != '!'; ++i) {
+        if (static_cast<unsigned char>(s[i]) < ' ' || s[i] == '\\') r.plain = false;
+        if (s[i] == '"' && r.quote == n) r.quote = i;
+    }
+    r.comment = i;
+    r.quote = std::min(r.quote, r.comment);
+    return r;
+}
+
 bool cut_field(std::string_view& str, char delimiter, std::string_view& before) {
     std::size_t n = trimmed_length(str);
     if (n == 0) return false;

@@ -54,6 +54,15 @@ bool cut_field(std::string_view& str, char delimiter, std::string_view& before);
 // True when the text holds no tab, other control character or backslash:
 // compacting it only merges runs of blanks, and nothing in it is escaped.
 bool is_plain_text(std::string_view s);
+// One pass over a line for the system-line reader: where its comment
+// starts (the first "!", inside quotes too; its size when it has none),
+// whether the text before that is plain (is_plain_text), and where the
+// first quote before the comment stands (the comment's start when none).
+struct LineScan {
+    std::size_t comment, quote;
+    bool plain;
+};
+LineScan scan_line(std::string_view s);
 // Cuts a whole line into fields (backslash escapes removed) into `args`,
 // whose size is the most fields delivered; further fields are ignored.
 // Returns the number of fields found.
