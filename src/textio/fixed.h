@@ -109,10 +109,15 @@ char* put_fixed_field(char* out, double x) {
     std::uint64_t whole = n / fixed::POW10[D];
     std::uint64_t fraction = n - whole * fixed::POW10[D];
     int negative = std::signbit(x) && n != 0;
-    int digits = 1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) +
-                 (whole >= 100000) + (whole >= 1000000) + (whole >= 10000000);
+    if (whole >= 100000000) return put_fixed(out, x, W, D);
+    // The number of digits (one for a zero) from the bit length: bits *
+    // 1233 / 4096 is the whole part of bits * log10(2), a count one short
+    // of it from 10^k on. (whole | 1 has the digits of whole.)
+    std::uint64_t odd = whole | 1;
+    int guess = (std::bit_width(odd) * 1233) >> 12;
+    int digits = guess + (odd >= fixed::POW10[guess]);
     // (A zero before the point always has room in such a field.)
-    if (whole >= 100000000 || digits + negative > F) return put_fixed(out, x, W, D);
+    if (digits + negative > F) return put_fixed(out, x, W, D);
     // The eight characters ending at the point: the digits of the whole
     // part, blanks before them, and the sign just before the first digit.
     std::uint64_t word = fixed::eight_digits(whole);
@@ -126,8 +131,12 @@ char* put_fixed_field(char* out, double x) {
     word >>= 8 * (8 - F);
     std::memcpy(out, &word, F);
     out[F] = '.';
-    std::uint64_t decimals = fixed::eight_digits(fraction) >> (8 * (8 - D));
-    std::memcpy(out + F + 1, &decimals, D);
+    if constexpr (D == 1) {
+        out[F + 1] = static_cast<char>('0' + fraction);
+    } else {
+        std::uint64_t decimals = fixed::eight_digits(fraction) >> (8 * (8 - D));
+        std::memcpy(out + F + 1, &decimals, D);
+    }
     return out + W;
 }
 
