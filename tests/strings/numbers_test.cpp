@@ -61,11 +61,35 @@ TEST(ValueSI, RoundsHalvesAwayAndChecksRange) {
         {"/", 0, 99},                    // a null value reads no number
         {"4*", 0, 99},
         {"1.5E", 3, 99},
+        {"7", 0, 7},                     // plain digits, up to nine and beyond
+        {"000000042", 0, 42},
+        {"999999999", 0, 999999999},
+        {"1000000000", 0, 1000000000},
+        {"12 ", 0, 12},
+        {"12x", 59, 99},
     };
     for (const auto& c : cases) {
         std::int32_t i = 99;
         EXPECT_EQ(strings::VALUE_SI(c.text, i), c.status) << c.text;
         EXPECT_EQ(i, c.value) << c.text;
+    }
+    // Digits with signs, points, letters or blanks among them: whatever the
+    // real reader reads, rounded, or nothing where it reads nothing.
+    unsigned seed = 5;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        std::string text;
+        for (unsigned n = 1 + next(11), j = 0; j < n; ++j) text += "0123456789+-. x"[next(20) < 17 ? next(10) : 10 + next(5)];
+        double x = std::nan("");  // still NaN when no number is read
+        int status = strings::VALUE_DR(text, x);
+        bool read = !std::isnan(x);
+        if (status != 0 || (read && std::fabs(x) > 2147483647.0)) continue;  // (the table's statuses)
+        std::int32_t i = 99;
+        EXPECT_EQ(strings::VALUE_SI(text, i), 0) << text;
+        EXPECT_EQ(i, read ? static_cast<std::int32_t>(std::round(x)) : 99) << text;
     }
 }
 
