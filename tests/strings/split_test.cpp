@@ -351,3 +351,35 @@ TEST(Split, PlainTextsAndRunsOfBlanks) {
 }
 
 }  // namespace
+
+// One pass over a system line gives what cutting at the comment, the plain
+// check and the search for the first quote give, for random lines of every
+// length up to 80 with the special characters anywhere, before and after
+// the comment.
+TEST(Split, LineScanAgreesWithTheSearchesItReplaces) {
+    const std::pair<std::string, strings::LineScan> table[] = {
+        {"M 1 EA \"a ! inside quotes\" red", {10, 7, true}},
+        {"M 1 EA ! \"quote after the comment\"\t", {7, 7, true}},
+        {"M\t1 EA \"x\"", {10, 7, false}},
+        {"", {0, 0, true}},
+        {"0123456789abcde!", {15, 15, true}},
+        {"0123456789abcdef\"!\\", {17, 16, true}},
+    };
+    for (const auto& [text, r] : table) {
+        strings::LineScan s = strings::scan_line(text);
+        EXPECT_EQ(s.comment, r.comment) << text;
+        EXPECT_EQ(s.quote, r.quote) << text;
+        EXPECT_EQ(s.plain, r.plain) << text;
+    }
+    std::mt19937 rng(7);
+    const char alphabet[] = {'x', 'x', 'x', ' ', ' ', '"', '!', '\t', '\\', '\x01', '\xE9'};
+    for (int k = 0; k < 50000; ++k) {
+        std::string text(rng() % 81, 'x');
+        for (char& c : text) c = alphabet[rng() % (k % 2 == 0 ? 5 : sizeof alphabet)];
+        strings::LineScan s = strings::scan_line(text);
+        std::string_view cut = std::string_view(text).substr(0, text.find('!'));
+        ASSERT_EQ(s.comment, cut.size()) << text;
+        ASSERT_EQ(s.plain, strings::is_plain_text(cut)) << text;
+        ASSERT_EQ(s.quote, std::min(cut.find('"'), cut.size())) << text;
+    }
+}
