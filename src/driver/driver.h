@@ -65,8 +65,8 @@ private:
     // no number ("Error: value -76.4X of variable H2O is not a valid number").
     void read_number(std::string_view text, double& x, std::string_view what, std::string_view name);
     void unit_line(std::string_view upper);
-    // True when the head of the line (head_ afterwards) is in the line.
-    // A system line whose comment is cut off, with the scan of it.
+    // A system line whose comment is cut off, with the scan of it; true when
+    // the head of the line (head_ afterwards) is in the line.
     bool system_line(std::string& line, const strings::LineScan& scan, std::size_t n, double basemass);
     // The head and the tail of a plain system line whose first quote is at
     // `quote` (its size when none), cut as compacting and SPLIT would cut

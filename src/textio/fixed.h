@@ -110,9 +110,10 @@ char* put_fixed_field(char* out, double x) {
     std::uint64_t fraction = n - whole * fixed::POW10[D];
     int negative = std::signbit(x) && n != 0;
     if (whole >= 100000000) return put_fixed(out, x, W, D);
-    // The number of digits (one for a zero) from the bit length: bits *
-    // 1233 / 4096 is the whole part of bits * log10(2), a count one short
-    // of it from 10^k on. (whole | 1 has the digits of whole.)
+    // The number of digits (one for a zero) from the bit length: a value of
+    // b bits has floor(b log10 2) digits, which b * 1233 / 4096 is for these
+    // b, or one more when it is at least 10 to that power. (whole | 1 has
+    // the digits of whole, and a zero has one.)
     std::uint64_t odd = whole | 1;
     int guess = (std::bit_width(odd) * 1233) >> 12;
     int digits = guess + (odd >= fixed::POW10[guess]);
