@@ -305,11 +305,10 @@ bool Evaluator::simple_pair(std::string_view expression, const double* first, co
                 operand = {e.value.real(), e.value.real()};
             }
         } else if (kind & DIGIT) {
-            // (As textio::read_digits reads them: at most 15 digits.)
-            std::int64_t n = 0;
-            for (; p != end && (flags(*p) & DIGIT) && p - start <= 15; ++p) n = n * 10 + (*p - '0');
-            if (p - start > 15) return false;
-            operand = {static_cast<double>(n), static_cast<double>(n)};
+            while (p != end && (flags(*p) & DIGIT)) ++p;
+            double x;
+            if (!textio::read_digits({start, static_cast<std::size_t>(p - start)}, x)) return false;
+            operand = {x, x};
         } else {
             return false;
         }

@@ -32,18 +32,13 @@ int VALUE_DR(std::string_view str, double& x) {
 }
 
 int VALUE_SI(std::string_view str, std::int32_t& ival) {
-    // At most nine plain digits, the common case, always fit: the value the
-    // reader and the rounding below would give, without them.
-    if (!str.empty() && str.size() <= 9) {
-        std::int32_t v = 0;
-        std::size_t i = 0;
-        for (; i < str.size() && IS_DIGIT(str[i]); ++i) v = v * 10 + (str[i] - '0');
-        if (i == str.size()) {
-            ival = v;
-            return 0;
-        }
-    }
+    // At most nine plain digits, the common case, always fit: their value
+    // is the integer, without the checks and the rounding below.
     double x = 0.0;
+    if (str.size() <= 9 && textio::read_digits(str, x)) {
+        ival = static_cast<std::int32_t>(x);
+        return 0;
+    }
     bool assigned;
     int status = read_number(str, x, assigned);
     if (status != 0 || !assigned) return status;

@@ -215,17 +215,29 @@ void SPLIT(std::string& str, std::string_view delimset, std::string& before, cha
     left_adjust(str);
 }
 
+namespace {
+
+// A character that keeps a text from being plain: a control character or
+// a backslash.
+bool is_special(char c) { return static_cast<unsigned char>(c) < ' ' || c == '\\'; }
+
+#if defined(__SSE2__)
+// is_special for sixteen bytes, one bit each: a byte below 0x20 is its own
+// minimum with 0x1F.
+unsigned special_bits(__m128i v) {
+    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')))));
+}
+#endif
+
+}  // namespace
+
 bool is_plain_text(std::string_view s) {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: a byte below 0x20 is its own minimum with
-    // 0x1F; the last sixteen may overlap the ones before.
+    // Sixteen bytes at a time; the last sixteen may overlap the ones before.
     if (s.size() >= 16) {
-        auto special = [](const char* p) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
-            return _mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
-        };
+        auto special = [](const char* p) { return special_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); };
         for (; i + 16 <= s.size(); i += 16)
             if (special(s.data() + i) != 0) return false;
         return i == s.size() || special(s.data() + s.size() - 16) == 0;
@@ -241,7 +253,7 @@ bool is_plain_text(std::string_view s) {
         }
     }
     for (; i < s.size(); ++i)
-        if (static_cast<unsigned char>(s[i]) < ' ' || s[i] == '\\') return false;
+        if (is_special(s[i])) return false;
     return true;
 }
 
@@ -256,9 +268,8 @@ LineScan scan_line(std::string_view s) {
         for (; i < n; i += 16) {
             std::size_t at = std::min(i, n - 16);
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
-            __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
             auto bits = [i, at](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)) >> (i - at); };
-            unsigned special = bits(_mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+            unsigned special = special_bits(v) >> (i - at);
             unsigned bang = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('!')));
             unsigned quote = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
             unsigned before = bang != 0 ? (1u << std::countr_zero(bang)) - 1 : ~0u;
@@ -274,7 +285,7 @@ LineScan scan_line(std::string_view s) {
     }
 #endif
     for (; i < n && s[i] != '!'; ++i) {
-        if (static_cast<unsigned char>(s[i]) < ' ' || s[i] == '\\') r.plain = false;
+        if (is_special(s[i])) r.plain = false;
         if (s[i] == '"' && r.quote == n) r.quote = i;
     }
     r.comment = i;
