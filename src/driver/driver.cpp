@@ -96,6 +96,26 @@ void usage(textio::Console& console) {
         console.PUTRECORD(line);
 }
 
+// "--help" or "--version" as the only thing asked: the usage lines with what
+// each argument means, or the program's name and version, on the console.
+// False for any other first argument, which names the description file.
+bool answer_question(std::string_view first, textio::Console& console) {
+    if (first == "--version") {
+        console.PUTRECORD("Vostrelin " + std::string(textio::version()));
+        return true;
+    }
+    if (first != "--help") return false;
+    for (std::string_view line :
+         {"Usage: Vostrelin <input file.lvi> [<output file.lvo>]", "",
+          "Converts a diagram description into a diagram file. Without the second",
+          "argument the diagram file is the input name with the extension .lvo.",
+          "Exit status: 0 at a normal end, the failed file operation's status",
+          "otherwise (29 file not found, 30 cannot open, ...; see the manual page).",
+          "  --help     this text", "  --version  the program's version"})
+        console.PUTRECORD(line);
+    return true;
+}
+
 }  // namespace
 
 int run(std::span<const std::string> args, textio::Console& console, textio::Console& errors,
@@ -106,6 +126,10 @@ int run(std::span<const std::string> args, textio::Console& console, textio::Con
             usage(console);
             console.flush();
             errors.PUTRECORD("No input file specified!");
+            return 0;
+        }
+        if (answer_question(args[0], console)) {
+            console.flush();
             return 0;
         }
         std::string infile = file_name(args[0], "input file");

@@ -87,4 +87,6 @@ void forget_temporary(const std::string& path) {
         if (p.used && path == p.path) p.used = 0;
 }
 
+std::string_view version() { return VOSTRELIN_VERSION; }
+
 }  // namespace textio

@@ -68,6 +68,10 @@ void prepare_process();
 // or the errno of the failed write.
 int write_all(int fd, const char* data, std::size_t size);
 
+// The version of the programs ("1.0"): the project's version in the build,
+// the same for every program. For --version.
+std::string_view version();
+
 // Records are collected up to this many bytes before they are written.
 constexpr std::size_t WRITE_BEHIND = 1 << 16;
 

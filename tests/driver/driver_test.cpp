@@ -28,6 +28,23 @@ TEST(RemoveComment, CutsAtTheFirstExclamationMark) {
     }
 }
 
+// --help and --version answer on standard output with status 0 and touch no
+// file; the version is the project's.
+TEST(Questions, HelpAndVersionAnswerWithoutTouchingAFile) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"--version", "Vostrelin " + std::string(PROJECT_VERSION_TEXT) + "\r\n"},
+        {"--help", "Usage: Vostrelin <input file.lvi> [<output file.lvo>]\r\n"},
+    };
+    for (const auto& [arg, start] : cases) {
+        textio::Console console(-1, "standard output"), errors(-1, "standard error");
+        textio::OutputFile output;
+        std::vector<std::string> args{arg};
+        EXPECT_EQ(driver::run(args, console, errors, output), 0) << arg;
+        EXPECT_EQ(console.captured().substr(0, start.size()), start) << arg;
+        EXPECT_EQ(errors.captured(), "") << arg;
+        EXPECT_FALSE(fs::exists(std::string(arg) + ".lvo")) << arg;
+    }
+}
 
 class Run : public ::testing::Test {
 protected:
