@@ -75,6 +75,7 @@ std::string program_text(const Reading& r) {
     if (!r.version.empty()) s += " " + r.version;
     if (!r.method.empty()) s += ", " + r.method + (r.basis.empty() ? "" : "/" + r.basis);
     else if (!r.basis.empty()) s += ", basis " + r.basis;
+    if (!r.solvent.empty()) s += ", solvent " + r.solvent;
     return s;
 }
 
@@ -107,7 +108,9 @@ std::string comment_line(const Entry& e) {
     std::string after = ", " + program_text(r) + ", " + std::string(kind_description(e.kind));
     if (depends_on_temperature(e.kind) && r.temperature) after += " at " + r.temperature->text + " K";
     after += frequency_text(r);
-    std::string line = fit("! " + e.name + ": ", printable(e.path), printable(after), MAX_LINE - MORE.size());
+    std::string formula = hill_formula(r.atoms);
+    std::string before = "! " + e.name + (formula.empty() ? "" : " (" + formula + ")") + ": ";
+    std::string line = fit(before, printable(e.path), printable(after), MAX_LINE - MORE.size());
     return with_warnings(line, e.warnings);
 }
 
@@ -136,6 +139,32 @@ std::string variable_block(const std::vector<Entry>& entries) {
                pad_left(masses[i], mass_width) + "\n";
     }
     out += "\n";
+    return out;
+}
+
+std::string description_skeleton(const std::vector<Entry>& entries) {
+    std::vector<const Entry*> taken;
+    for (const Entry& e : entries)
+        if (e.failure.empty()) taken.push_back(&e);
+    if (taken.empty()) return {};
+    auto with_mass = std::find_if(taken.begin(), taken.end(), [](const Entry* e) { return !is_correction(e->kind); });
+    const Entry* base = with_mass == taken.end() ? taken.front() : *with_mass;
+    std::size_t width = 0;
+    for (const Entry* e : taken) width = std::max(width, e->name.size());
+    std::string out = "UNIT KCAL\nBASE " + base->name + "\n\nSYSTEM\n";
+    out += "! type, position, energy, \"label\", colour: remove the ! of each line to keep\n";
+    int position = 0;
+    for (const Entry* e : taken) {
+        if (is_correction(e->kind)) {
+            out += "! " + e->name + " is a correction of mass 0: add it to the energy of its molecule's line (...+" +
+                   e->name + ")\n";
+            continue;
+        }
+        const Reading& r = e->reading;
+        std::string type = r.has_frequencies && r.imaginary == 1 ? "TS" : "M ";
+        out += "!" + type + " " + pad_left(std::to_string(++position), 3) + "  " + pad_right(e->name, width) + "  " +
+               pad_right("\"" + e->name + "\"", width + 2) + "  black\n";
+    }
     return out;
 }
 

@@ -42,6 +42,10 @@ void own_warnings(Entry& e) {
         e.warnings.push_back("the last job step uses " + r.method + ", the optimisation " + r.opt_method);
 }
 
+std::string solvent_text(const std::string& solvent) {
+    return solvent.empty() ? "gas phase" : solvent;
+}
+
 // Warns on `e` when `what` differs from the reference entry's.
 void differs(Entry& e, const Entry& ref, std::string_view what, const std::string& mine, const std::string& theirs) {
     e.warnings.push_back(std::string(what) + " " + mine + " differs from " + theirs + " of " + ref.name);
@@ -54,8 +58,11 @@ void compare_pair(Entry& e, const Entry& ref) {
         differs(e, ref, "program", std::string(program_name(a.program)), std::string(program_name(b.program)));
     if (!a.method.empty() && !b.method.empty() && method_key(a.method) != method_key(b.method))
         differs(e, ref, "method", a.method, b.method);
-    if (!a.basis.empty() && !b.basis.empty() && to_upper(a.basis) != to_upper(b.basis))
+    if (!a.basis.empty() && !b.basis.empty() && basis_key(a.basis) != basis_key(b.basis))
         differs(e, ref, "basis set", a.basis, b.basis);
+    // Gas phase against a solvent model is the difference that matters most.
+    if (to_upper(a.solvent) != to_upper(b.solvent))
+        differs(e, ref, "solvent", solvent_text(a.solvent), solvent_text(b.solvent));
     if (depends_on_temperature(e.kind) && a.temperature && b.temperature &&
         a.temperature->value != b.temperature->value)
         differs(e, ref, "temperature", a.temperature->text + " K", b.temperature->text + " K");
@@ -129,6 +136,34 @@ void refuse_shared_names(std::vector<Entry>& entries) {
             e->warnings.clear();
         }
     }
+}
+
+void warn_same_files(std::vector<Entry>& entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Entry& e = entries[i];
+        if (!e.failure.empty() || !e.identity) continue;
+        for (std::size_t j = 0; j < i; ++j) {
+            const Entry& first = entries[j];
+            if (!first.failure.empty() || first.identity != e.identity || first.kind != e.kind) continue;
+            e.warnings.push_back("the same file as " + first.name + " (" + printable(first.path) + "), read as " +
+                                 e.name + " for the same kind of energy");
+            break;
+        }
+    }
+}
+
+std::string basis_key(std::string_view basis) {
+    std::string key;
+    for (char c : basis)
+        if (c != ' ' && c != '\t') key += c;
+    key = to_upper(key);
+    // Pople's sets from 6-31G on: "*" is (d) on heavy atoms, "**" adds p on
+    // hydrogen. 3-21G* puts d on second-row atoms only, unlike 3-21G(d).
+    if (key.starts_with("6-31")) {
+        if (key.ends_with("G**")) key.replace(key.size() - 2, 2, "(D,P)");
+        else if (key.ends_with("G*")) key.replace(key.size() - 1, 1, "(D)");
+    }
+    return key;
 }
 
 void compare_entries(std::vector<Entry>& entries) {

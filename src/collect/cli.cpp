@@ -1,6 +1,8 @@
 // The program: arguments, each file read and chosen from, messages, and the
 // block written to standard output or through the safe writer.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -14,6 +16,9 @@ namespace {
 constexpr int STATUS_OK = 0;
 constexpr int STATUS_FILE_FAILED = 1;
 constexpr int STATUS_USAGE = 2;
+// The output file would replace an input or another program's output file:
+// the converter's status for a file that cannot be opened.
+constexpr int STATUS_CANNOT_OPEN = static_cast<int>(textio::Failure::CannotOpen);
 
 // The converter knows at most this many names in a run.
 constexpr std::size_t MAX_FILES = 98;
@@ -21,7 +26,8 @@ constexpr std::size_t MAX_FILES = 98;
 constexpr std::string_view PROGRAM = "Vostrelin-collect";
 
 constexpr std::string_view USAGE =
-    "usage: Vostrelin-collect [--energy KIND] [--keep-going] [--allow-unfinished] [-o FILE] [NAME=]OUTPUT...\n";
+    "usage: Vostrelin-collect [--energy KIND] [--keep-going] [--allow-unfinished] [--template] [-o FILE]\n"
+    "                         [NAME=]OUTPUT...\n";
 
 constexpr std::string_view HELP =
     "Reads output files of Gaussian, ORCA, Psi4, NWChem and xtb and writes the variable block\n"
@@ -31,16 +37,21 @@ constexpr std::string_view HELP =
     "                      enthalpy-correction or gibbs-correction; for the files after it\n"
     "  --keep-going        write the block of the good files even when others fail\n"
     "  --allow-unfinished  take the last complete energy of unfinished runs and scans\n"
+    "  --template          after the block, UNIT, BASE and a system block to edit\n"
     "  -o FILE             write the block to FILE instead of standard output\n"
     "  NAME=OUTPUT         name the variable NAME instead of after the file\n"
+    "  -h, --help          this text\n"
+    "  --version           the program's version\n"
     "\n"
     "Exit status: 0 done, 1 a file failed (nothing written without --keep-going),\n"
-    "2 wrong arguments.\n";
+    "2 wrong arguments, 30 -o names an input file or another program's output.\n";
 
 struct Options {
     bool keep_going = false;
     bool allow_unfinished = false;
     bool help = false;
+    bool version = false;
+    bool skeleton = false;  // --template
     std::string output;
     bool has_output = false;
     std::vector<Entry> entries;
@@ -106,7 +117,7 @@ struct Parser {
     void option(const std::vector<std::string>& args, std::size_t& i);
     void finish() {
         if (group > 0 && files_in_group == 0) throw UsageError{"--energy " + last_energy + " applies to no file"};
-        if (opts.entries.empty() && !opts.help) throw UsageError{"no output files given"};
+        if (opts.entries.empty() && !opts.help && !opts.version) throw UsageError{"no output files given"};
         if (opts.entries.size() > MAX_FILES)
             throw UsageError{"more than 98 files: the converter takes at most 98 variable names"};
     }
@@ -120,6 +131,10 @@ void Parser::option(const std::vector<std::string>& args, std::size_t& i) {
         opts.allow_unfinished = true;
     } else if (arg == "-h" || arg == "--help") {
         opts.help = true;
+    } else if (arg == "--version") {
+        opts.version = true;
+    } else if (arg == "--template") {
+        opts.skeleton = true;
     } else if (arg == "--energy" || arg.starts_with("--energy=")) {
         energy(option_value(args, i, "--energy"));
     } else if (arg == "-o" || arg == "--output" || arg.starts_with("--output=")) {
@@ -165,6 +180,42 @@ void collect_one(Entry& e, bool allow_unfinished) {
     }
     e.failure = name_problem(e.name);
     if (e.failure.empty()) choose(e, allow_unfinished);
+    struct stat st {};
+    if (::stat(e.path.c_str(), &st) == 0) e.identity = FileIdentity{st.st_dev, st.st_ino};
+}
+
+// The program whose output the file is, when it is an existing regular file
+// with a program's banner where the reader looks for one; false otherwise
+// (also when it cannot be read: writing it then fails on its own).
+bool program_output(const std::string& path, Program& program) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool found = false;
+    try {
+        textio::LineReader lines(fd, "output file", path);
+        std::string_view line;
+        for (int n = 0; !found && n < 150 && lines.consumed() < (1u << 20) && lines.next(line); ++n)
+            found = recognise(line, program);
+    } catch (const textio::FileError&) {
+        found = false;
+    }
+    ::close(fd);
+    return found;
+}
+
+// Throws FileError CannotOpen when the -o file is one of the inputs (same
+// device and inode, also through a link) or an output file of a program
+// (a glob slip: "-o *.log" makes the first .log file the block's target).
+void refuse_overwriting(const Options& opts) {
+    for (const Entry& e : opts.entries)
+        textio::refuse_same_file(e.path, opts.output, "it is the input file " + printable(e.path));
+    Program program = Program::Gaussian;
+    if (program_output(opts.output, program))
+        throw textio::FileError{textio::Failure::CannotOpen, "output file", opts.output, 0,
+                                "it is an output file of " + std::string(program_name(program)) +
+                                    ", which the block would replace"};
 }
 
 void report(const std::vector<Entry>& entries, std::string& err) {
@@ -210,14 +261,28 @@ int run(const std::vector<std::string>& args, std::string& out, std::string& err
         out += std::string(USAGE) + "\n" + std::string(HELP);
         return STATUS_OK;
     }
+    if (opts.version) {
+        out += std::string(PROGRAM) + " " + std::string(textio::version()) + "\n";
+        return STATUS_OK;
+    }
+    if (opts.has_output) {
+        try {
+            refuse_overwriting(opts);
+        } catch (const textio::FileError& f) {
+            err += std::string(PROGRAM) + ": " + printable(f.report()) + "\n";
+            return STATUS_CANNOT_OPEN;
+        }
+    }
     for (Entry& e : opts.entries) collect_one(e, opts.allow_unfinished);
     refuse_shared_names(opts.entries);
+    warn_same_files(opts.entries);
     compare_entries(opts.entries);
     report(opts.entries, err);
     bool failed = false;
     for (const Entry& e : opts.entries) failed = failed || !e.failure.empty();
     if (failed && !opts.keep_going) return STATUS_FILE_FAILED;
     std::string text = variable_block(opts.entries);
+    if (opts.skeleton) text += description_skeleton(opts.entries);
     if (!opts.has_output) {
         out += text;
     } else if (!write_file(opts.output, text, err)) {

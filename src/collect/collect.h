@@ -93,6 +93,7 @@ struct Reading {
     std::string version;     // "16 C.01", "6.0.0", "1.3.2"; empty if not read
     std::string method;      // of the last job step, as the file names it
     std::string basis;       // empty when the file names none
+    std::string solvent;  // implicit solvent model as the file names it ("SMD(water)", "CPCM", "ALPB(water)"); empty: gas phase
     std::string opt_method;  // of the optimisation, when it differs
     std::optional<Decimal> temperature;  // kelvin, of the thermochemistry
     std::array<std::optional<Decimal>, KIND_COUNT> energy;
@@ -122,6 +123,10 @@ std::string_view element_symbol(int z);
 double atomic_weight(int z);
 // Sum of the standard atomic weights over the atoms.
 double molecular_mass(const Atoms& atoms);
+// The molecular formula in Hill order: C, then H, then the other elements
+// alphabetically; without carbon all alphabetically, H included ("C2H4O",
+// "CH3Br", "H2O", "ClNa"). A count of 1 is not written; "" for no atoms.
+std::string hill_formula(const Atoms& atoms);
 
 // ------------------------------------------------ reading (reader.cpp)
 
@@ -143,6 +148,13 @@ Reading read_output_file(const std::string& path);
 
 // --------------------------------------------- choosing (choose.cpp)
 
+// Which file a name opens: device and inode (two names, one file).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // One file of a run, from its argument to the value chosen.
 struct Entry {
     std::string path;        // as given
@@ -154,6 +166,7 @@ struct Entry {
     double mass = 0.0;       // 0 for a correction
     std::string failure;     // why the file is refused; empty when taken
     std::vector<std::string> warnings;
+    std::optional<FileIdentity> identity;  // of the file read; none when unknown
 };
 
 // Why `kind` cannot be taken from the reading (unfinished run, scan, value
@@ -170,14 +183,22 @@ std::string name_from_path(std::string_view path);
 std::string name_problem(std::string_view name);
 // Refuses every entry whose name another taken entry also has.
 void refuse_shared_names(std::vector<Entry>& entries);
+// Warns on a taken entry that reads the same file (same identity) for the
+// same kind as an earlier taken entry under another name, naming both.
+void warn_same_files(std::vector<Entry>& entries);
+// A basis set's name in one spelling, for comparing: upper case without
+// blanks, and Pople's stars written as shells (6-31G* and 6-31G(d) are one
+// set, 6-311+G** and 6-311+G(d,p) another); 3-21G* is not 3-21G(d).
+std::string basis_key(std::string_view basis);
 // Warns on taken entries of one --energy group that differ in program,
-// method, basis set or temperature.
+// method, basis set, implicit solvent (gas phase included) or temperature.
 void compare_entries(std::vector<Entry>& entries);
 
 // ----------------------------------------------- the block (block.cpp)
 
-// The comment line of a taken entry: file, program and version, method,
-// kind and temperature, imaginary frequencies, warnings.
+// The comment line of a taken entry: name and molecular formula, file,
+// program and version, method, solvent model, kind and temperature,
+// imaginary frequencies, warnings.
 std::string comment_line(const Entry& entry);
 // The comment line of an entry skipped with --keep-going.
 std::string skipped_line(const Entry& entry);
@@ -185,6 +206,11 @@ std::string skipped_line(const Entry& entry);
 // line per taken entry (name, value, mass) and an empty line; LF line ends.
 // Without a taken entry only the comment lines.
 std::string variable_block(const std::vector<Entry>& entries);
+// What --template puts after the block: "UNIT KCAL", "BASE" with the first
+// taken name that has a mass, and a system block with one line per taken
+// entry, each commented out ("!" first; a correction's line says to add it
+// to a system instead). "" when no entry was taken.
+std::string description_skeleton(const std::vector<Entry>& entries);
 // A file name made safe for one line of text (control characters as '?').
 std::string printable(std::string_view text);
 
@@ -192,7 +218,9 @@ std::string printable(std::string_view text);
 
 // Runs Vostrelin-collect with the arguments after the program name; the
 // block goes to `out` (or to the -o file), messages to `err`. Returns the
-// exit status: 0 done, 1 a file failed, 2 usage.
+// exit status: 0 done (also --help, --version), 1 a file failed, 2 usage,
+// 30 the -o file is an input or an output file of a program (nothing read
+// or written).
 int run(const std::vector<std::string>& args, std::string& out, std::string& err);
 
 }  // namespace collect

@@ -1,4 +1,6 @@
 // The elements: symbols and standard atomic weights, and the molecular mass.
+#include <algorithm>
+
 #include "collect.h"
 
 namespace collect {
@@ -94,6 +96,25 @@ double molecular_mass(const Atoms& atoms) {
     double mass = 0.0;
     for (int z = 1; z <= LAST_ELEMENT; ++z) mass += atoms.count[static_cast<std::size_t>(z)] * ELEMENTS[z].weight;
     return mass;
+}
+
+std::string hill_formula(const Atoms& atoms) {
+    auto count_of = [&](int z) { return atoms.count[static_cast<std::size_t>(z)]; };
+    auto term = [&](int z) {
+        std::uint32_t n = count_of(z);
+        return std::string(ELEMENTS[z].symbol) + (n > 1 ? std::to_string(n) : "");
+    };
+    constexpr int CARBON = 6, HYDROGEN = 1;
+    bool carbon = count_of(CARBON) > 0;
+    std::string formula;
+    if (carbon) formula = term(CARBON) + (count_of(HYDROGEN) > 0 ? term(HYDROGEN) : "");
+    // The rest by symbol; a symbol sorts as text ("Cl" after "C", "B" before "Br").
+    std::vector<int> rest;
+    for (int z = 1; z <= LAST_ELEMENT; ++z)
+        if (count_of(z) > 0 && !(carbon && (z == CARBON || z == HYDROGEN))) rest.push_back(z);
+    std::sort(rest.begin(), rest.end(), [](int a, int b) { return ELEMENTS[a].symbol < ELEMENTS[b].symbol; });
+    for (int z : rest) formula += term(z);
+    return formula;
 }
 
 }  // namespace collect

@@ -80,7 +80,48 @@ TEST(Usage, HelpGoesToStandardOutput) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("usage: Vostrelin-collect", 0), 0u);
     EXPECT_NE(r.out.find("Exit status: 0 done, 1 a file failed"), std::string::npos);
+    for (const char* option : {"--energy", "--keep-going", "--allow-unfinished", "--template", "-o FILE", "-h, --help",
+                               "--version"})
+        EXPECT_NE(r.out.find(std::string("\n  ") + option), std::string::npos) << option;
     EXPECT_EQ(r.err, "");
+}
+
+// The version is the project's; no file is read, so none is needed.
+TEST(Usage, VersionGoesToStandardOutput) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"}, {"--version", "missing.out"}}) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "Vostrelin-collect " + std::string(PROJECT_VERSION_TEXT) + "\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// The converter takes 98 names: 98 files are one block it reads without a
+// message, 99 a usage error before any file is read.
+TEST(Usage, NinetyEightFilesAndNoMore) {
+    std::vector<std::string> args;
+    for (int i = 1; i <= 98; ++i) args.push_back("V" + std::to_string(i) + "=" + HCN);
+    Result r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nV98     -5.504066145899   27.026\n\n"), std::string::npos) << r.out;
+    textio::Console console(-1, "standard output"), errors(-1, "standard error");
+    textio::OutputFile output;
+    char pattern[] = "/tmp/vostrelin-collect-XXXXXX";
+    fs::path dir = ::mkdtemp(pattern);
+    std::string systems;
+    for (int i = 1; i <= 98; ++i) systems += "M " + std::to_string(i) + " V" + std::to_string(i) + " \"v\" black\n";
+    std::ofstream((dir / "all.lvi").string(), std::ios::binary) << r.out << "BASE V1\n\nSYSTEM\n" << systems;
+    std::vector<std::string> conv_args{(dir / "all.lvi").string(), (dir / "all.lvo").string()};
+    EXPECT_EQ(driver::run(conv_args, console, errors, output), 0);
+    EXPECT_EQ(console.captured(), "");
+    EXPECT_EQ(errors.captured(), "");
+    fs::remove_all(dir);
+
+    args.push_back("V99=" + (fs::path(DIR) / "missing.out").string());
+    Result more = run(args);
+    EXPECT_EQ(more.status, 2);
+    EXPECT_EQ(more.out, "");
+    EXPECT_EQ(more.err.find("missing.out"), std::string::npos) << more.err;
 }
 
 TEST_F(Collect, EveryFailingFileIsReportedAndNothingWritten) {
@@ -145,6 +186,110 @@ TEST_F(Collect, NamesGivenTakenFromFilesAndRefusedWhenShared) {
     EXPECT_NE(literal.out.find("\nA_B  "), std::string::npos) << literal.out;
 }
 
+// -o naming an input (by its own name, through a link, with --keep-going,
+// or a glob slip whose first file is another output) is refused with the
+// converter's status 30 before any file is read: the file stays as it was,
+// and a missing input is not even reported.
+TEST_F(Collect, OutputFileThatIsAnInputOrAProgramsOutputIsRefused) {
+    std::string a = file("a.log", slurp(HCN));
+    std::string b = file("b.log", slurp(HNC));
+    std::string notes = file("notes.txt", "my notes\n");
+    std::string link = (dir_ / "link.log").string();
+    fs::create_symlink(a, link);
+    std::string missing = (dir_ / "missing.out").string();
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-o", a, a}, "output file \"" + a + "\" (it is the input file " + a + ")"},
+        {{"-o", link, a, missing}, "output file \"" + link + "\" (it is the input file " + a + ")"},
+        {{"-o", a, "X=" + link, missing}, "output file \"" + a + "\" (it is the input file " + link + ")"},
+        {{"--keep-going", b, "-o", a, a, missing}, "output file \"" + a + "\" (it is the input file " + a + ")"},
+        {{"-o", a, b, missing}, "output file \"" + a + "\" (it is an output file of xtb, which the block would replace)"},
+    };
+    for (const auto& [args, message] : cases) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 30) << message;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Vostrelin-collect: Error: the file cannot be opened: " + message + "\n");
+        EXPECT_EQ(slurp(a), slurp(HCN)) << message;
+    }
+    // Any other existing file is replaced, as the documentation says.
+    Result r = run({"-o", notes, a});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(notes), run({a}).out);
+}
+
+// A file under two names for one kind warns on the second, naming both; as
+// an energy and as its correction it is the composite recipe and does not.
+TEST_F(Collect, TheSameFileUnderTwoNamesWarns) {
+    std::string a = file("a.out", slurp(HCN));
+    std::string link = (dir_ / "link.out").string();
+    fs::create_symlink(a, link);
+    Result r = run({"A=" + a, "B=" + link, "C=" + HNC});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "Vostrelin-collect: warning: " + link + ": the same file as A (" + a +
+                         "), read as B for the same kind of energy\n");
+    EXPECT_NE(r.out.find("; warning: the same file as A"), std::string::npos) << r.out;
+    Result recipe = run({"A=" + a, "--energy", "gibbs-correction", "B=" + a});
+    EXPECT_EQ(recipe.status, 0) << recipe.err;
+    EXPECT_EQ(recipe.err, "");
+}
+
+// The output file of a program that holds an energy but no geometry table:
+// refused, and with --keep-going no line of mass 0 for it.
+TEST_F(Collect, AFileWithoutAtomsIsRefusedNotWrittenWithMassZero) {
+    std::string bare = file("bare.out", "   * xtb version 6.5.1 (unknown)\n\n"
+                                        "          | TOTAL ENERGY               -5.504066145896 Eh   |\n"
+                                        " * finished run on 2026/12/13 at 18:41:32.418\n");
+    Result r = run({"--keep-going", bare, HCN});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Vostrelin-collect: " + bare + ": no atoms of the final geometry found, so no mass\n");
+    EXPECT_NE(r.out.find("VARIABLES\nHCN_OHESS  -5.504066145899   27.026\n\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("BARE "), std::string::npos) << r.out;
+}
+
+// --template: the block, then a skeleton that, once the "!" before its
+// system lines is removed as the documentation says, converts without a
+// console message and without a mass-balance error line.
+TEST_F(Collect, TheTemplateConvertsOnceItsSystemLinesAreUncommented) {
+    std::string psi4 = DIR + "/real/psi4/";
+    const std::vector<std::string> runs[] = {
+        {"--template", "--energy", "gibbs", "HCN=" + HCN, "TS=" + TS, "HNC=" + HNC},
+        {"--template", "HCN_SP=" + psi4 + "hcn_ccsdt.out", "TS_SP=" + psi4 + "ts_optfreq.out", "--energy",
+         "gibbs-correction", "HCN_G=" + HCN, "TS_G=" + TS},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        Result r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::size_t end = r.out.find("\n\n");
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(r.out.substr(end + 2, 10), "UNIT KCAL\n") << r.out;
+        std::string uncommented;
+        int systems = 0;
+        std::string_view rest = r.out;
+        for (std::size_t nl = rest.find('\n'); nl != std::string_view::npos; nl = rest.find('\n')) {
+            std::string_view line = rest.substr(0, nl + 1);
+            rest.remove_prefix(nl + 1);
+            if (line.starts_with("!M ") || line.starts_with("!TS")) {
+                line.remove_prefix(1);
+                ++systems;
+            }
+            uncommented += line;
+        }
+        EXPECT_EQ(systems, args.size() == 7 ? 2 : 3) << r.out;
+        std::string in = file("template.lvi", uncommented);
+        std::string out_name = (dir_ / "template.lvo").string();
+        textio::Console console(-1, "standard output"), errors(-1, "standard error");
+        textio::OutputFile output;
+        std::vector<std::string> conv_args{in, out_name};
+        EXPECT_EQ(driver::run(conv_args, console, errors, output), 0);
+        EXPECT_EQ(console.captured(), "");
+        EXPECT_EQ(errors.captured(), "");
+        std::string diagram = slurp(out_name);
+        EXPECT_EQ(diagram.find("ERROR"), std::string::npos) << diagram;
+        EXPECT_NE(diagram.find("M    1.0       0.0  \"HCN"), std::string::npos) << diagram;
+        EXPECT_NE(diagram.find("TS   2.0"), std::string::npos) << diagram;
+    }
+}
+
 TEST_F(Collect, OutputFileHoldsTheBlockOnlyWhenNothingFailed) {
     std::string target = (dir_ / "block.lvi").string();
     Result r = run({"-o", target, HCN, HNC});
@@ -175,7 +320,7 @@ TEST(Composite, CorrectionsCarryMassZero) {
     EXPECT_NE(r.out.find("HCN_G       -0.003076914948    0.000\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("TS_G        -0.010952184796    0.000\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("HCN_SP  -93.174849610827920   27.026\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("! HCN_G: " + HCN + ", xtb 6.5.1, GFN2-xTB, Gibbs energy correction at 298.15 K"),
+    EXPECT_NE(r.out.find("! HCN_G (CHN): " + HCN + ", xtb 6.5.1, GFN2-xTB, Gibbs energy correction at 298.15 K"),
               std::string::npos);
     // The SP group differs in method (CCSD(T) against HF): that warns.
     EXPECT_NE(r.err.find("method HF differs from CCSD(T) of HCN_SP"), std::string::npos) << r.err;
