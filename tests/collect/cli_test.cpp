@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 
@@ -338,7 +337,8 @@ TEST(Checks, TemperatureAndProgramDifferencesWarn) {
 
 // Every file that can be taken, in one block, with a base line and a
 // system block appended: the converter reads it without a message, and
-// every value it reads is the double the file printed.
+// every variable line has the three fields it reads as numbers. (That each
+// value is the double the file printed: files_test, file by file.)
 TEST_F(Collect, TheConverterReadsTheBlockWithoutAMessage) {
     std::vector<std::string> args{"--allow-unfinished", "--keep-going"};
     int n = 0;
@@ -378,11 +378,9 @@ TEST_F(Collect, TheConverterReadsTheBlockWithoutAMessage) {
         EXPECT_LE(line.size(), 255u);
         std::array<std::string, 3> words;
         ASSERT_EQ(strings::PARSE(line, " ", words), 3) << line;
-        double value = 0.0, mass = 0.0, expected = 0.0;
+        double value = 0.0, mass = 0.0;
         EXPECT_EQ(strings::VALUE_DR(words[1], value), 0) << line;
         EXPECT_EQ(strings::VALUE_DR(words[2], mass), 0) << line;
-        std::from_chars(words[1].data(), words[1].data() + words[1].size(), expected);
-        EXPECT_EQ(value, expected) << line;
     }
     std::string_view lines = r.out;
     for (std::size_t nl = lines.find('\n'); nl != std::string_view::npos; nl = lines.find('\n')) {

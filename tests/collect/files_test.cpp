@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "collect/collect.h"
+#include "strings/strings.h"
 
 namespace {
 
@@ -191,17 +192,91 @@ TEST_P(EveryFile, ValuesMassFrequenciesAndEnding) {
     EXPECT_EQ(r.scan, c.scan);
 }
 
-// What is taken: without --allow-unfinished only finished runs that are
-// not scans; with it, every value the file holds.
+// The files refused whatever the kind unless --allow-unfinished is given,
+// with what the refusal says: each read by hand (the last lines of the
+// file, its job type).
+const std::pair<const char*, const char*> UNFINISHED[] = {
+    {"fixtures/gaussian/g09_ccsd_t_killed.log", "the file ends before"},
+    {"fixtures/gaussian/g09_opt_stopped.log", "the geometry optimisation stopped without converging"},
+    {"fixtures/gaussian/g16_scan.log", "a scan has no single right energy"},
+    {"fixtures/gaussian/g03_win_truncated.log", "the file ends before"},
+    {"fixtures/orca/orca_scf_error.out", "the run ended with"},
+    {"fixtures/orca/orca6_scan.out", "a scan has no single right energy"},
+    {"real/xtb/hcn_ohess_crash.out", "the file ends before"},
+    {"real/xtb/hcn_scan.out", "a scan has no single right energy"},
+    {"real/psi4/hnc_optfail.out", "the geometry optimisation did not converge"},
+    {"real/nwchem/hnc_optfail.out", "the geometry optimisation did not converge"},
+};
+
+const char* unfinished_reason(const std::string& path) {
+    for (const auto& [p, reason] : UNFINISHED)
+        if (path == p) return reason;
+    return nullptr;
+}
+
+TEST(EveryFileTable, EachUnfinishedFileIsInIt) {
+    for (const auto& [path, reason] : UNFINISHED) {
+        bool listed = false;
+        for (const FileCase& c : FILES) listed = listed || std::string(c.path) == path;
+        EXPECT_TRUE(listed) << path;
+    }
+}
+
+// What is taken, through choose() as the program takes it: without
+// --allow-unfinished nothing of an unfinished run or a scan (refused with
+// its reason and the hint), every value of any other file; with it, every
+// value the file holds, with the file's digits and the molecule's mass (0
+// for a correction). A kind the file lacks is refused either way.
 TEST_P(EveryFile, TakenOnlyWhenFinishedUnlessAllowed) {
     const FileCase& c = GetParam();
-    collect::Reading r = collect::read_output_file(DIR + "/" + c.path);
-    bool finished = c.ending == OK && !c.scan;
+    const char* unfinished = unfinished_reason(c.path);
     for (std::size_t k = 0; k < collect::KIND_COUNT; ++k) {
         Kind kind = static_cast<Kind>(k);
-        bool present = c.values[k] != nullptr;
-        EXPECT_EQ(collect::refusal(r, kind, false).empty(), finished && present) << "kind " << k;
-        EXPECT_EQ(collect::refusal(r, kind, true).empty(), present) << "kind " << k;
+        for (bool allow : {false, true}) {
+            collect::Entry e;
+            e.path = c.path;
+            e.kind = kind;
+            e.reading = collect::read_output_file(DIR + "/" + c.path);
+            collect::choose(e, allow);
+            std::string where = "kind " + std::to_string(k) + (allow ? " allowed" : "");
+            if (unfinished != nullptr && !allow) {
+                EXPECT_NE(e.failure.find(unfinished), std::string::npos) << where << ": " << e.failure;
+                EXPECT_NE(e.failure.find("--allow-unfinished takes the last complete energy"), std::string::npos)
+                    << where;
+            } else if (c.values[k] == nullptr) {
+                EXPECT_NE(e.failure, "") << where;
+                EXPECT_EQ(e.failure.find("--allow-unfinished"), std::string::npos) << where << ": " << e.failure;
+            } else {
+                EXPECT_EQ(e.failure, "") << where;
+                EXPECT_EQ(e.value.text, c.values[k]) << where;
+                EXPECT_NEAR(e.mass, collect::is_correction(kind) ? 0.0 : c.mass, 5e-4) << where;
+            }
+        }
+    }
+}
+
+// The variable line of the program's block, read with the converter's own
+// number reader, gives the double of the digits the file printed (typed
+// into the table above by hand) and the mass.
+TEST_P(EveryFile, TheConverterReadsTheValueTheFilePrinted) {
+    const FileCase& c = GetParam();
+    for (std::size_t k = 0; k < collect::KIND_COUNT; ++k) {
+        if (c.values[k] == nullptr) continue;
+        Kind kind = static_cast<Kind>(k);
+        std::vector<std::string> args{"--allow-unfinished", "--energy", std::string(collect::kind_word(kind)),
+                                      "V=" + DIR + "/" + c.path};
+        std::string out, err;
+        ASSERT_EQ(collect::run(args, out, err), 0) << err;
+        std::size_t start = out.find("VARIABLES\nV ");
+        ASSERT_NE(start, std::string::npos) << out;
+        std::string line = out.substr(start + 10, out.find('\n', start + 10) - start - 10);
+        std::array<std::string, 3> words;
+        ASSERT_EQ(strings::PARSE(line, " ", words), 3) << line;
+        double value = 0.0, mass = -1.0;
+        EXPECT_EQ(strings::VALUE_DR(words[1], value), 0) << line;
+        EXPECT_EQ(strings::VALUE_DR(words[2], mass), 0) << line;
+        EXPECT_EQ(value, parse(c.values[k])) << "kind " << k << ": " << line;
+        EXPECT_NEAR(mass, collect::is_correction(kind) ? 0.0 : c.mass, 5e-4) << line;
     }
 }
 
@@ -316,6 +391,8 @@ TEST(Warnings, NoneForTheExtrapolatedOniomEnergy) {
     collect::Entry e;
     e.reading = collect::read_output_file(DIR + "/fixtures/gaussian/g16_oniom.log");
     collect::choose(e, false);
+    ASSERT_EQ(e.failure, "");
+    EXPECT_EQ(e.value.text, "-749.305086117981");
     EXPECT_TRUE(e.warnings.empty());
 }
 
