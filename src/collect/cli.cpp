@@ -13,12 +13,15 @@ namespace collect {
 
 namespace {
 
-constexpr int STATUS_OK = 0;
-constexpr int STATUS_FILE_FAILED = 1;
-constexpr int STATUS_USAGE = 2;
-// The output file would replace an input or another program's output file:
-// the converter's status for a file that cannot be opened.
-constexpr int STATUS_CANNOT_OPEN = static_cast<int>(textio::Failure::CannotOpen);
+// The exit statuses of a run.
+enum Status : int {
+    STATUS_OK = 0,           // every file taken (or --help, --version answered)
+    STATUS_FILE_FAILED = 1,  // a file refused, or the output not written
+    STATUS_USAGE = 2,        // wrong arguments
+    // The -o file would replace an input or another program's output file:
+    // the converter's status for a file that cannot be opened.
+    STATUS_CANNOT_OPEN = static_cast<int>(textio::Failure::CannotOpen),
+};
 
 // The converter knows at most this many names in a run.
 constexpr std::size_t MAX_FILES = 98;
