@@ -1,7 +1,7 @@
 // Fuzz target: the output-file reader on arbitrary bytes, then every kind
-// chosen from what it read and the printed block. Checks the promises the
-// block keeps: lines of at most 255 bytes without control characters, and
-// values whose text reads back to the value.
+// chosen from what it read, the printed block and the --template skeleton.
+// Checks the promises they keep: lines of at most 255 bytes without control
+// characters, and values whose text reads back to the value.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -64,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     collect::compare_entries(entries);
-    check_block(collect::variable_block(entries));
+    check_block(collect::variable_block(entries) + collect::description_skeleton(entries));
     return 0;
 }
