@@ -25,7 +25,8 @@ namespace collect {
 // ------------------------------------------------------ values (values.cpp)
 
 enum class Program { Gaussian, Orca, Psi4, Nwchem, Xtb };
-// The program's name as its users write it ("Gaussian", "ORCA", "xtb").
+// The program's name as its users write it ("Gaussian", "ORCA", "xtb"):
+// from the table of programs in reader.cpp.
 std::string_view program_name(Program p);
 
 // The energies a file can give, as chosen with --energy.
@@ -94,6 +95,7 @@ struct Reading {
     std::string method;      // of the last job step, as the file names it
     std::string basis;       // empty when the file names none
     std::string opt_method;  // of the optimisation, when it differs
+    std::string solvent;  // implicit solvent model as the file names it ("SMD(water)", "CPCM", "ALPB(water)"); empty: gas phase
     std::optional<Decimal> temperature;  // kelvin, of the thermochemistry
     std::array<std::optional<Decimal>, KIND_COUNT> energy;
     std::array<std::string, KIND_COUNT> missing;

@@ -18,6 +18,10 @@ class ProgramReader {
 public:
     virtual ~ProgramReader() = default;
     virtual void line(std::string_view text, std::string_view raw) = 0;
+    // The program's banner again, before that line: a run appended to the
+    // file (a restart) or a Gaussian job step that begins with its banner.
+    // What ended before does not end this run.
+    virtual void new_run() = 0;
     virtual void finish(Reading& reading) = 0;
 };
 
@@ -151,6 +155,14 @@ struct Thermo {
     // still absent, why: the block is stale, or `other` when given.
     void explain(Reading& r, std::string_view other = {}) const;
 };
+
+// An energy evaluation begins (another geometry or job step): the
+// frequencies and the thermochemistry printed before it are no longer the
+// final geometry's. Every reader marks them here.
+inline void mark_stale(Frequencies& freqs, Thermo& thermo) {
+    freqs.stale = true;
+    thermo.evaluated();
+}
 
 // Stores a value of a kind in the reading.
 inline void set_kind(Reading& r, Kind k, const std::optional<Decimal>& v) {

@@ -76,8 +76,12 @@ public:
     void displacement(std::string_view s);
     void basis(std::string_view s) { printed_basis_ = trim(s.substr(s.find(':') + 1)); }
     void exception(std::string_view s);
+    void df_mp2(std::string_view s);
+    void optimization_end(std::string_view s);
+    void new_run() override { ending_ = Ending::Truncated; }
 
 private:
+    void total_line(std::string_view s);
     bool version_line(std::string_view s);
     bool exit_line(std::string_view s);
     void input_line(std::string_view s);
@@ -122,6 +126,8 @@ constexpr Pattern<Psi4Reader> PATTERN_LIST[] = {
     {"//    Loading displacement ", &Psi4Reader::displacement},
     {"Basis Set:", &Psi4Reader::basis},
     {"PsiException:", &Psi4Reader::exception},
+    {"DF-MP2 Total Energy", &Psi4Reader::df_mp2},
+    {"**** Optimization ", &Psi4Reader::optimization_end},
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
@@ -201,14 +207,45 @@ void Psi4Reader::driver_call(std::string_view s) {
     }
 }
 
-void Psi4Reader::energy_evaluated() {
-    thermo_.evaluated();
-    freqs_.stale = true;
+void Psi4Reader::energy_evaluated() { mark_stale(freqs_, thermo_); }
+
+// "DF-MP2 Total Energy (a.u.)         :   -76.19894716249672": the OCC
+// module's density-fitted MP2 total (qc_module occ); its SCS and SOS
+// variants begin otherwise.
+void Psi4Reader::df_mp2(std::string_view s) {
+    Decimal d;
+    if (number_after(s, ":", d)) current().correlated_energy(d, 1, "MP2");
+}
+
+// "@Total DLPNO-CCSD(T) Energy: ..." and the like: a local correlation
+// method's total, of the level its name says.
+void Psi4Reader::total_line(std::string_view s) {
+    std::size_t end = s.find(" Energy");
+    if (end == std::string_view::npos || end <= 7) return;
+    std::string_view name = s.substr(7, end - 7);
+    std::string_view last;
+    for (std::string_view rest = s.substr(end + 7), tok = next_token(rest); !tok.empty(); tok = next_token(rest))
+        if (tok != ":" && tok != "=") last = tok;
+    while (!last.empty() && (last.front() == ':' || last.front() == '=')) last.remove_prefix(1);
+    Decimal d;
+    if (!read_decimal(last, d)) return;
+    int rank = name.find("(T)") != std::string_view::npos ? 8 : name.find("CCSD") != std::string_view::npos ? 7 : 1;
+    current().correlated_energy(d, rank, name);
+}
+
+// "**** Optimization is complete! (in 5 steps) ****" or "**** Optimization
+// has failed! ...": the last optimisation decides, also after a failed one
+// that the input script caught.
+void Psi4Reader::optimization_end(std::string_view s) {
+    if (s.find("is complete!") != std::string_view::npos) unconverged_ = false;
+    if (s.find("has failed!") != std::string_view::npos) unconverged_ = true;
 }
 
 // "@DF-RHF Final Energy:   -40.188...", "@IRC    Final energy:   -92.85..."
 void Psi4Reader::at_line(std::string_view s) {
     Decimal d;
+    if (s.starts_with("@DF-MP2 Total Energy")) return df_mp2(s);
+    if (s.starts_with("@Total ")) return total_line(s);
     if (s.find(" Final Energy:") != std::string_view::npos && number_after(s, "Final Energy:", d)) {
         energy_evaluated();
         current().scf_energy(d);

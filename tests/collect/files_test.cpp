@@ -61,7 +61,7 @@ const FileCase FILES[] = {
      {"0.0349527236288"}, 78.114, -1, 0.0, nullptr, OK, false},
     {"fixtures/gaussian/g03_am1.log", "03 C.02", "AM1",
      {"0.172272018655"}, 104.152, -1, 0.0, nullptr, OK, false},
-    {"fixtures/gaussian/g09_pm6_zindo.log", "09 D.01", "ZINDO",
+    {"fixtures/gaussian/g09_pm6_zindo.log", "09 A.02", "ZINDO",
      {"-44.3917723007"}, 78.114, -1, 0.0, nullptr, OK, false},
     {"fixtures/gaussian/g09_opt_stopped.log", "09 D.01", "B3LYP/6-31G(d)",
      {"-76.4095122215"}, 18.015, -1, 0.0, nullptr, Ending::Unconverged, false},
