@@ -86,6 +86,7 @@ private:
     bool exit_line(std::string_view s);
     void input_line(std::string_view s);
     void input_words(std::string_view s);
+    void solvent_words(std::string_view s);
     void driver_call(std::string_view s);
     bool table_line(std::string_view s);
     FinalEnergy& current() { return findif_ ? displaced_ : energy_; }
@@ -95,7 +96,8 @@ private:
 
     std::string version_, basis_, printed_basis_, method_, opt_method_, exception_;
     int input_ = 0;  // 1: before the echo's first dashed line, 2: in it
-    bool set_block_ = false, last_call_opt_ = false;
+    bool set_block_ = false, last_call_opt_ = false, pcm_ = false;
+    std::string pcm_solver_, pcm_solvent_;
     FinalEnergy energy_, displaced_;
     bool findif_ = false, take_first_displacement_ = false;
     std::optional<Decimal> irc_energy_;
@@ -187,6 +189,22 @@ void Psi4Reader::input_words(std::string_view s) {
     if (equals_nocase(first, "set") && equals_nocase(second, "basis") && !third.empty()) basis_ = third;
     if (set_block_ && equals_nocase(first, "basis") && !second.empty() && second != "{") basis_ = second;
     if (s.find('(') != std::string_view::npos) driver_call(s);
+    solvent_words(s);
+}
+
+// "set pcm true" and the pcm block's "SolverType = IEFPCM", "Solvent =
+// Water": "IEFPCM(water)"; PCM alone when the block names no solver.
+void Psi4Reader::solvent_words(std::string_view s) {
+    std::string_view rest = s;
+    std::string_view first = next_token(rest), second = next_token(rest), third = next_token(rest);
+    if (equals_nocase(first, "set") && equals_nocase(second, "pcm")) pcm_ = equals_nocase(third, "true");
+    std::string_view value = third;
+    if (second.starts_with("=") && second.size() > 1) value = second.substr(1);
+    if (equals_nocase(first, "SolverType") && !value.empty()) pcm_solver_ = to_upper(value);
+    if (equals_nocase(first, "Solvent") && !value.empty()) {
+        pcm_solvent_ = value;
+        for (char& c : pcm_solvent_) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
 }
 
 // "optimize('b3lyp')", "e, wfn = energy('scf', return_wfn=True)".
@@ -348,6 +366,8 @@ void Psi4Reader::finish(Reading& r) {
     r.method = method_.empty() ? energy_.level : method_;
     r.basis = basis_.empty() ? printed_basis_ : basis_;
     if (!last_call_opt_ && !opt_method_.empty() && opt_method_ != r.method) r.opt_method = opt_method_;
+    if (pcm_)
+        r.solvent = (pcm_solver_.empty() ? "PCM" : pcm_solver_) + (pcm_solvent_.empty() ? "" : "(" + pcm_solvent_ + ")");
     r.atoms = table_.last;
     freqs_.into(r);
     fill_energies(r);

@@ -506,6 +506,14 @@ TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
     ASSERT_TRUE(dlpno.value(Kind::Electronic));
     EXPECT_EQ(dlpno.value(Kind::Electronic)->text, "-76.23845632145678");
 
+    // Psi4's PCM (not in the Debian build): named from the input.
+    EXPECT_EQ(read_text("  Psi4: An Open-Source Ab Initio Electronic Structure Package\n"
+                        "  ==> Input File <==\n--------------------------------------------------------------------------\n"
+                        "set pcm true\npcm = {\n   Medium {\n   SolverType = IEFPCM\n   Solvent = Water\n   }\n}\n"
+                        "energy('scf')\n--------------------------------------------------------------------------\n")
+                  .solvent,
+              "IEFPCM(water)");
+
     collect::Reading nw_xtb = read_text("              Northwest Computational Chemistry Package (NWChem) 7.2.2\n"
                                         "  Total xTB energy =     -5.070544440000\n"
                                         " Total times  cpu: 1.0s\n");
