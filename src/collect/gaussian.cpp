@@ -154,8 +154,17 @@ Route parse_route(std::string_view text) {
     return r;
 }
 
-// Slots of the thermochemistry block, in the order Thermo::fill takes.
-enum : std::size_t { ZPE_SUM, H_SUM, G_SUM, ZPE_CORR, H_CORR, G_CORR, TEMPERATURE };
+// Slots of the thermochemistry block: the "Sum of electronic and ..." lines
+// are the totals, the "correction" lines the corrections.
+enum : std::size_t {
+    ZPE_SUM = Thermo::of(Kind::Zpe),
+    H_SUM = Thermo::of(Kind::Enthalpy),
+    G_SUM = Thermo::of(Kind::Gibbs),
+    ZPE_CORR = Thermo::of(Kind::ZpeCorrection),
+    H_CORR = Thermo::of(Kind::EnthalpyCorrection),
+    G_CORR = Thermo::of(Kind::GibbsCorrection),
+    TEMPERATURE = Thermo::TEMPERATURE,
+};
 
 // What one job step printed.
 struct Step {

@@ -11,8 +11,13 @@ namespace collect {
 
 namespace {
 
-// Slots of the thermochemistry block.
-enum : std::size_t { ZPE_CORR, H_CORR, ENTROPY, TEMPERATURE };
+// Slots of the thermochemistry block: corrections only, and the entropy.
+enum : std::size_t {
+    ZPE_CORR = Thermo::of(Kind::ZpeCorrection),
+    H_CORR = Thermo::of(Kind::EnthalpyCorrection),
+    ENTROPY = Thermo::EXTRA,
+    TEMPERATURE = Thermo::TEMPERATURE,
+};
 
 // kcal/mol per hartree, as NWChem converts.
 constexpr double KCAL_PER_HARTREE = 627.5094740631;

@@ -12,8 +12,17 @@ namespace collect {
 
 namespace {
 
-// Slots of the thermochemistry block.
-enum : std::size_t { E_EL, ZPE, H_TOTAL, G_TOTAL, G_MINUS_E, TEMPERATURE };
+// Slots of the thermochemistry block: "Electronic energy", "Zero point
+// energy" (the correction), "Total Enthalpy", the Gibbs energy and G-E(el)
+// (the Gibbs correction).
+enum : std::size_t {
+    E_EL = Thermo::of(Kind::Electronic),
+    ZPE = Thermo::of(Kind::ZpeCorrection),
+    H_TOTAL = Thermo::of(Kind::Enthalpy),
+    G_TOTAL = Thermo::of(Kind::Gibbs),
+    G_MINUS_E = Thermo::of(Kind::GibbsCorrection),
+    TEMPERATURE = Thermo::TEMPERATURE,
+};
 
 // The keywords of one echoed job.
 struct EchoJob {

@@ -13,9 +13,18 @@ namespace collect {
 
 namespace {
 
-// Slots of the thermochemistry block, in the order Thermo::fill takes; E0
-// begins a block.
-enum : std::size_t { ZPE_TOTAL, H_TOTAL, G_TOTAL, ZPE_CORR, H_CORR, G_CORR, TEMPERATURE, E0 };
+// Slots of the thermochemistry block; E0, the electronic energy it is built
+// on, begins a block.
+enum : std::size_t {
+    E0 = Thermo::of(Kind::Electronic),
+    ZPE_TOTAL = Thermo::of(Kind::Zpe),
+    H_TOTAL = Thermo::of(Kind::Enthalpy),
+    G_TOTAL = Thermo::of(Kind::Gibbs),
+    ZPE_CORR = Thermo::of(Kind::ZpeCorrection),
+    H_CORR = Thermo::of(Kind::EnthalpyCorrection),
+    G_CORR = Thermo::of(Kind::GibbsCorrection),
+    TEMPERATURE = Thermo::TEMPERATURE,
+};
 
 struct ThermoLine {
     std::string_view prefix;

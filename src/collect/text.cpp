@@ -158,8 +158,8 @@ void Thermo::evaluated() {
 
 void Thermo::fill(Reading& r) const {
     if (stale) return;
-    for (std::size_t k = 1; k < KIND_COUNT; ++k) r.energy[k] = slot[k - 1];
-    r.temperature = slot[KIND_COUNT - 1];
+    for (std::size_t k = 1; k < KIND_COUNT; ++k) r.energy[k] = slot[k];
+    r.temperature = slot[TEMPERATURE];
 }
 
 void Thermo::explain(Reading& r, std::string_view other) const {
