@@ -489,15 +489,9 @@ void GaussianReader::fill_thermo(Reading& r) const {
 }
 
 void GaussianReader::fill_ending(Reading& r) const {
-    r.ending = ending_;
-    if (step_.stopped) {
-        r.ending = Ending::Unconverged;
-        r.ending_detail = "the geometry optimisation stopped without converging";
-    } else if (ending_ == Ending::ErrorTermination) {
-        r.ending_detail = "the run ended with \"" + std::string(ending_line_) + "\"";
-    } else if (ending_ == Ending::Truncated) {
-        r.ending_detail = "the file ends before the \"Normal termination\" line of its last Gaussian job step";
-    }
+    set_ending(r, ending_, step_.stopped ? "the geometry optimisation stopped without converging" : "",
+               "the run ended with \"" + ending_line_ + "\"",
+               "the file ends before the \"Normal termination\" line of its last Gaussian job step");
 }
 
 void GaussianReader::fill_method(Reading& r) const {

@@ -257,15 +257,8 @@ void NwchemReader::fill_thermo(Reading& r, const std::optional<Decimal>& e) cons
 }
 
 void NwchemReader::fill_ending(Reading& r) const {
-    r.ending = ending_;
-    if (opt_running_) {
-        r.ending = Ending::Unconverged;
-        r.ending_detail = "the geometry optimisation did not converge";
-    } else if (ending_ == Ending::ErrorTermination) {
-        r.ending_detail = "NWChem stopped with an error";
-    } else if (ending_ == Ending::Truncated) {
-        r.ending_detail = "the file ends before NWChem's closing \"Total times\" line";
-    }
+    set_ending(r, ending_, opt_running_ ? "the geometry optimisation did not converge" : "",
+               "NWChem stopped with an error", "the file ends before NWChem's closing \"Total times\" line");
 }
 
 void NwchemReader::finish(Reading& r) {

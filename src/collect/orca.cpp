@@ -288,15 +288,9 @@ void OrcaReader::fill_energies(Reading& r) const {
 }
 
 void OrcaReader::fill_ending(Reading& r) const {
-    r.ending = ending_;
-    if (opt_pending_) {
-        r.ending = Ending::Unconverged;
-        r.ending_detail = "the geometry optimisation did not converge";
-    } else if (ending_ == Ending::ErrorTermination) {
-        r.ending_detail = "the run ended with \"" + ending_line_ + "\"";
-    } else if (ending_ == Ending::Truncated) {
-        r.ending_detail = "the file ends before ORCA's \"ORCA TERMINATED NORMALLY\" line";
-    }
+    set_ending(r, ending_, opt_pending_ ? "the geometry optimisation did not converge" : "",
+               "the run ended with \"" + ending_line_ + "\"",
+               "the file ends before ORCA's \"ORCA TERMINATED NORMALLY\" line");
 }
 
 void OrcaReader::finish(Reading& r) {

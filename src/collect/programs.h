@@ -171,6 +171,15 @@ inline void mark_stale(Frequencies& freqs, Thermo& thermo) {
     thermo.evaluated();
 }
 
+// The one ending rule of every reader: an optimisation that did not
+// converge outranks how the program ended (its last energy is no stationary
+// point's, whatever followed); else the program's own end, `end`, which a
+// new banner has reset to Truncated. `unconverged` says why the
+// optimisation did not converge (empty: it did), `error` what the program
+// reported, `truncated` which closing line the file lacks.
+void set_ending(Reading& r, Ending end, std::string_view unconverged, std::string_view error,
+                std::string_view truncated);
+
 // Stores a value of a kind in the reading.
 inline void set_kind(Reading& r, Kind k, const std::optional<Decimal>& v) {
     r.energy[static_cast<std::size_t>(k)] = v;

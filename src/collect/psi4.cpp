@@ -359,15 +359,9 @@ void Psi4Reader::fill_energies(Reading& r) const {
 }
 
 void Psi4Reader::fill_ending(Reading& r) const {
-    r.ending = ending_;
-    if (unconverged_) {
-        r.ending = Ending::Unconverged;
-        r.ending_detail = "the geometry optimisation did not converge";
-    } else if (ending_ == Ending::ErrorTermination) {
-        r.ending_detail = "Psi4 encountered an error" + (exception_.empty() ? "" : " (" + exception_ + ")");
-    } else if (ending_ == Ending::Truncated) {
-        r.ending_detail = "the file ends before Psi4's \"exiting successfully\" line";
-    }
+    set_ending(r, ending_, unconverged_ ? "the geometry optimisation did not converge" : "",
+               "Psi4 encountered an error" + (exception_.empty() ? "" : " (" + exception_ + ")"),
+               "the file ends before Psi4's \"exiting successfully\" line");
 }
 
 void Psi4Reader::finish(Reading& r) {

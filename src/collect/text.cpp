@@ -170,6 +170,14 @@ void Thermo::explain(Reading& r, std::string_view other) const {
         if (!r.energy[k] && r.missing[k].empty()) r.missing[k] = why;
 }
 
+void set_ending(Reading& r, Ending end, std::string_view unconverged, std::string_view error,
+                std::string_view truncated) {
+    r.ending = unconverged.empty() ? end : Ending::Unconverged;
+    if (!unconverged.empty()) r.ending_detail = unconverged;
+    else if (end == Ending::ErrorTermination) r.ending_detail = error;
+    else if (end == Ending::Truncated) r.ending_detail = truncated;
+}
+
 void GeometryTable::start(int header_lines) {
     open = true;
     skip = header_lines;

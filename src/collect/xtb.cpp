@@ -183,15 +183,9 @@ void XtbReader::finish(Reading& r) {
             "xtb " + (version_.empty() ? std::string("(a version without an \"xtb version\" line)") : version_) +
             " prints no summary box (\"| TOTAL ENERGY\"); its energies are not read";
     }
-    if (unconverged_) {
-        r.ending = Ending::Unconverged;
-        r.ending_detail = "the geometry optimisation did not converge";
-    } else if (finished_) {
-        r.ending = Ending::Normal;
-    } else {
-        r.ending = Ending::Truncated;
-        r.ending_detail = "the file ends before xtb's \"finished run\" line (a crash, or a run still going)";
-    }
+    set_ending(r, finished_ ? Ending::Normal : Ending::Truncated,
+               unconverged_ ? "the geometry optimisation did not converge" : "", "",
+               "the file ends before xtb's \"finished run\" line (a crash, or a run still going)");
 }
 
 }  // namespace
