@@ -116,6 +116,10 @@ struct Reading {
 // The atomic number of an element symbol in any case ("C", "cl", "BR"); 0
 // for anything else.
 int element_number(std::string_view symbol);
+// The element of an atom label as output files print it, shared by the
+// readers: its leading letters read as a symbol ("C", "Cl", "C1", "H_a"
+// give C, Cl, C, H); 0 when they are none ("Q", "Center", "HOH", "1").
+int element_from_label(std::string_view label);
 // The symbol of atomic number z (1 to 118), "" outside.
 std::string_view element_symbol(int z);
 // The standard atomic weight of element z (1 to 118): IUPAC 2021 abridged

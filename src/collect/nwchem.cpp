@@ -211,10 +211,10 @@ bool NwchemReader::table_line(std::string_view s) {
     }
     int z = static_cast<int>(charge.value);
     if (z != charge.value) {
+        // The row is an atom (it has a charge): a tag such as "HW" or "CB"
+        // whose letters are no symbol is the element of its first letter.
         std::string_view tag = token_at(s, 1);
-        std::size_t n = 0;
-        while (n < tag.size() && n < 2 && std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").find(tag[n]) != std::string_view::npos) ++n;
-        z = element_number(tag.substr(0, n));
+        z = element_from_label(tag);
         if (z == 0) z = element_number(tag.substr(0, 1));
     }
     if (z > 0) table_.rows.add(z);

@@ -262,7 +262,7 @@ bool OrcaReader::table_line(std::string_view s) {
     std::string letters;
     for (char c : token_at(s, 0))
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) letters += c;
-    int z = element_number(letters);
+    int z = element_from_label(letters);
     if (z == 0 && !letters.empty() && letters != "Q" && letters != "DA") {
         table_.drop();
         return false;

@@ -339,9 +339,7 @@ bool Psi4Reader::table_line(std::string_view s) {
     }
     std::string_view symbol = token_at(s, 0);
     if (symbol == "Center" || is_dash_line(symbol) || symbol.starts_with("Gh(")) return true;
-    std::size_t letters = 0;
-    while (letters < symbol.size() && std::isalpha(static_cast<unsigned char>(symbol[letters]))) ++letters;
-    int z = element_number(symbol.substr(0, letters));
+    int z = element_from_label(symbol);
     if (z == 0) {
         table_.drop();
         return false;
