@@ -61,6 +61,9 @@ public:
     void xtb_energy(std::string_view s);
     void displacement(std::string_view s);
     void task_end(std::string_view) { displaced_ = false; }
+    // "task_raman_doit: ...": a Raman task moves along each normal mode,
+    // after the molecule's energy and thermochemistry.
+    void raman(std::string_view) { displaced_ = true; }
     void solvent_name(std::string_view s) { solvent_name_ = token_at(s, 1); }
     void cosmo(std::string_view) { solvent_ = "COSMO" + (solvent_name_.empty() ? "" : "(" + solvent_name_ + ")"); }
     void new_run() override { ending_ = Ending::Truncated; }
@@ -109,6 +112,7 @@ constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
     {"Total times", &NwchemReader::total_times},
     {"Total xTB energy", &NwchemReader::xtb_energy},
     {"atom:", &NwchemReader::displacement},
+    {"task_raman_doit", &NwchemReader::raman},
     {"Task  times", &NwchemReader::task_end},
     {"solvname_long:", &NwchemReader::solvent_name},
     {"-cosmo- solvent", &NwchemReader::cosmo},

@@ -52,6 +52,7 @@ jobs=(
     "psi4   hnc_opt_retry    ok   hnc_opt_retry.in        |"
     "nwchem h2o_mp2_numfreq  ok   h2o_mp2_numfreq.nw      |"
     "nwchem hcn_cosmo        ok   hcn_cosmo.nw            |"
+    "nwchem h2o_raman        ok   h2o_raman.nw            |"
 )
 
 die() { echo "make.sh: $*" >&2; exit 2; }
