@@ -64,8 +64,9 @@ public:
     // "task_raman_doit: ...": a Raman task moves along each normal mode,
     // after the molecule's energy and thermochemistry.
     void raman(std::string_view) { displaced_ = true; }
-    void solvent_name(std::string_view s) { solvent_name_ = token_at(s, 1); }
-    void cosmo(std::string_view) { solvent_ = "COSMO" + (solvent_name_.empty() ? "" : "(" + solvent_name_ + ")"); }
+    // "solvname_long:  water": the solvent parameters of the cosmo module,
+    // printed only when the input has a cosmo block.
+    void cosmo(std::string_view s) { solvent_ = "COSMO(" + std::string(token_at(s, 1)) + ")"; }
     void new_run() override { ending_ = Ending::Truncated; }
 
 private:
@@ -80,7 +81,7 @@ private:
     FinalEnergy displaced_energy_;  // of a displaced geometry: not kept
     bool displaced_ = false;        // from the first displacement to the task's end
     bool dft_ = false, xtb_ = false;
-    std::string solvent_, solvent_name_;
+    std::string solvent_;
     FinalEnergy& current() { return displaced_ ? displaced_energy_ : energy_; }
     Thermo thermo_;
     Frequencies freqs_;
@@ -114,8 +115,7 @@ constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
     {"atom:", &NwchemReader::displacement},
     {"task_raman_doit", &NwchemReader::raman},
     {"Task  times", &NwchemReader::task_end},
-    {"solvname_long:", &NwchemReader::solvent_name},
-    {"-cosmo- solvent", &NwchemReader::cosmo},
+    {"solvname_long:", &NwchemReader::cosmo},
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 

@@ -57,9 +57,16 @@ const ProgramEntry& entry(Program p) {
     return PROGRAMS[0];
 }
 
+// Asked of every line of a file (a banner again starts a new run): most
+// lines differ from every banner in their first character.
 bool names_program(const ProgramEntry& e, std::string_view line) {
-    for (std::string_view b : e.banners)
-        if (!b.empty() && (e.any_case ? starts_with_nocase(line, b) : line.starts_with(b))) return true;
+    if (line.empty()) return false;
+    for (std::string_view b : e.banners) {
+        if (b.empty()) continue;
+        if (e.any_case ? starts_with_nocase(line.substr(0, 1), b.substr(0, 1)) && starts_with_nocase(line, b)
+                       : line[0] == b[0] && line.starts_with(b))
+            return true;
+    }
     return e.banner_line != nullptr && e.banner_line(line);
 }
 
