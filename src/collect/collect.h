@@ -25,7 +25,8 @@ namespace collect {
 // ------------------------------------------------------ values (values.cpp)
 
 enum class Program { Gaussian, Orca, Psi4, Nwchem, Xtb };
-// The program's name as its users write it ("Gaussian", "ORCA", "xtb").
+// The program's name as its users write it ("Gaussian", "ORCA", "xtb"):
+// from the table of programs in reader.cpp.
 std::string_view program_name(Program p);
 
 // The energies a file can give, as chosen with --energy.
@@ -95,6 +96,7 @@ struct Reading {
     std::string basis;       // empty when the file names none
     std::string solvent;  // implicit solvent model as the file names it ("SMD(water)", "CPCM", "ALPB(water)"); empty: gas phase
     std::string opt_method;  // of the optimisation, when it differs
+    std::string solvent;  // implicit solvent model as the file names it ("SMD(water)", "CPCM", "ALPB(water)"); empty: gas phase
     std::optional<Decimal> temperature;  // kelvin, of the thermochemistry
     std::array<std::optional<Decimal>, KIND_COUNT> energy;
     std::array<std::string, KIND_COUNT> missing;
@@ -115,6 +117,10 @@ struct Reading {
 // The atomic number of an element symbol in any case ("C", "cl", "BR"); 0
 // for anything else.
 int element_number(std::string_view symbol);
+// The element of an atom label as output files print it, shared by the
+// readers: its leading letters read as a symbol ("C", "Cl", "C1", "H_a"
+// give C, Cl, C, H); 0 when they are none ("Q", "Center", "HOH", "1").
+int element_from_label(std::string_view label);
 // The symbol of atomic number z (1 to 118), "" outside.
 std::string_view element_symbol(int z);
 // The standard atomic weight of element z (1 to 118): IUPAC 2021 abridged

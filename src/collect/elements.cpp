@@ -84,6 +84,12 @@ int element_number(std::string_view symbol) {
     return SYMBOLS.z[slot(first, second)];
 }
 
+int element_from_label(std::string_view label) {
+    std::size_t n = 0;
+    while (n < label.size() && (is_upper(upper(label[n])))) ++n;
+    return element_number(label.substr(0, n));
+}
+
 std::string_view element_symbol(int z) {
     return z >= 1 && z <= LAST_ELEMENT ? ELEMENTS[z].symbol : std::string_view();
 }

@@ -1,8 +1,11 @@
 // The Gaussian reader (98 to 16). A file holds one or more job steps; only
 // the last one counts. Within it the final electronic energy is the last
 // "SCF Done" or, after it, the highest correlated total; an ONIOM job's is
-// its last extrapolated energy; a composite job (G3 and kin) prints totals
+// its last extrapolated energy; a double hybrid's is the total printed after
+// its SCF part; a composite job (G3, G4, CBS-QB3, W1 and kin) prints totals
 // with zero-point energy, enthalpy and Gibbs energy but no electronic one.
+#include <algorithm>
+
 #include "programs.h"
 
 namespace collect {
@@ -24,11 +27,69 @@ constexpr Correlated CORRELATED[] = {
     {"CCSD(T)=", "CCSD(T)", 8},   {"QCISD(T)=", "QCISD(T)", 8},
 };
 
+// Composite schemes as they name their totals: "G3(0 K)=", "CBS-QB3 (0 K)=".
+constexpr std::string_view COMPOSITES[] = {
+    "G1", "G2", "G2MP2", "G3", "G3MP2", "G3B3", "G3MP2B3", "G4", "G4MP2",
+    "CBS-4", "CBS-4M", "CBS-Q", "CBS-QB3", "CBS-APNO", "W1U", "W1BD", "W1RO",
+};
+
+bool is_composite(std::string_view key) {
+    return std::find(std::begin(COMPOSITES), std::end(COMPOSITES), key) != std::end(COMPOSITES);
+}
+
+// Double hybrids: the SCF Done line holds their SCF part only; the total
+// follows as "E2(B2PLYPD3) = ... E(B2PLYPD3) = ...".
+bool is_double_hybrid(std::string_view key) {
+    return (key.starts_with("B2") && key.find("PLYP") != std::string_view::npos) || key.starts_with("MPW2PLYP") ||
+           key.starts_with("DSD") || key.starts_with("PBE0DH") || key.starts_with("PBEQIDH") ||
+           key.starts_with("B2GP");
+}
+
+// The totals of one composite scheme; a G2 job prints G1, G2 and G2MP2.
+struct CompositeTotals {
+    std::string name;
+    std::optional<Decimal> zpe, h, g;
+};
+
 // The route of a job step: method, basis set and job types.
 struct Route {
     std::string method, basis;
     bool opt = false, freq = false, scan = false;
+    bool scrf = false;          // an SCRF keyword: a solvent model
+    bool scrf_check = false;    // SCRF=Check: the model of the step before
+    std::string solvent;        // "SMD(water)"
 };
+
+// The solvent model of an SCRF keyword: "SCRF=(SMD,Solvent=Water)" gives
+// "SMD(water)"; without a model word Gaussian takes IEFPCM, without a
+// solvent water. "SCRF=Check" (read from the checkpoint, in the later steps
+// of a composite job too) names none.
+void scrf_word(Route& r, std::string_view upper) {
+    r.scrf = true;
+    std::string_view opts = upper.substr(4);
+    if (!opts.empty() && opts.front() == '=') opts.remove_prefix(1);
+    std::string model = "IEFPCM", solvent = "water";
+    bool named = false;
+    while (!opts.empty()) {
+        std::size_t cut = opts.find_first_of("(),");
+        std::string_view opt = opts.substr(0, cut);
+        opts = cut == std::string_view::npos ? std::string_view{} : opts.substr(cut + 1);
+        if (opt == "SMD" || opt == "CPCM" || opt == "IEFPCM" || opt == "PCM" || opt == "IPCM" || opt == "SCIPCM")
+            model = opt, named = true;
+        else if (opt == "DIPOLE" || opt == "ONSAGER")
+            model = "Onsager", named = true;
+        else if (opt.starts_with("SOLVENT="))
+            solvent = std::string(opt.substr(8)), named = true;
+        else if (opt == "CHECK")
+            r.scrf_check = true;
+        else if (!opt.empty())
+            named = true;
+    }
+    if (r.scrf_check && !named) return;
+    r.scrf_check = false;
+    for (char& c : solvent) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    r.solvent = model + "(" + solvent + ")";
+}
 
 // Cuts a route into words at blanks outside parentheses.
 std::vector<std::string_view> route_words(std::string_view route) {
@@ -63,6 +124,7 @@ void route_word(Route& r, std::string_view word) {
     if (key == "OPT" || key == "FOPT" || key == "POPT") r.opt = true;
     if (key == "FREQ") r.freq = true;
     if (key == "SCAN") r.scan = true;
+    if (key == "SCRF") scrf_word(r, upper);
     std::size_t slash = top_level_slash(word);
     if (slash != std::string_view::npos && key != "IOP" && r.method.empty()) {
         r.method = word.substr(0, slash);
@@ -92,8 +154,17 @@ Route parse_route(std::string_view text) {
     return r;
 }
 
-// Slots of the thermochemistry block, in the order Thermo::fill takes.
-enum : std::size_t { ZPE_SUM, H_SUM, G_SUM, ZPE_CORR, H_CORR, G_CORR, TEMPERATURE };
+// Slots of the thermochemistry block: the "Sum of electronic and ..." lines
+// are the totals, the "correction" lines the corrections.
+enum : std::size_t {
+    ZPE_SUM = Thermo::of(Kind::Zpe),
+    H_SUM = Thermo::of(Kind::Enthalpy),
+    G_SUM = Thermo::of(Kind::Gibbs),
+    ZPE_CORR = Thermo::of(Kind::ZpeCorrection),
+    H_CORR = Thermo::of(Kind::EnthalpyCorrection),
+    G_CORR = Thermo::of(Kind::GibbsCorrection),
+    TEMPERATURE = Thermo::TEMPERATURE,
+};
 
 // What one job step printed.
 struct Step {
@@ -103,10 +174,11 @@ struct Step {
     std::optional<Decimal> oniom;
     bool semiempirical = false;
     Thermo thermo;
-    std::string composite;
-    std::optional<Decimal> composite_zpe, composite_h, composite_g;
+    std::vector<CompositeTotals> composites;
+    std::string double_hybrid;  // its name, once its total line is read
     Frequencies freqs;
     bool scan = false, stopped = false, stationary = false, force_no = false, force_table = false;
+    bool begun = false;  // a route or an energy was read
 };
 
 class GaussianReader final : public ProgramReader {
@@ -135,6 +207,7 @@ public:
     void normal_end(std::string_view) { ending_ = Ending::Normal; }
     void error_end(std::string_view s) { ending_ = Ending::ErrorTermination, ending_line_ = s; }
     void new_step(std::string_view);
+    void new_run() override;
     void stationary(std::string_view) { step_.stationary = true; }
     void stopped(std::string_view) { step_.stopped = true; }
     void force_test(std::string_view s);
@@ -149,6 +222,7 @@ private:
     bool table_line(std::string_view s);
     void route_line(std::string_view raw);
     std::optional<Decimal> electronic(Reading& r) const;
+    const CompositeTotals* composite_totals(Reading& r) const;
     void fill_thermo(Reading& r) const;
     void fill_ending(Reading& r) const;
     void fill_method(Reading& r) const;
@@ -156,8 +230,10 @@ private:
     Step step_;
     std::string version_, route_text_;
     std::string_view raw_;  // the line being dispatched, as it stands
-    bool in_route_ = false, after_dashes_ = false, earlier_thermo_ = false;
+    bool in_route_ = false, after_dashes_ = false, earlier_thermo_ = false, earlier_scan_ = false;
     std::string opt_method_;
+    std::string composite_job_;  // the scheme a composite job's first step names
+    std::string solvent_;        // of the last step (SCRF=Check keeps the one before)
     Ending ending_ = Ending::Truncated;
     std::string ending_line_;
     GeometryTable table_;
@@ -200,6 +276,8 @@ constexpr Pattern<GaussianReader> PATTERN_LIST[] = {
     {"Gaussian ", &GaussianReader::version},
     {"#", &GaussianReader::route_start},
     {"G", &GaussianReader::composite},
+    {"CBS-", &GaussianReader::composite},
+    {"W1", &GaussianReader::composite},
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
@@ -209,6 +287,11 @@ void GaussianReader::line(std::string_view text, std::string_view raw) {
         if (dashes) {
             in_route_ = false;
             step_.route = parse_route(route_text_);
+            step_.begun = true;
+            std::string key = method_key(step_.route.method);
+            if (composite_job_.empty() && is_composite(key)) composite_job_ = key;
+            if (!step_.route.scrf) solvent_.clear();
+            else if (!step_.route.scrf_check) solvent_ = step_.route.solvent;
         } else {
             route_line(raw);
         }
@@ -245,8 +328,8 @@ void GaussianReader::version(std::string_view s) {
 // An energy evaluation: what was printed for the geometry before no longer
 // describes the final one.
 void GaussianReader::energy_evaluated() {
-    step_.freqs.stale = true;
-    step_.thermo.evaluated();
+    mark_stale(step_.freqs, step_.thermo);
+    step_.begun = true;
 }
 
 void GaussianReader::scf_done(std::string_view s) {
@@ -271,6 +354,17 @@ void GaussianReader::semiempirical_energy(std::string_view s) {
 }
 
 void GaussianReader::correlated(std::string_view s) {
+    // "E2(B2PLYPD3) =    -0.1088064135D+00 E(B2PLYPD3) =    -0.11352519626D+03":
+    // a double hybrid's total; its SCF Done line was the SCF part alone.
+    if (s.starts_with("E2(")) {
+        std::string_view name = s.substr(3, s.find(')') - 3);
+        Decimal d;
+        if (s.find(')') != std::string_view::npos && number_after(s, " E(" + std::string(name) + ")", d)) {
+            step_.energy.correlated_energy(d, 1, name);
+            step_.double_hybrid = name;
+        }
+        return;
+    }
     for (const Correlated& c : CORRELATED) {
         if (!s.starts_with(c.prefix)) continue;
         Decimal d;
@@ -279,16 +373,24 @@ void GaussianReader::correlated(std::string_view s) {
     }
 }
 
-// "G3(0 K)=  -226.057893 G3 Energy=  -226.054068" and
-// "G3 Enthalpy=  -226.053124 G3 Free Energy=  -226.084161"
+// "G3(0 K)=  -226.057893 G3 Energy=  -226.054068",
+// "G3 Enthalpy=  -226.053124 G3 Free Energy=  -226.084161", and so for
+// "CBS-QB3 (0 K)=" (a blank before the parenthesis), G4, G4MP2, W1U...
+// "G3 Energy=" is the thermal energy, no electronic energy.
 void GaussianReader::composite(std::string_view s) {
-    if (s.size() < 2 || s[1] < '0' || s[1] > '9') return;
     std::string_view name = s.substr(0, s.find_first_of("( "));
-    Decimal d;
-    if (number_after(s, "(0 K)=", d)) step_.composite_zpe = d;
-    if (number_after(s, " Enthalpy=", d)) step_.composite_h = d;
-    if (number_after(s, " Free Energy=", d)) step_.composite_g = d;
-    if (step_.composite_zpe || step_.composite_h || step_.composite_g) step_.composite = name;
+    if (!is_composite(name)) return;
+    Decimal zpe, h, g;
+    bool has_zpe = number_after(s, "(0 K)=", zpe);
+    bool has_h = number_after(s, " Enthalpy=", h);
+    bool has_g = number_after(s, " Free Energy=", g);
+    if (!has_zpe && !has_h && !has_g) return;
+    auto same = [&](const CompositeTotals& c) { return c.name == name; };
+    auto it = std::find_if(step_.composites.begin(), step_.composites.end(), same);
+    if (it == step_.composites.end()) it = step_.composites.insert(it, CompositeTotals{std::string(name), {}, {}, {}});
+    if (has_zpe) it->zpe = zpe;
+    if (has_h) it->h = h;
+    if (has_g) it->g = g;
 }
 
 void GaussianReader::frequencies(std::string_view s) {
@@ -326,28 +428,57 @@ void GaussianReader::force_test(std::string_view s) {
 }
 
 void GaussianReader::new_step(std::string_view) {
-    if (step_.route.opt && !step_.route.method.empty()) opt_method_ = step_.route.method;
-    earlier_thermo_ = step_.thermo[G_SUM] || step_.thermo[ZPE_CORR] || step_.composite_g;
-    step_ = Step{};
+    if (step_.begun) {
+        if (step_.route.opt && !step_.route.method.empty()) opt_method_ = step_.route.method;
+        earlier_thermo_ = earlier_thermo_ || step_.thermo[G_SUM] || step_.thermo[ZPE_CORR] || !step_.composites.empty();
+        earlier_scan_ = earlier_scan_ || step_.scan || step_.route.scan;
+        step_ = Step{};
+    }
     ending_ = Ending::Truncated;
 }
 
+// A banner starts a job step too: Gaussian 09 A.02 prints no "Proceeding to
+// internal job step" line before the next step of a --Link1-- input, so an
+// earlier step's normal termination must not end the file.
+void GaussianReader::new_run() { new_step({}); }
+
 std::optional<Decimal> GaussianReader::electronic(Reading& r) const {
-    std::size_t k = static_cast<std::size_t>(Kind::Electronic);
-    if (!step_.composite.empty()) {
-        r.missing[k] = "a " + step_.composite + " job prints no electronic energy of its own (take zpe, enthalpy or gibbs)";
+    std::string& why = r.missing[static_cast<std::size_t>(Kind::Electronic)];
+    if (!composite_job_.empty()) {
+        why = "a " + composite_job_ + " job prints no electronic energy of its own (take zpe, enthalpy or gibbs)";
         return std::nullopt;
     }
     if (step_.oniom) return step_.oniom;
+    std::string key = method_key(step_.route.method);
+    if (is_double_hybrid(key) && step_.double_hybrid.empty() && step_.energy.scf) {
+        why = "the " + step_.route.method + " total (its \"E(" + key +
+              ")\" line after the SCF part) is not in the file; the SCF Done energy is only its SCF part";
+        return std::nullopt;
+    }
     return step_.energy.value();
 }
 
+// The totals of the scheme the job names; a G2 job prints G1 and G2MP2
+// totals beside its own.
+const CompositeTotals* GaussianReader::composite_totals(Reading& r) const {
+    for (const CompositeTotals& c : step_.composites)
+        if (c.name == composite_job_) return &c;
+    if (step_.composites.size() == 1 && composite_job_.starts_with(step_.composites[0].name))
+        return &step_.composites[0];  // CBS-4M prints "CBS-4 (0 K)="
+    std::string why = "the " + composite_job_ + " totals (\"" + composite_job_ + "(0 K)=\" and the like) are not in the file";
+    for (std::size_t k = 1; k < KIND_COUNT; ++k) r.missing[k] = why;
+    return nullptr;
+}
+
 void GaussianReader::fill_thermo(Reading& r) const {
-    if (!step_.composite.empty()) {
-        set_kind(r, Kind::Zpe, step_.composite_zpe);
-        set_kind(r, Kind::Enthalpy, step_.composite_h);
-        set_kind(r, Kind::Gibbs, step_.composite_g);
-        std::string why = "a " + step_.composite + " job prints its totals, not the corrections alone";
+    if (!composite_job_.empty()) {
+        // The thermochemistry block of a composite job is its HF step's.
+        const CompositeTotals* c = composite_totals(r);
+        if (c == nullptr) return;
+        set_kind(r, Kind::Zpe, c->zpe);
+        set_kind(r, Kind::Enthalpy, c->h);
+        set_kind(r, Kind::Gibbs, c->g);
+        std::string why = "a " + composite_job_ + " job prints its totals, not the corrections alone";
         for (Kind k : {Kind::ZpeCorrection, Kind::EnthalpyCorrection, Kind::GibbsCorrection})
             r.missing[static_cast<std::size_t>(k)] = why;
         return;
@@ -358,24 +489,19 @@ void GaussianReader::fill_thermo(Reading& r) const {
 }
 
 void GaussianReader::fill_ending(Reading& r) const {
-    r.ending = ending_;
-    if (step_.stopped) {
-        r.ending = Ending::Unconverged;
-        r.ending_detail = "the geometry optimisation stopped without converging";
-    } else if (ending_ == Ending::ErrorTermination) {
-        r.ending_detail = "the run ended with \"" + std::string(ending_line_) + "\"";
-    } else if (ending_ == Ending::Truncated) {
-        r.ending_detail = "the file ends before the \"Normal termination\" line of its last Gaussian job step";
-    }
+    set_ending(r, ending_, step_.stopped ? "the geometry optimisation stopped without converging" : "",
+               "the run ended with \"" + ending_line_ + "\"",
+               "the file ends before the \"Normal termination\" line of its last Gaussian job step");
 }
 
 void GaussianReader::fill_method(Reading& r) const {
     r.method = step_.route.method;
     r.basis = step_.route.basis;
-    if (!step_.composite.empty()) r.method = step_.composite, r.basis.clear();
+    if (!composite_job_.empty()) r.method = composite_job_, r.basis.clear();
     if (r.method.empty()) r.method = step_.scf_label;
     std::string opt = step_.route.opt ? step_.route.method : opt_method_;
-    if (step_.composite.empty() && !opt.empty() && method_key(opt) != method_key(r.method)) r.opt_method = opt;
+    if (composite_job_.empty() && !opt.empty() && method_key(opt) != method_key(r.method)) r.opt_method = opt;
+    r.solvent = solvent_;
 }
 
 void GaussianReader::finish(Reading& r) {
@@ -391,6 +517,9 @@ void GaussianReader::finish(Reading& r) {
         r.notes.push_back("semi-empirical energy: a heat of formation, not a total energy");
     if (step_.route.freq && !step_.route.opt && step_.force_table && step_.force_no && !step_.stationary)
         r.notes.push_back("the frequencies are for a geometry that is not a stationary point (the force test says NO)");
+    if (earlier_scan_ && !r.scan)
+        r.notes.push_back("an earlier job step is a scan: the last step's structure is a scan point taken from it "
+                          "(with Geom=Check its last point), not a structure optimised on its own");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
-// The NWChem reader. The final electronic energy is the last SCF or DFT
-// energy or, after it, the highest correlated total. The thermochemistry
+// The NWChem reader. The final electronic energy is the last SCF, DFT or
+// xTB energy or, after it, the highest correlated total; but a
+// finite-difference Hessian (numerical frequencies, Raman) computes the
+// displaced geometries after the molecule's own, and those energies are
+// not the molecule's. The thermochemistry
 // prints corrections only: the totals are built on the final energy, G as
 // H - T*S with S from its "Total Entropy" line.
 #include "programs.h"
@@ -8,8 +11,13 @@ namespace collect {
 
 namespace {
 
-// Slots of the thermochemistry block.
-enum : std::size_t { ZPE_CORR, H_CORR, ENTROPY, TEMPERATURE };
+// Slots of the thermochemistry block: corrections only, and the entropy.
+enum : std::size_t {
+    ZPE_CORR = Thermo::of(Kind::ZpeCorrection),
+    H_CORR = Thermo::of(Kind::EnthalpyCorrection),
+    ENTROPY = Thermo::EXTRA,
+    TEMPERATURE = Thermo::TEMPERATURE,
+};
 
 // kcal/mol per hartree, as NWChem converts.
 constexpr double KCAL_PER_HARTREE = 627.5094740631;
@@ -50,6 +58,16 @@ public:
     void converged(std::string_view) { opt_running_ = false; }
     void error(std::string_view) { ending_ = Ending::ErrorTermination; }
     void total_times(std::string_view) { ending_ = Ending::Normal; }
+    void xtb_energy(std::string_view s);
+    void displacement(std::string_view s);
+    void task_end(std::string_view) { displaced_ = false; }
+    // "task_raman_doit: ...": a Raman task moves along each normal mode,
+    // after the molecule's energy and thermochemistry.
+    void raman(std::string_view) { displaced_ = true; }
+    // "solvname_long:  water": the solvent parameters of the cosmo module,
+    // printed only when the input has a cosmo block.
+    void cosmo(std::string_view s) { solvent_ = "COSMO(" + std::string(token_at(s, 1)) + ")"; }
+    void new_run() override { ending_ = Ending::Truncated; }
 
 private:
     bool table_line(std::string_view s);
@@ -60,7 +78,11 @@ private:
     std::string version_, xc_, basis_;
     int basis_rows_ = 0;  // negative: header lines left; positive: in the rows
     FinalEnergy energy_;
-    bool dft_ = false;
+    FinalEnergy displaced_energy_;  // of a displaced geometry: not kept
+    bool displaced_ = false;        // from the first displacement to the task's end
+    bool dft_ = false, xtb_ = false;
+    std::string solvent_;
+    FinalEnergy& current() { return displaced_ ? displaced_energy_ : energy_; }
     Thermo thermo_;
     Frequencies freqs_;
     GeometryTable table_;
@@ -89,6 +111,11 @@ constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
     {"Optimization converged", &NwchemReader::converged},
     {"For more information see the NWChem manual", &NwchemReader::error},
     {"Total times", &NwchemReader::total_times},
+    {"Total xTB energy", &NwchemReader::xtb_energy},
+    {"atom:", &NwchemReader::displacement},
+    {"task_raman_doit", &NwchemReader::raman},
+    {"Task  times", &NwchemReader::task_end},
+    {"solvname_long:", &NwchemReader::cosmo},
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
@@ -106,10 +133,31 @@ void NwchemReader::line(std::string_view text, std::string_view) {
 void NwchemReader::scf_energy(std::string_view s) {
     Decimal d;
     if (!number_after(s, "=", d)) return;
-    energy_.scf_energy(d);
+    current().scf_energy(d);
+    if (displaced_) return;
     dft_ = s.starts_with("Total DFT");
-    thermo_.evaluated();
-    freqs_.stale = true;
+    xtb_ = false;
+    mark_stale(freqs_, thermo_);
+}
+
+// "Total xTB energy = -5.07..." of the semi-empirical xTB interface (7.2
+// and later); the value is the last number of the line.
+void NwchemReader::xtb_energy(std::string_view s) {
+    std::string_view last;
+    for (std::string_view rest = s, tok = next_token(rest); !tok.empty(); tok = next_token(rest)) last = tok;
+    Decimal d;
+    if (!read_decimal(last, d)) return;
+    current().scf_energy(d);
+    if (displaced_) return;
+    xtb_ = true;
+    dft_ = false;
+    mark_stale(freqs_, thermo_);
+}
+
+// " atom:   1 xyz: 1(+) wall time: ...": a finite-difference Hessian moves
+// to a displaced geometry; the molecule's energy came before the first.
+void NwchemReader::displacement(std::string_view s) {
+    if (s.find(" xyz:") != std::string_view::npos) displaced_ = true;
 }
 
 void NwchemReader::correlated(std::string_view s) {
@@ -121,7 +169,7 @@ void NwchemReader::correlated(std::string_view s) {
         std::string_view last;
         for (std::string_view rest = after, tok = next_token(rest); !tok.empty(); tok = next_token(rest)) last = tok;
         Decimal d;
-        if (read_decimal(last, d)) energy_.correlated_energy(d, c.rank, c.name);
+        if (read_decimal(last, d)) current().correlated_energy(d, c.rank, c.name);
         return;
     }
 }
@@ -167,10 +215,10 @@ bool NwchemReader::table_line(std::string_view s) {
     }
     int z = static_cast<int>(charge.value);
     if (z != charge.value) {
+        // The row is an atom (it has a charge): a tag such as "HW" or "CB"
+        // whose letters are no symbol is the element of its first letter.
         std::string_view tag = token_at(s, 1);
-        std::size_t n = 0;
-        while (n < tag.size() && n < 2 && std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").find(tag[n]) != std::string_view::npos) ++n;
-        z = element_number(tag.substr(0, n));
+        z = element_from_label(tag);
         if (z == 0) z = element_number(tag.substr(0, 1));
     }
     if (z > 0) table_.rows.add(z);
@@ -213,22 +261,16 @@ void NwchemReader::fill_thermo(Reading& r, const std::optional<Decimal>& e) cons
 }
 
 void NwchemReader::fill_ending(Reading& r) const {
-    r.ending = ending_;
-    if (opt_running_) {
-        r.ending = Ending::Unconverged;
-        r.ending_detail = "the geometry optimisation did not converge";
-    } else if (ending_ == Ending::ErrorTermination) {
-        r.ending_detail = "NWChem stopped with an error";
-    } else if (ending_ == Ending::Truncated) {
-        r.ending_detail = "the file ends before NWChem's closing \"Total times\" line";
-    }
+    set_ending(r, ending_, opt_running_ ? "the geometry optimisation did not converge" : "",
+               "NWChem stopped with an error", "the file ends before NWChem's closing \"Total times\" line");
 }
 
 void NwchemReader::finish(Reading& r) {
     r.version = version_;
-    r.method = energy_.correlated ? energy_.level : (dft_ ? (xc_.empty() ? "DFT" : xc_) : "HF");
+    r.method = energy_.correlated ? energy_.level : xtb_ ? "xTB" : (dft_ ? (xc_.empty() ? "DFT" : xc_) : "HF");
     if (!energy_.value()) r.method.clear();
-    r.basis = basis_;
+    r.basis = xtb_ ? "" : basis_;
+    r.solvent = solvent_;
     r.atoms = table_.last;
     freqs_.into(r);
     std::optional<Decimal> e = energy_.value();

@@ -1,5 +1,7 @@
 // The ORCA reader (2.6 to 6). The last FINAL SINGLE POINT ENERGY is the
-// final electronic energy (correlation, dispersion and solvation included).
+// final electronic energy (correlation, a double hybrid's MP2 part,
+// dispersion and solvation included); in QM/QM2 and QM/MM jobs it is the
+// labelled "FINAL SINGLE POINT ENERGY (QM/QM2)" after the regions' own.
 // The thermochemistry prints the electronic energy it used, the zero-point
 // energy, the total enthalpy, the Gibbs energy and G-E(el); the
 // zero-point-corrected total is their sum. The method and basis come from
@@ -10,14 +12,38 @@ namespace collect {
 
 namespace {
 
-// Slots of the thermochemistry block.
-enum : std::size_t { E_EL, ZPE, H_TOTAL, G_TOTAL, G_MINUS_E, TEMPERATURE };
+// Slots of the thermochemistry block: "Electronic energy", "Zero point
+// energy" (the correction), "Total Enthalpy", the Gibbs energy and G-E(el)
+// (the Gibbs correction).
+enum : std::size_t {
+    E_EL = Thermo::of(Kind::Electronic),
+    ZPE = Thermo::of(Kind::ZpeCorrection),
+    H_TOTAL = Thermo::of(Kind::Enthalpy),
+    G_TOTAL = Thermo::of(Kind::Gibbs),
+    G_MINUS_E = Thermo::of(Kind::GibbsCorrection),
+    TEMPERATURE = Thermo::TEMPERATURE,
+};
 
 // The keywords of one echoed job.
 struct EchoJob {
-    std::string method, basis;
+    std::string method, basis, solvent;
     bool opt = false;
 };
+
+// The solvent model of a keyword: "CPCM(Water)" gives "CPCM(water)",
+// "SMD(water)", "ALPB(toluene)"; empty for other words.
+std::string solvent_keyword(std::string_view word) {
+    std::string upper = to_upper(word);
+    for (std::string_view model : {"CPCMC", "CPCM", "SMD", "ALPB", "DDCOSMO", "COSMORS"}) {
+        if (!upper.starts_with(model)) continue;
+        std::string_view rest = word.substr(model.size());
+        if (!rest.empty() && rest.front() != '(') return {};
+        std::string s(model);
+        for (char c : rest) s += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        return s;
+    }
+    return {};
+}
 
 class OrcaReader final : public ProgramReader {
 public:
@@ -42,8 +68,10 @@ public:
     void stars(std::string_view s);
     void not_converged(std::string_view) { opt_pending_ = true; }
     void scan(std::string_view) { scan_ = true; }
+    void new_run() override { ending_ = Ending::Truncated; }
 
 private:
+    void cpcm_block(std::string_view s);
     void thermo_value(std::size_t slot, std::string_view s);
     void keywords(std::string_view s);
     void end_echo_job();
@@ -54,8 +82,11 @@ private:
 
     std::string version_, printed_basis_, ending_line_;
     EchoJob echo_job_;
-    std::string method_, basis_, opt_method_;
+    std::string method_, basis_, opt_method_, solvent_;
     Decimal fspe_;
+    std::string embedded_;  // "QM/QM2": the label of the job's total
+    bool in_cpcm_ = false, smd_ = false;
+    std::string smd_solvent_;
     bool has_fspe_ = false, inf_ = false, keywords_seen_ = false, earlier_thermo_ = false;
     Thermo thermo_;
     Frequencies freqs_;
@@ -103,6 +134,8 @@ void OrcaReader::echo(std::string_view s) {
     if (mark == std::string_view::npos) return;
     std::string_view input = trim(s.substr(mark + 1));
     if (input.starts_with("!")) keywords(input.substr(1));
+    if (starts_with_nocase(input, "%cpcm")) in_cpcm_ = true, input.remove_prefix(5);
+    if (in_cpcm_) cpcm_block(input);
     if (starts_with_nocase(input, "$new_job")) end_echo_job();
 }
 
@@ -112,11 +145,32 @@ void OrcaReader::keywords(std::string_view s) {
         std::string upper = to_upper(word);
         if (is_method(upper)) echo_job_.method = word;
         else if (is_basis(upper)) echo_job_.basis = word;
+        else if (std::string model = solvent_keyword(word); !model.empty()) echo_job_.solvent = model;
         if (upper.find("OPT") != std::string::npos) echo_job_.opt = true;
     }
     // The current job's keywords so far decide until the next job's echo.
     if (!echo_job_.method.empty()) method_ = echo_job_.method;
     if (!echo_job_.basis.empty()) basis_ = echo_job_.basis;
+    if (!echo_job_.solvent.empty()) solvent_ = echo_job_.solvent;
+}
+
+// "%cpcm smd true", "SMDsolvent \"water\"", "end": the SMD model chosen in
+// the block, with its solvent.
+void OrcaReader::cpcm_block(std::string_view s) {
+    for (std::string_view rest = s, word = next_token(rest); !word.empty(); word = next_token(rest)) {
+        if (equals_nocase(word, "end")) {
+            in_cpcm_ = false;
+            return;
+        }
+        if (equals_nocase(word, "smd")) smd_ = equals_nocase(next_token(rest), "true");
+        if (equals_nocase(word, "smdsolvent")) {
+            std::string_view name = next_token(rest);
+            while (!name.empty() && name.front() == '"') name.remove_prefix(1);
+            while (!name.empty() && name.back() == '"') name.remove_suffix(1);
+            smd_solvent_ = to_upper(name);
+            for (char& c : smd_solvent_) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        }
+    }
 }
 
 // A job's echo ends: a job without a method keyword keeps the one before.
@@ -125,13 +179,27 @@ void OrcaReader::end_echo_job() {
     echo_job_ = EchoJob{};
 }
 
+// "FINAL SINGLE POINT ENERGY      -382.055108614160"; in a QM/QM2 or QM/MM
+// job the regions print their own (plain or labelled) before the job's
+// total, "FINAL SINGLE POINT ENERGY (QM/QM2)   -382.1...". Once a job has
+// printed such a total, its plain lines are a region's energy alone.
 void OrcaReader::single_point(std::string_view s) {
+    std::string_view rest = trim(s.substr(std::string_view("FINAL SINGLE POINT ENERGY").size()));
+    std::string_view label;
+    if (rest.starts_with("(")) {
+        std::size_t close = rest.find(')');
+        if (close == std::string_view::npos) return;
+        label = rest.substr(1, close - 1);
+        rest.remove_prefix(close + 1);
+    }
     Decimal d;
-    if (!number_after(s, "ENERGY", d)) return;
+    if (!read_decimal(next_token(rest), d)) return;
+    mark_stale(freqs_, thermo_);
+    bool total = label.find('/') != std::string_view::npos;
+    if (total) embedded_ = label;
+    else if (!label.empty() || !embedded_.empty()) return;
     fspe_ = d;
     has_fspe_ = true;
-    thermo_.evaluated();
-    freqs_.stale = true;
 }
 
 // A new job of a compound or multi-job input: what the job before printed
@@ -140,6 +208,7 @@ void OrcaReader::new_job(std::string_view) {
     earlier_thermo_ = earlier_thermo_ || thermo_[G_TOTAL] || thermo_[ZPE];
     thermo_ = Thermo{};
     freqs_ = Frequencies{};
+    embedded_.clear();
     opt_pending_ = false;
     scan_ = false;
 }
@@ -193,7 +262,7 @@ bool OrcaReader::table_line(std::string_view s) {
     std::string letters;
     for (char c : token_at(s, 0))
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) letters += c;
-    int z = element_number(letters);
+    int z = element_from_label(letters);
     if (z == 0 && !letters.empty() && letters != "Q" && letters != "DA") {
         table_.drop();
         return false;
@@ -219,15 +288,9 @@ void OrcaReader::fill_energies(Reading& r) const {
 }
 
 void OrcaReader::fill_ending(Reading& r) const {
-    r.ending = ending_;
-    if (opt_pending_) {
-        r.ending = Ending::Unconverged;
-        r.ending_detail = "the geometry optimisation did not converge";
-    } else if (ending_ == Ending::ErrorTermination) {
-        r.ending_detail = "the run ended with \"" + ending_line_ + "\"";
-    } else if (ending_ == Ending::Truncated) {
-        r.ending_detail = "the file ends before ORCA's \"ORCA TERMINATED NORMALLY\" line";
-    }
+    set_ending(r, ending_, opt_pending_ ? "the geometry optimisation did not converge" : "",
+               "the run ended with \"" + ending_line_ + "\"",
+               "the file ends before ORCA's \"ORCA TERMINATED NORMALLY\" line");
 }
 
 void OrcaReader::finish(Reading& r) {
@@ -237,6 +300,8 @@ void OrcaReader::finish(Reading& r) {
     r.basis = printed_basis_.empty() ? basis_ : printed_basis_;
     if (echo_job_.opt) r.opt_method.clear();
     else if (!opt_method_.empty() && method_key(opt_method_) != method_key(r.method)) r.opt_method = opt_method_;
+    r.solvent = smd_ ? "SMD" + (smd_solvent_.empty() ? "" : "(" + smd_solvent_ + ")") : solvent_;
+    if (!embedded_.empty()) r.method = embedded_ + " " + r.method;
     r.atoms = table_.last;
     freqs_.into(r);
     fill_energies(r);

@@ -18,6 +18,10 @@ class ProgramReader {
 public:
     virtual ~ProgramReader() = default;
     virtual void line(std::string_view text, std::string_view raw) = 0;
+    // The program's banner again, before that line: a run appended to the
+    // file (a restart) or a Gaussian job step that begins with its banner.
+    // What ended before does not end this run.
+    virtual void new_run() = 0;
     virtual void finish(Reading& reading) = 0;
 };
 
@@ -129,12 +133,19 @@ struct FinalEnergy {
     std::optional<Decimal> value() const { return correlated ? correlated : scf; }
 };
 
-// Thermochemistry values of the latest block, in slots the reader names.
-// A block becomes stale when an energy evaluation follows it: it is not for
-// the final geometry (or not for the last job step), and the next value
-// starts a new block.
+// Thermochemistry values of the latest block, indexed by Kind: the slot of
+// a kind holds that kind's value as the file prints it (the Electronic
+// slot: the electronic energy the block is built on); after them the
+// temperature and one value of the reader's own (NWChem's entropy). A block
+// becomes stale when an energy evaluation follows it: it is not for the
+// final geometry (or not for the last job step), and the next value starts
+// a new block.
 struct Thermo {
-    static constexpr std::size_t SLOTS = 8;
+    static constexpr std::size_t TEMPERATURE = KIND_COUNT;
+    static constexpr std::size_t EXTRA = KIND_COUNT + 1;
+    static constexpr std::size_t SLOTS = KIND_COUNT + 2;
+    // The slot of a kind.
+    static constexpr std::size_t of(Kind k) { return static_cast<std::size_t>(k); }
     std::array<std::optional<Decimal>, SLOTS> slot;
     bool stale = false;
     // Stores a value of the current block.
@@ -143,14 +154,31 @@ struct Thermo {
     bool read(std::size_t i, std::string_view line, std::string_view key);
     // An energy evaluation begins.
     void evaluated();
-    // Unless the block is stale, sets the six thermal kinds from slots 0 to
-    // 5 (in the order of Kind, from Zpe on) and the temperature from slot 6.
+    // Unless the block is stale, sets the six thermal kinds from their slots
+    // and the temperature.
     void fill(Reading& r) const;
     const std::optional<Decimal>& operator[](std::size_t i) const { return slot[i]; }
     // Sets in the reading, for every thermal kind (all but Electronic)
     // still absent, why: the block is stale, or `other` when given.
     void explain(Reading& r, std::string_view other = {}) const;
 };
+
+// An energy evaluation begins (another geometry or job step): the
+// frequencies and the thermochemistry printed before it are no longer the
+// final geometry's. Every reader marks them here.
+inline void mark_stale(Frequencies& freqs, Thermo& thermo) {
+    freqs.stale = true;
+    thermo.evaluated();
+}
+
+// The one ending rule of every reader: an optimisation that did not
+// converge outranks how the program ended (its last energy is no stationary
+// point's, whatever followed); else the program's own end, `end`, which a
+// new banner has reset to Truncated. `unconverged` says why the
+// optimisation did not converge (empty: it did), `error` what the program
+// reported, `truncated` which closing line the file lacks.
+void set_ending(Reading& r, Ending end, std::string_view unconverged, std::string_view error,
+                std::string_view truncated);
 
 // Stores a value of a kind in the reading.
 inline void set_kind(Reading& r, Kind k, const std::optional<Decimal>& v) {

@@ -13,9 +13,18 @@ namespace collect {
 
 namespace {
 
-// Slots of the thermochemistry block, in the order Thermo::fill takes; E0
-// begins a block.
-enum : std::size_t { ZPE_TOTAL, H_TOTAL, G_TOTAL, ZPE_CORR, H_CORR, G_CORR, TEMPERATURE, E0 };
+// Slots of the thermochemistry block; E0, the electronic energy it is built
+// on, begins a block.
+enum : std::size_t {
+    E0 = Thermo::of(Kind::Electronic),
+    ZPE_TOTAL = Thermo::of(Kind::Zpe),
+    H_TOTAL = Thermo::of(Kind::Enthalpy),
+    G_TOTAL = Thermo::of(Kind::Gibbs),
+    ZPE_CORR = Thermo::of(Kind::ZpeCorrection),
+    H_CORR = Thermo::of(Kind::EnthalpyCorrection),
+    G_CORR = Thermo::of(Kind::GibbsCorrection),
+    TEMPERATURE = Thermo::TEMPERATURE,
+};
 
 struct ThermoLine {
     std::string_view prefix;
@@ -76,12 +85,17 @@ public:
     void displacement(std::string_view s);
     void basis(std::string_view s) { printed_basis_ = trim(s.substr(s.find(':') + 1)); }
     void exception(std::string_view s);
+    void df_mp2(std::string_view s);
+    void optimization_end(std::string_view s);
+    void new_run() override { ending_ = Ending::Truncated; }
 
 private:
+    void total_line(std::string_view s);
     bool version_line(std::string_view s);
     bool exit_line(std::string_view s);
     void input_line(std::string_view s);
     void input_words(std::string_view s);
+    void solvent_words(std::string_view s);
     void driver_call(std::string_view s);
     bool table_line(std::string_view s);
     FinalEnergy& current() { return findif_ ? displaced_ : energy_; }
@@ -91,7 +105,8 @@ private:
 
     std::string version_, basis_, printed_basis_, method_, opt_method_, exception_;
     int input_ = 0;  // 1: before the echo's first dashed line, 2: in it
-    bool set_block_ = false, last_call_opt_ = false;
+    bool set_block_ = false, last_call_opt_ = false, pcm_ = false;
+    std::string pcm_solver_, pcm_solvent_;
     FinalEnergy energy_, displaced_;
     bool findif_ = false, take_first_displacement_ = false;
     std::optional<Decimal> irc_energy_;
@@ -122,6 +137,8 @@ constexpr Pattern<Psi4Reader> PATTERN_LIST[] = {
     {"//    Loading displacement ", &Psi4Reader::displacement},
     {"Basis Set:", &Psi4Reader::basis},
     {"PsiException:", &Psi4Reader::exception},
+    {"DF-MP2 Total Energy", &Psi4Reader::df_mp2},
+    {"**** Optimization ", &Psi4Reader::optimization_end},
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
@@ -181,6 +198,22 @@ void Psi4Reader::input_words(std::string_view s) {
     if (equals_nocase(first, "set") && equals_nocase(second, "basis") && !third.empty()) basis_ = third;
     if (set_block_ && equals_nocase(first, "basis") && !second.empty() && second != "{") basis_ = second;
     if (s.find('(') != std::string_view::npos) driver_call(s);
+    solvent_words(s);
+}
+
+// "set pcm true" and the pcm block's "SolverType = IEFPCM", "Solvent =
+// Water": "IEFPCM(water)"; PCM alone when the block names no solver.
+void Psi4Reader::solvent_words(std::string_view s) {
+    std::string_view rest = s;
+    std::string_view first = next_token(rest), second = next_token(rest), third = next_token(rest);
+    if (equals_nocase(first, "set") && equals_nocase(second, "pcm")) pcm_ = equals_nocase(third, "true");
+    std::string_view value = third;
+    if (second.starts_with("=") && second.size() > 1) value = second.substr(1);
+    if (equals_nocase(first, "SolverType") && !value.empty()) pcm_solver_ = to_upper(value);
+    if (equals_nocase(first, "Solvent") && !value.empty()) {
+        pcm_solvent_ = value;
+        for (char& c : pcm_solvent_) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
 }
 
 // "optimize('b3lyp')", "e, wfn = energy('scf', return_wfn=True)".
@@ -201,14 +234,45 @@ void Psi4Reader::driver_call(std::string_view s) {
     }
 }
 
-void Psi4Reader::energy_evaluated() {
-    thermo_.evaluated();
-    freqs_.stale = true;
+void Psi4Reader::energy_evaluated() { mark_stale(freqs_, thermo_); }
+
+// "DF-MP2 Total Energy (a.u.)         :   -76.19894716249672": the OCC
+// module's density-fitted MP2 total (qc_module occ); its SCS and SOS
+// variants begin otherwise.
+void Psi4Reader::df_mp2(std::string_view s) {
+    Decimal d;
+    if (number_after(s, ":", d)) current().correlated_energy(d, 1, "MP2");
+}
+
+// "@Total DLPNO-CCSD(T) Energy: ..." and the like: a local correlation
+// method's total, of the level its name says.
+void Psi4Reader::total_line(std::string_view s) {
+    std::size_t end = s.find(" Energy");
+    if (end == std::string_view::npos || end <= 7) return;
+    std::string_view name = s.substr(7, end - 7);
+    std::string_view last;
+    for (std::string_view rest = s.substr(end + 7), tok = next_token(rest); !tok.empty(); tok = next_token(rest))
+        if (tok != ":" && tok != "=") last = tok;
+    while (!last.empty() && (last.front() == ':' || last.front() == '=')) last.remove_prefix(1);
+    Decimal d;
+    if (!read_decimal(last, d)) return;
+    int rank = name.find("(T)") != std::string_view::npos ? 8 : name.find("CCSD") != std::string_view::npos ? 7 : 1;
+    current().correlated_energy(d, rank, name);
+}
+
+// "**** Optimization is complete! (in 5 steps) ****" or "**** Optimization
+// has failed! ...": the last optimisation decides, also after a failed one
+// that the input script caught.
+void Psi4Reader::optimization_end(std::string_view s) {
+    if (s.find("is complete!") != std::string_view::npos) unconverged_ = false;
+    if (s.find("has failed!") != std::string_view::npos) unconverged_ = true;
 }
 
 // "@DF-RHF Final Energy:   -40.188...", "@IRC    Final energy:   -92.85..."
 void Psi4Reader::at_line(std::string_view s) {
     Decimal d;
+    if (s.starts_with("@DF-MP2 Total Energy")) return df_mp2(s);
+    if (s.starts_with("@Total ")) return total_line(s);
     if (s.find(" Final Energy:") != std::string_view::npos && number_after(s, "Final Energy:", d)) {
         energy_evaluated();
         current().scf_energy(d);
@@ -275,9 +339,7 @@ bool Psi4Reader::table_line(std::string_view s) {
     }
     std::string_view symbol = token_at(s, 0);
     if (symbol == "Center" || is_dash_line(symbol) || symbol.starts_with("Gh(")) return true;
-    std::size_t letters = 0;
-    while (letters < symbol.size() && std::isalpha(static_cast<unsigned char>(symbol[letters]))) ++letters;
-    int z = element_number(symbol.substr(0, letters));
+    int z = element_from_label(symbol);
     if (z == 0) {
         table_.drop();
         return false;
@@ -295,15 +357,9 @@ void Psi4Reader::fill_energies(Reading& r) const {
 }
 
 void Psi4Reader::fill_ending(Reading& r) const {
-    r.ending = ending_;
-    if (unconverged_) {
-        r.ending = Ending::Unconverged;
-        r.ending_detail = "the geometry optimisation did not converge";
-    } else if (ending_ == Ending::ErrorTermination) {
-        r.ending_detail = "Psi4 encountered an error" + (exception_.empty() ? "" : " (" + exception_ + ")");
-    } else if (ending_ == Ending::Truncated) {
-        r.ending_detail = "the file ends before Psi4's \"exiting successfully\" line";
-    }
+    set_ending(r, ending_, unconverged_ ? "the geometry optimisation did not converge" : "",
+               "Psi4 encountered an error" + (exception_.empty() ? "" : " (" + exception_ + ")"),
+               "the file ends before Psi4's \"exiting successfully\" line");
 }
 
 void Psi4Reader::finish(Reading& r) {
@@ -311,6 +367,8 @@ void Psi4Reader::finish(Reading& r) {
     r.method = method_.empty() ? energy_.level : method_;
     r.basis = basis_.empty() ? printed_basis_ : basis_;
     if (!last_call_opt_ && !opt_method_.empty() && opt_method_ != r.method) r.opt_method = opt_method_;
+    if (pcm_)
+        r.solvent = (pcm_solver_.empty() ? "PCM" : pcm_solver_) + (pcm_solvent_.empty() ? "" : "(" + pcm_solvent_ + ")");
     r.atoms = table_.last;
     freqs_.into(r);
     fill_energies(r);

@@ -16,39 +16,67 @@ namespace {
 constexpr int BANNER_LINES = 150;
 constexpr std::uint64_t BANNER_BYTES = 1 << 20;
 
-struct Banner {
-    std::string_view text;  // the line begins with it (after its blanks)
-    Program program;
-    bool any_case;
-};
-
-// Lines, not bare words: ORCA and NWChem outputs mention "Gaussian".
-constexpr Banner BANNERS[] = {
-    {"Entering Gaussian System", Program::Gaussian, false},
-    {"Entering Link 1 = ", Program::Gaussian, false},
-    {"This is part of the Gaussian(R)", Program::Gaussian, false},
-    {"This is the Gaussian(R)", Program::Gaussian, false},
-    {"* O   R   C   A *", Program::Orca, false},
-    {"PSI4: An Open-Source Ab Initio", Program::Psi4, true},
-    {"Northwest Computational Chemistry Package (NWChem)", Program::Nwchem, false},
-    {"* xtb version ", Program::Xtb, false},
-};
-
 // " Gaussian 98:  x86-Linux-G98RevA.11.4": in every Gaussian version.
 bool gaussian_version_line(std::string_view s) {
     return s.size() > 12 && s.starts_with("Gaussian ") && s[9] >= '0' && s[9] <= '9' &&
            s[10] >= '0' && s[10] <= '9' && s[11] == ':';
 }
 
-std::unique_ptr<ProgramReader> reader_for(Program p) {
-    switch (p) {
-    case Program::Gaussian: return gaussian_reader();
-    case Program::Orca: return orca_reader();
-    case Program::Psi4: return psi4_reader();
-    case Program::Nwchem: return nwchem_reader();
-    case Program::Xtb: return xtb_reader();
+// "|                           x T B                           |": the title
+// box of every xtb version, also of those without an "xtb version" line.
+bool xtb_title_line(std::string_view s) {
+    return s.size() > 8 && s.front() == '|' && s.back() == '|' && trim(s.substr(1, s.size() - 2)) == "x T B";
+}
+
+// Every program read: a sixth is one line here, its value of Program and
+// the file of its reader.
+struct ProgramEntry {
+    Program program;
+    std::string_view name;  // as its users write it
+    // Lines that name the program begin with one of these (after blanks);
+    // lines, not bare words: ORCA and NWChem outputs mention "Gaussian".
+    std::array<std::string_view, 4> banners;
+    bool any_case;                             // the banners in any case
+    bool (*banner_line)(std::string_view);     // another form of banner, or nullptr
+    std::unique_ptr<ProgramReader> (*reader)();
+};
+
+constexpr ProgramEntry PROGRAMS[] = {
+    {Program::Gaussian, "Gaussian",
+     {"Entering Gaussian System", "Entering Link 1 = ", "This is part of the Gaussian(R)", "This is the Gaussian(R)"},
+     false, gaussian_version_line, gaussian_reader},
+    {Program::Orca, "ORCA", {"* O   R   C   A *"}, false, nullptr, orca_reader},
+    {Program::Psi4, "Psi4", {"PSI4: An Open-Source Ab Initio"}, true, nullptr, psi4_reader},
+    {Program::Nwchem, "NWChem", {"Northwest Computational Chemistry Package (NWChem)"}, false, nullptr, nwchem_reader},
+    {Program::Xtb, "xtb", {"* xtb version "}, false, xtb_title_line, xtb_reader},
+};
+
+const ProgramEntry& entry(Program p) {
+    for (const ProgramEntry& e : PROGRAMS)
+        if (e.program == p) return e;
+    return PROGRAMS[0];
+}
+
+// Asked of every line of a file (a banner again starts a new run): most
+// lines differ from every banner in their first character.
+bool names_program(const ProgramEntry& e, std::string_view line) {
+    if (line.empty()) return false;
+    for (std::string_view b : e.banners) {
+        if (b.empty()) continue;
+        if (e.any_case ? starts_with_nocase(line.substr(0, 1), b.substr(0, 1)) && starts_with_nocase(line, b)
+                       : line[0] == b[0] && line.starts_with(b))
+            return true;
     }
-    return nullptr;
+    return e.banner_line != nullptr && e.banner_line(line);
+}
+
+// "Gaussian, ORCA, Psi4, NWChem or xtb"
+std::string program_list() {
+    std::string list;
+    constexpr std::size_t n = std::size(PROGRAMS);
+    for (std::size_t i = 0; i < n; ++i)
+        list += std::string(i == 0 ? "" : i + 1 == n ? " or " : ", ") + std::string(PROGRAMS[i].name);
+    return list;
 }
 
 // Closes a descriptor when the reading ends, also by an exception.
@@ -59,17 +87,15 @@ struct Descriptor {
 
 }  // namespace
 
+std::string_view program_name(Program p) { return entry(p).name; }
+
 bool recognise(std::string_view line, Program& program) {
     line = trim(line);
-    for (const Banner& b : BANNERS) {
-        if (b.any_case ? starts_with_nocase(line, b.text) : line.starts_with(b.text)) {
-            program = b.program;
+    for (const ProgramEntry& e : PROGRAMS) {
+        if (names_program(e, line)) {
+            program = e.program;
             return true;
         }
-    }
-    if (gaussian_version_line(line)) {
-        program = Program::Gaussian;
-        return true;
     }
     return false;
 }
@@ -84,14 +110,30 @@ Reading read_lines(textio::LineReader& lines) {
         if (std::memchr(line.data(), '\0', line.size()) != nullptr)
             throw ReadFailure{"binary file (it holds NUL bytes), not a program's text output"};
         found = recognise(line, program);
+        // The rest of a cut line would be read up to its line end, which a
+        // stream without line ends never has.
+        if (!found && lines.cut())
+            throw ReadFailure{"not an output of " + program_list() + " (a line of more than " +
+                              std::to_string(textio::LineReader::MAX_LINE) + " characters before any program banner)"};
         ++n;
     }
     if (lines.consumed() == 0) throw ReadFailure{"empty file"};
     if (!found)
-        throw ReadFailure{"not an output of Gaussian, ORCA, Psi4, NWChem or xtb (no program banner in its first 150 lines)"};
-    std::unique_ptr<ProgramReader> reader = reader_for(program);
+        throw ReadFailure{"not an output of " + program_list() + " (no program banner in its first " +
+                          std::to_string(BANNER_LINES) + " lines)"};
+    const ProgramEntry& e = entry(program);
+    std::unique_ptr<ProgramReader> reader = e.reader();
+    bool first = true;
     do {
-        reader->line(trim(line), line);
+        // A last line without its line end may be cut anywhere, even inside
+        // a number: it is not read.
+        if (lines.unterminated()) break;
+        std::string_view text = trim(line);
+        // The program's banner again: a run appended to the file, or the
+        // next job step of a Gaussian input.
+        if (!first && names_program(e, text)) reader->new_run();
+        first = false;
+        reader->line(text, line);
     } while (lines.next(line));
     Reading reading;
     reading.program = program;

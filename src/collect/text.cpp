@@ -158,8 +158,8 @@ void Thermo::evaluated() {
 
 void Thermo::fill(Reading& r) const {
     if (stale) return;
-    for (std::size_t k = 1; k < KIND_COUNT; ++k) r.energy[k] = slot[k - 1];
-    r.temperature = slot[KIND_COUNT - 1];
+    for (std::size_t k = 1; k < KIND_COUNT; ++k) r.energy[k] = slot[k];
+    r.temperature = slot[TEMPERATURE];
 }
 
 void Thermo::explain(Reading& r, std::string_view other) const {
@@ -168,6 +168,14 @@ void Thermo::explain(Reading& r, std::string_view other) const {
     if (why.empty()) return;
     for (std::size_t k = 1; k < KIND_COUNT; ++k)
         if (!r.energy[k] && r.missing[k].empty()) r.missing[k] = why;
+}
+
+void set_ending(Reading& r, Ending end, std::string_view unconverged, std::string_view error,
+                std::string_view truncated) {
+    r.ending = unconverged.empty() ? end : Ending::Unconverged;
+    if (!unconverged.empty()) r.ending_detail = unconverged;
+    else if (end == Ending::ErrorTermination) r.ending_detail = error;
+    else if (end == Ending::Truncated) r.ending_detail = truncated;
 }
 
 void GeometryTable::start(int header_lines) {

@@ -135,17 +135,6 @@ Decimal exact_sum(const Decimal& a, const Decimal& b, bool subtract) {
 
 }  // namespace
 
-std::string_view program_name(Program p) {
-    switch (p) {
-    case Program::Gaussian: return "Gaussian";
-    case Program::Orca: return "ORCA";
-    case Program::Psi4: return "Psi4";
-    case Program::Nwchem: return "NWChem";
-    case Program::Xtb: return "xtb";
-    }
-    return "?";
-}
-
 std::string_view kind_word(Kind k) { return info(k).word; }
 std::string_view kind_description(Kind k) { return info(k).description; }
 bool is_correction(Kind k) { return info(k).correction; }

@@ -1,7 +1,9 @@
 // The xtb reader. The final energies stand in one summary box at the end of
 // a normal run; the thermochemistry box just before it gives the zero-point
 // energy and the Gibbs correction. The elements come from the last charge
-// table, which every run type prints.
+// table, which every run type prints. A path search (--path) is refused: its
+// boxes hold the start structure's energy. Versions without the summary box
+// are refused by name rather than read from their per-SCF boxes.
 #include "programs.h"
 
 namespace collect {
@@ -22,13 +24,22 @@ public:
     void total_enthalpy(std::string_view s) { enthalpy_ = read(s, "| TOTAL ENTHALPY"); }
     void total_free_energy(std::string_view s) { gibbs_ = read(s, "| TOTAL FREE ENERGY"); }
     void relaxed_scan(std::string_view) { scan_ = true; }
-    void converged(std::string_view) { unconverged_ = false; }
+    void converged(std::string_view) { unconverged_ = false, optimised_ = true; }
     void not_converged(std::string_view) { unconverged_ = true; }
     void finished(std::string_view) { finished_ = true; }
     void frequency_header(std::string_view) { freqs_.restart(); }
     void frequencies(std::string_view s);
     void charge_table(std::string_view) { table_.start(0); }
     void temperature_table(std::string_view) { temperature_rows_ = 2; }
+    void gradient_norm(std::string_view s) { gradient_ = read(s, "| GRADIENT NORM"); }
+    void solvation_model(std::string_view s) { solvation_ = token_at(s, 3); }
+    void solvent(std::string_view s);
+    void path_finder_call(std::string_view s) {
+        for (std::string_view rest = s, tok = next_token(rest); !tok.empty(); tok = next_token(rest))
+            if (tok == "--path") path_ = true;
+    }
+    // An appended run: nothing of the run before counts.
+    void new_run() override { *this = XtbReader(); }
 
 private:
     static std::optional<Decimal> read(std::string_view s, std::string_view key) {
@@ -39,11 +50,12 @@ private:
     bool table_line(std::string_view s);
     void temperature_line(std::string_view s);
     void fill_energies(Reading& r) const;
+    void fill_notes(Reading& r) const;
 
-    std::string version_, method_;
+    std::string version_, method_, solvation_, solvent_;
     Decimal last_energy_;
-    std::optional<Decimal> energy_, enthalpy_, gibbs_, zpe_, g_corr_, temperature_;
-    bool scan_ = false, unconverged_ = false, finished_ = false;
+    std::optional<Decimal> energy_, enthalpy_, gibbs_, zpe_, g_corr_, temperature_, gradient_;
+    bool scan_ = false, unconverged_ = false, finished_ = false, optimised_ = false, path_ = false;
     int temperature_rows_ = 0;
     Frequencies freqs_;
     GeometryTable table_;
@@ -67,6 +79,10 @@ constexpr Pattern<XtbReader> PATTERN_LIST[] = {
     {"eigval :", &XtbReader::frequencies},
     {"#   Z          covCN", &XtbReader::charge_table},
     {"T/K ", &XtbReader::temperature_table},
+    {"| GRADIENT NORM ", &XtbReader::gradient_norm},
+    {"* Solvation model:", &XtbReader::solvation_model},
+    {"Solvent ", &XtbReader::solvent},
+    {"program call ", &XtbReader::path_finder_call},
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
@@ -103,6 +119,13 @@ void XtbReader::temperature_line(std::string_view s) {
     if (number_at(s, 0, t)) temperature_ = t;
 }
 
+// "* Solvation model:               ALPB" then "Solvent     water" (and
+// "Solvent mass ...", not a name).
+void XtbReader::solvent(std::string_view s) {
+    if (solvation_.empty() || !solvent_.empty() || !token_at(s, 2).empty()) return;
+    solvent_ = token_at(s, 1);
+}
+
 void XtbReader::frequencies(std::string_view s) {
     std::string_view rest = s.substr(s.find(':') + 1);
     for (std::string_view tok = next_token(rest); !tok.empty(); tok = next_token(rest)) {
@@ -114,9 +137,9 @@ void XtbReader::frequencies(std::string_view s) {
 void XtbReader::fill_energies(Reading& r) const {
     auto set = [&r](Kind k, const std::optional<Decimal>& v) { r.energy[static_cast<std::size_t>(k)] = v; };
     // Without the summary box (a crash) the last energy printed is the last
-    // complete one.
+    // complete one; a finished run without it is of a version not read.
     std::optional<Decimal> e = energy_;
-    if (!e && !last_energy_.text.empty()) e = last_energy_;
+    if (!e && !finished_ && !last_energy_.text.empty()) e = last_energy_;
     set(Kind::Electronic, e);
     set(Kind::Enthalpy, enthalpy_);
     set(Kind::Gibbs, gibbs_);
@@ -126,26 +149,43 @@ void XtbReader::fill_energies(Reading& r) const {
     if (energy_ && enthalpy_) set(Kind::EnthalpyCorrection, decimal_subtract(*enthalpy_, *energy_));
 }
 
+// Frequencies of a geometry that no optimisation of this run converged
+// (--hess on a given structure): a gradient norm above this, twice the
+// threshold of xtb's default optimisation level, makes the thermochemistry
+// that of a point that is no stationary point.
+constexpr double STATIONARY_GRADIENT = 0.002;  // Eh/bohr
+
+void XtbReader::fill_notes(Reading& r) const {
+    if (scan_)
+        r.notes.push_back("relaxed scan: the summary box repeats the energy of the optimisation before the scan, "
+                          "not that of the last scan point");
+    if (r.has_frequencies && !optimised_ && gradient_ && gradient_->value > STATIONARY_GRADIENT)
+        r.notes.push_back("the frequencies are for a geometry that is not a stationary point (gradient norm " +
+                          gradient_->text + " Eh/bohr, no optimisation in this run)");
+}
+
 void XtbReader::finish(Reading& r) {
     r.version = version_;
     r.method = method_;
+    if (!solvation_.empty()) r.solvent = solvation_ + (solvent_.empty() ? "" : "(" + solvent_ + ")");
     r.temperature = temperature_;
     r.atoms = table_.last;
     freqs_.into(r);
     fill_energies(r);
     r.scan = scan_;
-    if (scan_)
-        r.notes.push_back("relaxed scan: the summary box repeats the energy of the optimisation before the scan, "
-                          "not that of the last scan point");
-    if (unconverged_) {
-        r.ending = Ending::Unconverged;
-        r.ending_detail = "the geometry optimisation did not converge";
-    } else if (finished_) {
-        r.ending = Ending::Normal;
-    } else {
-        r.ending = Ending::Truncated;
-        r.ending_detail = "the file ends before xtb's \"finished run\" line (a crash, or a run still going)";
+    fill_notes(r);
+    if (path_) {
+        r.energy = {};
+        std::string why = "an xtb reaction path search (--path): its energies are the start structure's, not a path's";
+        for (std::string& m : r.missing) m = why;
+    } else if (finished_ && !energy_) {
+        r.missing[static_cast<std::size_t>(Kind::Electronic)] =
+            "xtb " + (version_.empty() ? std::string("(a version without an \"xtb version\" line)") : version_) +
+            " prints no summary box (\"| TOTAL ENERGY\"); its energies are not read";
     }
+    set_ending(r, finished_ ? Ending::Normal : Ending::Truncated,
+               unconverged_ ? "the geometry optimisation did not converge" : "", "",
+               "the file ends before xtb's \"finished run\" line (a crash, or a run still going)");
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ bool LineReader::next(std::string_view& line) {
         std::size_t text = len;
         if (text > 0 && start[text - 1] == '\r' && (nl != nullptr || text <= MAX_LINE + 1)) --text;
         cut_ = text > MAX_LINE;
+        unterminated_ = nl == nullptr && !cut_;
         if (cut_) {
             text = len = MAX_LINE;
             skipping_ = true;

@@ -177,6 +177,9 @@ public:
     bool next(std::string_view& line);
     // The line last returned was longer than MAX_LINE and has been cut.
     bool cut() const { return cut_; }
+    // The line last returned stops at the end of the file without its line
+    // end (a file cut off while it was written).
+    bool unterminated() const { return unterminated_; }
     // Bytes consumed so far.
     std::uint64_t consumed() const { return consumed_; }
 
@@ -186,7 +189,7 @@ private:
     std::string stream_, name_;
     std::unique_ptr<char[]> buf_;  // BUFFER bytes, not cleared
     std::size_t pos_ = 0, end_ = 0;
-    bool eof_ = false, skipping_ = false, cut_ = false;
+    bool eof_ = false, skipping_ = false, cut_ = false, unterminated_ = false;
     std::uint64_t consumed_ = 0;
 };
 

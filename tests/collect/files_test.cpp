@@ -9,6 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include <csignal>
+#include <thread>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -62,7 +65,7 @@ const FileCase FILES[] = {
      {"0.0349527236288"}, 78.114, -1, 0.0, nullptr, OK, false},
     {"fixtures/gaussian/g03_am1.log", "03 C.02", "AM1",
      {"0.172272018655"}, 104.152, -1, 0.0, nullptr, OK, false},
-    {"fixtures/gaussian/g09_pm6_zindo.log", "09 D.01", "ZINDO",
+    {"fixtures/gaussian/g09_pm6_zindo.log", "09 A.02", "ZINDO",
      {"-44.3917723007"}, 78.114, -1, 0.0, nullptr, OK, false},
     {"fixtures/gaussian/g09_opt_stopped.log", "09 D.01", "B3LYP/6-31G(d)",
      {"-76.4095122215"}, 18.015, -1, 0.0, nullptr, Ending::Unconverged, false},
@@ -73,6 +76,19 @@ const FileCase FILES[] = {
      27.026, 1, -1154.3313, "298.150", OK, false},
     {"fixtures/gaussian/g03_win_truncated.log", "03 B.04", "B3LYP/6-31G(d)",
      {"-76.4097243105"}, 18.015, -1, 0.0, nullptr, Ending::Truncated, false},
+    // a double hybrid: the total after the SCF part
+    {"fixtures/gaussian/g16_b2plypd3_smd.log", "16 C.01", "B2PLYPD3/def2TZVP",
+     {"-76.484834187"}, 18.015, -1, 0.0, nullptr, OK, false},
+    // composite schemes: the job's own totals, not those of the schemes it
+    // prints beside them, nor its HF or B3LYP step's thermochemistry
+    {"fixtures/gaussian/g09_g2.log", "09 D.01", "G2", {nullptr, "-76.332049", "-76.328269", "-76.349691"},
+     18.015, -1, 0.0, nullptr, OK, false},
+    {"fixtures/gaussian/g16_cbsqb3.log", "16 C.01", "CBS-QB3", {nullptr, "-76.380714", "-76.376934", "-76.398356"},
+     18.015, -1, 0.0, nullptr, OK, false},
+    // a frequency step after a scan: its values, with a warning
+    {"fixtures/gaussian/g16_scan_then_freq.log", "16 A.03", "HF/3-21G",
+     {"-75.5790338671", "-75.558082", "-75.554301", "-75.575732", "0.020952", "0.024733", "0.003302"},
+     18.015, 0, 0.0, "298.150", OK, false},
     // ORCA fixtures
     {"fixtures/orca/orca5_opt_freq.out", "5.0.3", "B3LYP/def2-SVP",
      {"-382.055108614160", "-381.87809248", "-381.86823509", "-381.91114546", "0.17701463", "0.18687202",
@@ -95,6 +111,12 @@ const FileCase FILES[] = {
      {}, 126.745, -1, 0.0, nullptr, Ending::ErrorTermination, false},
     {"fixtures/orca/orca6_scan.out", "6.0.0", "HF/6-31G(d)",
      {"-75.381662017708"}, 17.007, -1, 0.0, nullptr, OK, true},
+    // QM/QM2: the labelled total, not the QM region's energy before it
+    {"fixtures/orca/orca5_qmqm2.out", "5.0.4", "QM/QM2 B3LYP/def2-SVP",
+     {"-76.331495210072"}, 18.015, -1, 0.0, nullptr, OK, false},
+    // a double hybrid: FINAL SINGLE POINT ENERGY is its total
+    {"fixtures/orca/orca5_b2plyp_cpcm.out", "5.0.4", "B2PLYP/def2-TZVP",
+     {"-76.470581266524"}, 18.015, -1, 0.0, nullptr, OK, false},
     // xtb
     {"real/xtb/hcn_ohess.out", "6.5.1", "GFN2-xTB",
      {"-5.504066145899", "-5.487808341746", "-5.484332357669", "-5.507143060847", "0.016257804153",
@@ -112,6 +134,14 @@ const FileCase FILES[] = {
      {"-5.387376380240", "-5.377362826539", "-5.373585292459", "-5.398328565036", "0.010013553701",
       "0.013791087781", "-0.010952184796"},
      27.026, 1, -1434.45, "298.15", OK, false},
+    {"real/xtb/hcn_bent_hess.out", "6.5.1", "GFN2-xTB",
+     {"-5.501813206584", "-5.487640159984", "-5.483811162921", "-5.506986227585", "0.014173046600",
+      "0.018002043663", "-0.005173021001"},
+     27.026, 0, 0.0, "298.15", OK, false},
+    {"real/xtb/hcn_opt_cycles.out", "6.5.1", "GFN2-xTB", {"-5.503990987603"}, 27.026, -1, 0.0, nullptr,
+     Ending::Unconverged, false},
+    {"real/xtb/hcn_alpb.out", "6.5.1", "GFN2-xTB", {"-5.510876266181"}, 27.026, -1, 0.0, nullptr, OK, false},
+    {"real/xtb/hcn_path.out", "6.5.1", "GFN2-xTB", {}, 27.026, -1, 0.0, nullptr, OK, false},
     {"real/xtb/ch3br_ohess.out", "6.5.1", "GFN2-xTB",
      {"-7.745509001959", "-7.709314152529", "-7.705262932833", "-7.733174735848", "0.036194849430",
       "0.040246069126", "0.012334266111"},
@@ -135,6 +165,12 @@ const FileCase FILES[] = {
      18.015, 0, 0.0, "298.15", OK, false},
     {"real/psi4/hnc_optfail.out", "1.3.2", "HF/6-31G*", {"-92.85316393506763"}, 27.026, -1, 0.0, nullptr,
      Ending::Unconverged, false},
+    // the OCC module's DF-MP2 total, not the SCF energy before it
+    {"real/psi4/h2o_dfocc_mp2.out", "1.3.2", "MP2/6-31G*", {"-76.19894716249672"}, 18.015, -1, 0.0, nullptr, OK,
+     false},
+    // a failed optimisation caught by the script, then one that converges
+    {"real/psi4/hnc_opt_retry.out", "1.3.2", "HF/6-31G*", {"-92.85532819378805"}, 27.026, -1, 0.0, nullptr, OK,
+     false},
     // NWChem: zpe and enthalpy are E + correction, G is H - T*S (computed
     // in double precision, printed as the shortest text of the result).
     {"real/nwchem/hcn_optfreq.out", "7.0.2", "B3LYP/6-31G*",
@@ -153,6 +189,19 @@ const FileCase FILES[] = {
      OK, false},
     {"real/nwchem/hnc_optfail.out", "7.0.2", "B3LYP/6-31G*", {"-93.395904183800"}, 27.026, -1, 0.0, nullptr,
      Ending::Unconverged, false},
+    // finite-difference Hessian: the molecule's energy before the
+    // displaced geometries', and the thermochemistry built on it
+    {"real/nwchem/h2o_mp2_numfreq.out", "7.0.2", "MP2/sto-3g",
+     {"-74.998568775084", "-74.973459775084", "-74.969683775084", "-74.9910837324632", "0.025109", "0.028885",
+      "0.007485042620791315"},
+     18.015, 0, 0.0, "298.15", OK, false},
+    // Raman: energies along each normal mode after the thermochemistry
+    {"real/nwchem/h2o_raman.out", "7.0.2", "HF/sto-3g",
+     {"-74.963023129097", "-74.937294129097", "-74.933518129097", "-74.95491761134393", "0.025729", "0.029505",
+      "0.008105517753059947"},
+     18.015, 0, 0.0, "298.15", OK, false},
+    {"real/nwchem/hcn_cosmo.out", "7.0.2", "B3LYP/6-31G*", {"-93.431316880383"}, 27.026, -1, 0.0, nullptr, OK,
+     false},
 };
 
 double parse(const char* text) {
@@ -321,6 +370,10 @@ const RefusalCase REFUSALS[] = {
      "the thermochemistry is not for the final geometry (an energy evaluation follows it)"},
     {"real/psi4/hnc_optfail.out", Kind::Electronic, false, "the geometry optimisation did not converge"},
     {"real/nwchem/hnc_optfail.out", Kind::Electronic, false, "the geometry optimisation did not converge"},
+    {"real/xtb/hcn_opt_cycles.out", Kind::Electronic, false, "the geometry optimisation did not converge"},
+    {"real/xtb/hcn_path.out", Kind::Electronic, true, "an xtb reaction path search (--path)"},
+    {"fixtures/gaussian/g16_cbsqb3.log", Kind::Electronic, false, "a CBS-QB3 job prints no electronic energy"},
+    {"fixtures/gaussian/g09_g2.log", Kind::ZpeCorrection, false, "a G2 job prints its totals, not the corrections"},
 };
 
 TEST(Refusals, EachWithItsMessage) {
@@ -340,6 +393,9 @@ TEST(Warnings, FromTheFileItself) {
         {"fixtures/gaussian/g16_ts_hpmodes.log", "not a stationary point (the force test says NO)"},
         {"fixtures/orca/orca6_saddle.out",
          "2 imaginary frequencies (lowest -1201.44 cm-1): neither a minimum nor a transition state"},
+        {"real/xtb/hcn_bent_hess.out",
+         "not a stationary point (gradient norm 0.073182067075 Eh/bohr, no optimisation in this run)"},
+        {"fixtures/gaussian/g16_scan_then_freq.log", "an earlier job step is a scan"},
     };
     for (const auto& [path, warning] : cases) {
         collect::Entry e;
@@ -351,6 +407,25 @@ TEST(Warnings, FromTheFileItself) {
         for (const std::string& w : e.warnings) all += w + "\n";
         EXPECT_NE(all.find(warning), std::string::npos) << path << ": " << all;
     }
+}
+
+// The implicit solvent model each reader names; gas phase empty, also for
+// the SCRF=Check steps of a composite job in the gas phase.
+TEST(Solvent, NamedByEveryReader) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"fixtures/gaussian/g16_b2plypd3_smd.log", "SMD(water)"},
+        {"fixtures/gaussian/g16_cbsqb3.log", ""},
+        {"fixtures/gaussian/g16_opt_freq.log", ""},
+        {"fixtures/orca/orca5_b2plyp_cpcm.out", "CPCM(water)"},
+        {"fixtures/orca/orca5_opt_freq.out", ""},
+        {"real/xtb/hcn_alpb.out", "ALPB(water)"},
+        {"real/xtb/hcn_sp.out", ""},
+        {"real/nwchem/hcn_cosmo.out", "COSMO(water)"},
+        {"real/nwchem/hcn_scf.out", ""},
+        {"real/psi4/hcn_mp2.out", ""},
+    };
+    for (const auto& [path, solvent] : cases)
+        EXPECT_EQ(collect::read_output_file(DIR + "/" + path).solvent, solvent) << path;
 }
 
 // Reads a file held in memory.
@@ -394,6 +469,193 @@ TEST(Warnings, NoneForTheExtrapolatedOniomEnergy) {
     ASSERT_EQ(e.failure, "");
     EXPECT_EQ(e.value.text, "-749.305086117981");
     EXPECT_TRUE(e.warnings.empty());
+}
+
+// Lines of a Gaussian 09 file: a header, route, one water orientation.
+std::string gaussian_head(const std::string& version, const std::string& route) {
+    return " Entering Gaussian System, Link 0=g09\n Gaussian 09:  EM64L-G09Rev" + version +
+           " 11-Jun-2009\n ---------\n " + route +
+           "\n ---------\n"
+           "                         Standard orientation:\n"
+           " ---------------------------------------------------------------------\n"
+           " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
+           " Number     Number       Type             X           Y           Z\n"
+           " ---------------------------------------------------------------------\n"
+           "      1          8           0        0.000000    0.000000    0.117790\n"
+           "      2          1           0        0.000000    0.755453   -0.471161\n"
+           "      3          1           0        0.000000   -0.755453   -0.471161\n"
+           " ---------------------------------------------------------------------\n";
+}
+
+const std::string G_THERMO =
+    " Zero-point correction=                           0.021159 (Hartree/Particle)\n"
+    " Thermal correction to Enthalpy=                  0.024939\n"
+    " Thermal correction to Gibbs Free Energy=         0.003518\n"
+    " Sum of electronic and zero-point Energies=            -75.988603\n"
+    " Sum of electronic and thermal Enthalpies=             -75.984823\n"
+    " Sum of electronic and thermal Free Energies=          -76.006244\n";
+
+// A file's ending is its last run's: an appended run (or a Gaussian 09 A.02
+// job step, which begins with the banner and no "Proceeding" line) that
+// stops early leaves the file unfinished, whatever ended before it.
+TEST(Ending, TheLastRunDecides) {
+    const std::string g_first = gaussian_head("A.02", "#P HF/STO-3G Opt") +
+                                " SCF Done:  E(RHF) =  -74.9659011152     A.U. after    8 cycles\n"
+                                " Normal termination of Gaussian 09 at Thu Oct  2 14:11:09 2014.\n";
+    const std::string xtb_run = "   * xtb version 6.5.1 (unknown)\n"
+                                "         :: total energy              -5.502789455544 Eh    ::\n"
+                                "          | TOTAL ENERGY               -5.504066145896 Eh   |\n"
+                                " * finished run on 2026/12/13 at 18:41:32.418\n";
+    const std::string nw_banner = "              Northwest Computational Chemistry Package (NWChem) 7.0.2\n";
+    const std::string nw_run = nw_banner + "         Total SCF energy =    -74.964328768125\n Total times  cpu: 1.0s\n";
+    const struct {
+        const char* what;
+        std::string text;
+        Ending ending;
+    } cases[] = {
+        {"Gaussian, one job step", g_first, OK},
+        {"Gaussian A.02, second step cut off",
+         g_first + gaussian_head("A.02", "#P HF/STO-3G Freq Geom=Check") +
+             " SCF Done:  E(RHF) =  -74.9659011100     A.U. after    1 cycles\n",
+         Ending::Truncated},
+        {"Gaussian, second step after Proceeding, cut off",
+         g_first + " Link1:  Proceeding to internal job step number  2.\n ---------\n #P HF/STO-3G Freq\n ---------\n",
+         Ending::Truncated},
+        {"xtb, one run", xtb_run, OK},
+        {"xtb, an appended run cut off", xtb_run + "   * xtb version 6.5.1 (unknown)\n"
+                                                   "         :: total energy              -5.4 Eh    ::\n",
+         Ending::Truncated},
+        {"NWChem, one run", nw_run, OK},
+        {"NWChem, an appended restart cut off", nw_run + nw_banner + "         Total SCF energy =    -74.96\n",
+         Ending::Truncated},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_text(c.text).ending, c.ending) << c.what;
+}
+
+// A last line without its line end is a line the program was still
+// writing: its number may be cut ("-75.0" of "-75.0177604"), and
+// --allow-unfinished takes the last complete one.
+TEST(Ending, LastLineWithoutItsEndIsNotRead) {
+    std::string file = gaussian_head("D.01", "#P HF/STO-3G Opt") +
+                       " SCF Done:  E(RHF) =  -74.9659011152     A.U. after    8 cycles\n"
+                       " SCF Done:  E(RHF) =  -75.0";
+    collect::Reading r = read_text(file);
+    ASSERT_TRUE(r.value(Kind::Electronic));
+    EXPECT_EQ(r.value(Kind::Electronic)->text, "-74.9659011152");
+    EXPECT_EQ(r.ending, Ending::Truncated);
+}
+
+// Energies that are not the final one's: a Gaussian "Energy=" line without
+// NIter is no semi-empirical energy; a later energy makes the
+// thermochemistry before it stale (Gaussian, NWChem).
+TEST(FinalEnergy, LinesThatAreNotTheFinalGeometrys) {
+    collect::Reading g = read_text(gaussian_head("D.01", "#P HF/STO-3G SP") +
+                                   " SCF Done:  E(RHF) =  -74.9659011152     A.U. after    8 cycles\n"
+                                   " Energy=   0.500000000000\n"
+                                   " Normal termination of Gaussian 09 at Thu Oct  2 14:11:09 2014.\n");
+    ASSERT_TRUE(g.value(Kind::Electronic));
+    EXPECT_EQ(g.value(Kind::Electronic)->text, "-74.9659011152");
+    EXPECT_TRUE(g.notes.empty());
+
+    collect::Reading stale = read_text(gaussian_head("D.01", "#P HF/STO-3G Freq") +
+                                       " SCF Done:  E(RHF) =  -74.9659011152     A.U. after    8 cycles\n" + G_THERMO +
+                                       " SCF Done:  E(RHF) =  -74.9659011100     A.U. after    1 cycles\n"
+                                       " Normal termination of Gaussian 09 at Thu Oct  2 14:11:09 2014.\n");
+    EXPECT_FALSE(stale.value(Kind::Gibbs));
+    EXPECT_FALSE(stale.value(Kind::ZpeCorrection));
+
+    collect::Reading nw = read_text("              Northwest Computational Chemistry Package (NWChem) 7.0.2\n"
+                                    "         Total SCF energy =    -74.964328768125\n"
+                                    " Temperature                      =   298.15K\n"
+                                    " Zero-Point correction to Energy  =  15.756 kcal/mol  (  0.025109 au)\n"
+                                    " Thermal correction to Enthalpy   =  18.125 kcal/mol  (  0.028885 au)\n"
+                                    " Total Entropy                    =   45.040 cal/mol-K\n"
+                                    "         Total SCF energy =    -74.964300000000\n"
+                                    " Total times  cpu: 1.0s\n");
+    ASSERT_TRUE(nw.value(Kind::Electronic));
+    EXPECT_EQ(nw.value(Kind::Electronic)->text, "-74.964300000000");
+    EXPECT_FALSE(nw.value(Kind::Zpe));
+    EXPECT_FALSE(nw.value(Kind::Gibbs));
+}
+
+// Methods whose total the readers know from what the programs print but
+// no program here can make: each total, or a refusal naming the method.
+TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
+    collect::Reading dlpno = read_text("  Psi4: An Open-Source Ab Initio Electronic Structure Package\n"
+                                       "  @DF-RHF Final Energy:   -76.02141844515494\n"
+                                       "  @Total DLPNO-CCSD(T) Energy: -76.23845632145678\n"
+                                       "*** Psi4 exiting successfully. Buy a developer a beer!\n");
+    ASSERT_TRUE(dlpno.value(Kind::Electronic));
+    EXPECT_EQ(dlpno.value(Kind::Electronic)->text, "-76.23845632145678");
+
+    // Psi4's PCM (not in the Debian build): named from the input.
+    EXPECT_EQ(read_text("  Psi4: An Open-Source Ab Initio Electronic Structure Package\n"
+                        "  ==> Input File <==\n--------------------------------------------------------------------------\n"
+                        "set pcm true\npcm = {\n   Medium {\n   SolverType = IEFPCM\n   Solvent = Water\n   }\n}\n"
+                        "energy('scf')\n--------------------------------------------------------------------------\n")
+                  .solvent,
+              "IEFPCM(water)");
+
+    collect::Reading nw_xtb = read_text("              Northwest Computational Chemistry Package (NWChem) 7.2.2\n"
+                                        "  Total xTB energy =     -5.070544440000\n"
+                                        " Total times  cpu: 1.0s\n");
+    ASSERT_TRUE(nw_xtb.value(Kind::Electronic));
+    EXPECT_EQ(nw_xtb.value(Kind::Electronic)->text, "-5.070544440000");
+    EXPECT_EQ(nw_xtb.method, "xTB");
+
+    // A double hybrid whose total line is missing: its SCF part is no
+    // answer, also with --allow-unfinished.
+    collect::Reading dh = read_text(gaussian_head("D.01", "#P B2PLYP/def2TZVP SP") +
+                                    " SCF Done:  E(RB2PLYP) =  -76.3305123110     A.U. after   11 cycles\n");
+    EXPECT_FALSE(dh.value(Kind::Electronic));
+    EXPECT_NE(collect::refusal(dh, Kind::Electronic, true).find("the B2PLYP total"), std::string::npos);
+
+    // A composite job cut off before its totals: neither its MP2 part nor
+    // its HF step's thermochemistry.
+    collect::Reading g4 = read_text(gaussian_head("D.01", "#P G4") +
+                                    " SCF Done:  E(RHF) =  -76.0107465155     A.U. after   10 cycles\n" + G_THERMO +
+                                    " E2 =    -0.2641390511D+00 EUMP2 =    -0.76317348875D+02\n");
+    for (Kind k : {Kind::Electronic, Kind::Zpe, Kind::Gibbs}) {
+        EXPECT_FALSE(g4.value(k));
+        EXPECT_NE(collect::refusal(g4, k, true).find("G4"), std::string::npos) << collect::refusal(g4, k, true);
+    }
+
+    // An xtb run that finished without the summary box (early versions):
+    // refused by name, not read from its per-SCF boxes.
+    collect::Reading early = read_text("     |                           x T B                           |\n"
+                                       "         :: total energy              -5.502789455544 Eh    ::\n"
+                                       " * finished run on 2019/01/13 at 18:41:32.418\n");
+    EXPECT_FALSE(early.value(Kind::Electronic));
+    EXPECT_NE(collect::refusal(early, Kind::Electronic, true).find("prints no summary box"), std::string::npos);
+}
+
+// A stream without line ends (a device, a pipe) is read no further than the
+// search for the banner allows, not to its end that never comes.
+TEST(Banner, SearchEndsInsideALineWithoutEnd) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    constexpr std::size_t LIMIT = std::size_t{64} << 20;
+    std::size_t written = 0;
+    std::thread writer([&] {
+        std::string chunk(1 << 16, 'x');
+        while (written < LIMIT) {
+            ssize_t n = ::write(fds[1], chunk.data(), chunk.size());
+            if (n <= 0) break;
+            written += static_cast<std::size_t>(n);
+        }
+        ::close(fds[1]);
+    });
+    std::string why;
+    try {
+        collect::read_output(fds[0]);
+    } catch (const collect::ReadFailure& f) {
+        why = f.reason;
+    }
+    ::close(fds[0]);
+    writer.join();
+    EXPECT_NE(why.find("before any program banner"), std::string::npos) << why;
+    EXPECT_LT(written, LIMIT);
 }
 
 }  // namespace

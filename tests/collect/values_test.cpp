@@ -93,6 +93,15 @@ TEST(Elements, SymbolsInAnyCaseAndNothingElse) {
     for (int z = 1; z <= 118; ++z) EXPECT_EQ(collect::element_number(collect::element_symbol(z)), z);
 }
 
+// Atom labels as the geometry tables print them: the leading letters.
+TEST(Elements, FromAtomLabels) {
+    const std::pair<const char*, int> cases[] = {
+        {"C", 6}, {"Cl", 17}, {"C1", 6}, {"Cl2", 17}, {"H_a", 1}, {"BR", 35}, {"Q", 0}, {"Center", 0},
+        {"HOH", 0}, {"1", 0}, {"", 0}, {"Gh(C)", 0},
+    };
+    for (const auto& [label, z] : cases) EXPECT_EQ(collect::element_from_label(label), z) << label;
+}
+
 TEST(Elements, MassIsTheSumOfStandardAtomicWeights) {
     // IUPAC 2021 abridged: H 1.0080, C 12.011, N 14.007, O 15.999, Br 79.904,
     // Zr 91.222 (revised in 2021); Tc has no standard weight: 97.

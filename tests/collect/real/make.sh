@@ -14,6 +14,9 @@
 # and makes the script fail.
 set -euo pipefail
 
+# Threads for xtb and Psi4 (NWChem runs one); VOSTRELIN_THREADS=1 on a busy machine.
+threads=${VOSTRELIN_THREADS:-2}
+
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 scratch_root=/tmp/vostrelin-collect-real
 
@@ -41,6 +44,15 @@ jobs=(
     "nwchem h2o_ccsdt        ok   h2o_ccsdt.nw            |"
     "nwchem h2o_tce_ccsdt    ok   h2o_tce_ccsdt.nw        |"
     "nwchem hnc_optfail      fail hnc_optfail.nw          |"
+    "xtb    hcn_bent_hess    ok   hcn_bent.xyz            | --hess"
+    "xtb    hcn_opt_cycles   ok   hcn_bent.xyz            | --opt --cycles 3"
+    "xtb    hcn_alpb         ok   hcn_opt.xyz             | --alpb water"
+    "xtb    hcn_path         ok   hcn.xyz hnc.xyz nosym.inp | --path hnc.xyz --input nosym.inp"
+    "psi4   h2o_dfocc_mp2    ok   h2o_dfocc_mp2.in        |"
+    "psi4   hnc_opt_retry    ok   hnc_opt_retry.in        |"
+    "nwchem h2o_mp2_numfreq  ok   h2o_mp2_numfreq.nw      |"
+    "nwchem hcn_cosmo        ok   hcn_cosmo.nw            |"
+    "nwchem h2o_raman        ok   h2o_raman.nw            |"
 )
 
 die() { echo "make.sh: $*" >&2; exit 2; }
@@ -62,12 +74,12 @@ run_job() {
     # shellcheck disable=SC2086  # extra arguments are split on purpose
     case $program in
     xtb)
-        (cd "$dir" && OMP_NUM_THREADS=2 OMP_STACKSIZE=1G \
+        (cd "$dir" && OMP_NUM_THREADS=$threads OMP_STACKSIZE=1G \
             xtb "$main" $args >"$name.out" 2>"$name.err") || status=$?
         ;;
     psi4)
-        (cd "$dir" && PSI_SCRATCH=$dir OMP_NUM_THREADS=2 \
-            psi4 -n 2 "$main" "$name.out" >"$name.log" 2>"$name.err") || status=$?
+        (cd "$dir" && PSI_SCRATCH=$dir OMP_NUM_THREADS=$threads \
+            psi4 -n "$threads" "$main" "$name.out" >"$name.log" 2>"$name.err") || status=$?
         ;;
     nwchem)
         grep -qx "scratch_dir $dir" "$dir/$main" ||
