@@ -96,7 +96,6 @@ struct Reading {
     std::string basis;       // empty when the file names none
     std::string solvent;  // implicit solvent model as the file names it ("SMD(water)", "CPCM", "ALPB(water)"); empty: gas phase
     std::string opt_method;  // of the optimisation, when it differs
-    std::string solvent;  // implicit solvent model as the file names it ("SMD(water)", "CPCM", "ALPB(water)"); empty: gas phase
     std::optional<Decimal> temperature;  // kelvin, of the thermochemistry
     std::array<std::optional<Decimal>, KIND_COUNT> energy;
     std::array<std::string, KIND_COUNT> missing;

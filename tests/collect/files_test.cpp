@@ -255,6 +255,7 @@ const std::pair<const char*, const char*> UNFINISHED[] = {
     {"real/xtb/hcn_scan.out", "a scan has no single right energy"},
     {"real/psi4/hnc_optfail.out", "the geometry optimisation did not converge"},
     {"real/nwchem/hnc_optfail.out", "the geometry optimisation did not converge"},
+    {"real/xtb/hcn_opt_cycles.out", "the geometry optimisation did not converge"},
 };
 
 const char* unfinished_reason(const std::string& path) {
