@@ -179,6 +179,11 @@ std::string png(RsvgHandle* handle, Size size, double dpi) {
 
 }  // namespace
 
+std::string library_versions() {
+    return "librsvg " + std::to_string(rsvg_major_version) + "." + std::to_string(rsvg_minor_version) + "." +
+           std::to_string(rsvg_micro_version) + ", cairo " + cairo_version_string();
+}
+
 std::string from_svg(std::string_view svg, Format format, double dpi) {
     if (format == Format::Svg) throw Failure("an SVG picture is its own text, not a rendering");
     Size size;

@@ -35,6 +35,8 @@ bool format_from_path(std::string_view path, Format& format);
 bool format_from_word(std::string_view word, Format& format);
 // The extension of the format's files, with its dot: ".svg", ".pdf", ".png".
 std::string_view extension(Format format);
+// The rendering libraries in use, for --version: "librsvg 2.54.7, cairo 1.16.0".
+std::string library_versions();
 // Renders the program's own SVG text as PDF or PNG bytes (PNG at `dpi`,
 // MIN_DPI to MAX_DPI, the SVG's size taken in CSS px at 96 per inch, each
 // side rounded up to whole pixels; the PDF page is the SVG's size at 72
