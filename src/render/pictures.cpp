@@ -192,3 +192,20 @@ std::string from_svg(std::string_view svg, Format format, double dpi) {
 }
 
 }  // namespace render
+
+// Builds with the address sanitizer check for leaks at exit. fontconfig,
+// which librsvg finds its fonts through, keeps its configuration and font
+// patterns for the life of the process, and the leak checker reports them;
+// they are none of this program's.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RENDER_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define RENDER_LEAK_CHECKED 1
+#endif
+#ifdef RENDER_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
