@@ -20,7 +20,9 @@ constexpr const char* USAGE =
     "                   or with the extension --format names); -o - writes it\n"
     "                   to standard output (SVG unless --format says otherwise)\n"
     "  --format F       svg, pdf or png, whatever the picture's name says\n"
-    "  --dpi N          pixels per inch of a PNG picture, 10 to 2400 (default 300)\n"    "  --unit TEXT      label of the energy axis (default \"Relative energy\")\n"
+    "  --dpi N          pixels per inch of a PNG picture, a whole number from 10\n"
+    "                   to 2400 (default 300)\n"
+    "  --unit TEXT      label of the energy axis (default \"Relative energy\")\n"
     "  --title TEXT     title above the picture\n"
     "  --width PX       picture width (default 321: 85 mm at 96 px per inch)\n"
     "  --height PX      picture height (default 240)\n"
@@ -151,6 +153,7 @@ Settings parse(std::span<const std::string> args) {
     }
     if (s.help || s.version) return s;
     if (s.input.empty()) throw UsageError("no diagram file given");
+    if (s.dpi && *s.dpi != std::floor(*s.dpi)) throw UsageError("--dpi takes a whole number, not " + num_text(*s.dpi));
     if (s.options.ymin && s.options.ymax && !(*s.options.ymin < *s.options.ymax))
         throw UsageError("--ymin must be below --ymax");
     if (!s.output) s.output = textio::FILEEXTENSION(s.input, render::extension(s.format.value_or(render::Format::Svg)));

@@ -210,6 +210,7 @@ TEST_F(Program, PictureThatCannotBeMadeLeavesNoFile) {
          "Vostrelin-plot: the picture \"picture\" has no extension .svg, .pdf or .png; name it so or give --format"},
         {{"--format", "gif", "d.lvo"}, 2, "Vostrelin-plot: --format takes svg, pdf or png, not \"gif\""},
         {{"--dpi", "0", "-o", "p.png", "d.lvo"}, 2, "Vostrelin-plot: --dpi takes a number from 10 to 2400, not \"0\""},
+        {{"--dpi", "150.5", "-o", "p.png", "d.lvo"}, 2, "Vostrelin-plot: --dpi takes a whole number, not 150.5"},
         {{"--dpi", "3000", "-o", "p.png", "d.lvo"}, 2,
          "Vostrelin-plot: --dpi takes a number from 10 to 2400, not \"3000\""},
         {{"-o", "nodir/p.png", "d.lvo"}, 29,
