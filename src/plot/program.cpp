@@ -57,6 +57,9 @@ struct Settings {
 constexpr std::string_view STANDARD_OUTPUT = "-";
 constexpr const char* STANDARD_OUTPUT_FILE = "/dev/stdout";
 constexpr double DEFAULT_DPI = 300.0;
+// 200 inches in px: readers that follow PDF's implementation limits show no
+// larger page.
+constexpr double MAX_PDF_PAGE = 200 * 96;
 
 render::Format format_word(const std::string& word) {
     render::Format f = render::Format::Svg;
@@ -238,6 +241,9 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
         for (const std::string& w : d.warnings) err << "Vostrelin-plot: warning: " << w << "\n";
         Layout l = layout(d.records, s.options);
         for (const std::string& w : l.warnings) err << "Vostrelin-plot: warning: " << w << "\n";
+        if (*s.format == render::Format::Pdf && std::max(l.width, l.height) > MAX_PDF_PAGE)
+            err << "Vostrelin-plot: warning: the PDF page is " << num_text(std::round(l.width * 0.75)) << " x "
+                << num_text(std::round(l.height * 0.75)) << " pt; some PDF readers show no page beyond 14400 pt\n";
         write_picture(write_svg(l), s, picture);
         return 0;
     } catch (const textio::FileError& e) {

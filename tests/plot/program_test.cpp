@@ -187,6 +187,9 @@ TEST_F(Program, FormatByExtensionOrOption) {
         {{"--format", "svg", "-o", "picture", "d.lvo"}, "picture", "svg", ""},
         {{"--dpi", "600", "-o", "q.pdf", "d.lvo"}, "q.pdf", "pdf",
          "Vostrelin-plot: warning: --dpi applies to PNG pictures only\n"},
+        {{"--width", "19200", "-o", "inch200.pdf", "d.lvo"}, "inch200.pdf", "pdf", ""},
+        {{"--width", "20000", "-o", "wide.pdf", "d.lvo"}, "wide.pdf", "pdf",
+         "Vostrelin-plot: warning: the PDF page is 15000 x 180 pt; some PDF readers show no page beyond 14400 pt\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.args), 0) << c.file;
