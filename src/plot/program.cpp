@@ -1,4 +1,6 @@
 // The picture program: arguments, the diagram file, the picture file.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -124,13 +126,24 @@ void take_option(Settings& s, std::span<const std::string> args, std::size_t& i)
     throw UsageError("unknown option " + arg);
 }
 
+// "SVG", "PDF", "PNG".
+std::string format_name(render::Format format) {
+    std::string name(render::extension(format).substr(1));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
 // The picture's format: --format, else the name's extension; standard
-// output takes SVG unless --format says otherwise.
+// output takes SVG unless --format says otherwise, and no PDF or PNG when
+// it is a terminal.
 void choose_format(Settings& s) {
     render::Format named = render::Format::Svg;
     bool has_name = render::format_from_path(*s.output, named);
     if (*s.output == STANDARD_OUTPUT) {
         if (!s.format) s.format = render::Format::Svg;
+        if (*s.format != render::Format::Svg && ::isatty(STDOUT_FILENO))
+            throw UsageError("standard output is a terminal; send the " + format_name(*s.format) +
+                             " picture to a file or a pipe");
     } else if (!s.format && !has_name) {
         throw UsageError("the picture \"" + *s.output +
                          "\" has no extension .svg, .pdf or .png; name it so or give --format");
@@ -173,13 +186,6 @@ Diagram drawable_diagram(const std::string& name) {
     bool any = std::any_of(d.records.begin(), d.records.end(), [](const Record& r) { return r.drawable; });
     if (!any) throw ReadError("none of its " + std::to_string(d.records.size()) + " records can be drawn");
     return d;
-}
-
-// "SVG", "PDF", "PNG".
-std::string format_name(render::Format format) {
-    std::string name(render::extension(format).substr(1));
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
 }
 
 // Warnings on options that have no effect or a surprising one.

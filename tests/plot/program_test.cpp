@@ -3,9 +3,12 @@
 // files that hold no records.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +232,34 @@ TEST_F(Program, PictureThatCannotBeMadeLeavesNoFile) {
     }
     EXPECT_EQ(contents("old.png"), "old picture");
     EXPECT_EQ(files(), (std::vector<std::string>{"d.lvo", "old.png"}));
+}
+
+// Standard output on a terminal takes no PDF or PNG bytes.
+TEST_F(Program, NoPictureBytesOnATerminal) {
+    int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    // Never blocking: were the bytes written after all, the run would fail, not hang.
+    int screen = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(screen, 0);
+    std::fflush(stdout);
+    int saved = ::dup(STDOUT_FILENO);
+    ::dup2(screen, STDOUT_FILENO);
+    int png = run({"--format", "png", "-o", "-", "d.lvo"});
+    std::string png_err = err_.str();
+    int pdf = run({"--format", "pdf", "-o", "-", "d.lvo"});
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(screen);
+    ::close(terminal);
+    EXPECT_EQ(png, 2);
+    EXPECT_EQ(png_err.substr(0, png_err.find('\n')),
+              "Vostrelin-plot: standard output is a terminal; send the PNG picture to a file or a pipe");
+    EXPECT_EQ(pdf, 2);
+    EXPECT_EQ(err_.str().substr(0, err_.str().find('\n')),
+              "Vostrelin-plot: standard output is a terminal; send the PDF picture to a file or a pipe");
+    EXPECT_EQ(files(), std::vector<std::string>{"d.lvo"});
 }
 
 TEST_F(Program, VersionNamesTheRenderingLibraries) {
