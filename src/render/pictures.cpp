@@ -4,9 +4,9 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <librsvg/rsvg.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -61,10 +61,11 @@ void check(cairo_status_t status, std::string_view what) {
     if (status != CAIRO_STATUS_SUCCESS) throw Failure(std::string(what) + ": " + cairo_status_to_string(status));
 }
 
+// The shortest text that reads back as v: 300, 0.5, 125000.
 std::string number(double v) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", v);
-    return buf;
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
 }
 
 // The parsed picture and its size; throws Failure for text that is no SVG
