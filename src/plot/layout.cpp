@@ -593,42 +593,115 @@ Text make_text(std::string text, Point at, double size, Anchor anchor, Role role
 }
 
 // One line of a group's texts at `baseline`, centred on its column.
-void add_line(Layout& out, const Line& line, const Profile& p, const std::vector<int>& bar_of, double x,
-              double baseline) {
-    double font = out.font_size;
+void add_line(std::vector<Text>& texts, std::vector<Ring>& rings, const Line& line, const Profile& p,
+              const std::vector<int>& bar_of, double x, double baseline, double font) {
     const Level& l = p.levels[static_cast<std::size_t>(line.level)];
     int bar = bar_of[static_cast<std::size_t>(line.level)];
     if (!line.energy) {
         Text t = make_text(l.label[line.part], {x, baseline}, font, Anchor::Middle, Role::Label);
         t.colour = l.colour;
         t.bar = bar;
-        out.texts.push_back(std::move(t));
+        texts.push_back(std::move(t));
         return;
     }
     double ring = l.unbalanced ? (RING_GAP + 2 * RING) * font : 0.0;
     Text t = make_text(l.energy, {x - ring / 2, baseline}, font, Anchor::Middle, Role::Energy);
     t.bar = bar;
-    if (l.unbalanced) out.rings.push_back({{t.box.right + (RING_GAP + RING) * font, baseline - 0.3 * font}, RING * font});
-    out.texts.push_back(std::move(t));
+    if (l.unbalanced) rings.push_back({{t.box.right + (RING_GAP + RING) * font, baseline - 0.3 * font}, RING * font});
+    texts.push_back(std::move(t));
 }
 
-// The bars of a column and the texts of its groups.
-void add_column(Layout& out, const Column& c, const std::vector<Group>& groups, const Profile& p,
-                bool labels_below, std::vector<int>& bar_of) {
-    double font = out.font_size, half = out.bar_length / 2;
+// The bars of a column.
+void add_bars(Layout& out, const Column& c, const Profile& p, std::vector<int>& bar_of) {
+    double half = out.bar_length / 2;
     for (int index : c.levels) {
         const Level& l = p.levels[static_cast<std::size_t>(index)];
         bar_of[static_cast<std::size_t>(index)] = static_cast<int>(out.bars.size());
-        out.bars.push_back({c.x - half, c.x + half, l.y, BAR * font, l.colour, l.edge, l.unbalanced, l.record->line});
+        out.bars.push_back({c.x - half, c.x + half, l.y, BAR * out.font_size, l.colour, l.edge, l.unbalanced, l.record->line});
     }
-    for (const Group& g : groups) {
-        double top = p.levels[static_cast<std::size_t>(c.levels[g.first])].y;
-        double bottom = p.levels[static_cast<std::size_t>(c.levels[g.last])].y;
+}
+
+// True when the segment from p to q passes through the inside of the box.
+bool crosses(Point p, Point q, const Box& b) {
+    double t0 = 0, t1 = 1, dx = q.x - p.x, dy = q.y - p.y;
+    const double ps[] = {-dx, dx, -dy, dy};
+    const double qs[] = {p.x - b.left, b.right - p.x, p.y - b.top, b.bottom - p.y};
+    for (int i = 0; i < 4; ++i) {
+        if (ps[i] == 0) {
+            if (qs[i] <= 0) return false;
+            continue;
+        }
+        double t = qs[i] / ps[i];
+        if (ps[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    return t0 < t1;
+}
+
+// The texts of one group set out above its top bar and below its bottom bar.
+struct SetOut {
+    std::vector<Text> texts;
+    std::vector<Ring> rings;
+    double top = HUGE_VAL, bottom = -HUGE_VAL;
+};
+
+SetOut set_out(const std::vector<Line>& above, const std::vector<Line>& below, double top, double bottom,
+               const Profile& p, const std::vector<int>& bar_of, double x, double font) {
+    SetOut out;
+    double baseline = top - (BAR / 2 + PAD + DESCENT) * font - std::max(0.0, above.size() - 1.0) * LINE * font;
+    for (const Line& line : above) add_line(out.texts, out.rings, line, p, bar_of, x, baseline, font), baseline += LINE * font;
+    baseline = bottom + (BAR / 2 + PAD + ASCENT) * font;
+    for (const Line& line : below) add_line(out.texts, out.rings, line, p, bar_of, x, baseline, font), baseline += LINE * font;
+    for (const Text& t : out.texts) out.top = std::min(out.top, t.box.top), out.bottom = std::max(out.bottom, t.box.bottom);
+    return out;
+}
+
+// A column crossed by more lines than this keeps every level's first
+// arrangement: looking for another costs lines times levels.
+constexpr std::size_t MOST_PASSING = 64;
+
+// The texts of a column's groups. A level alone whose texts a line passing
+// the column would cross takes the first arrangement no line crosses that
+// keeps within its room: label and energy swapped, both above, both below.
+void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, const Profile& p, bool labels_below,
+               const std::vector<int>& bar_of, const Frame& f) {
+    double font = out.font_size, half = out.bar_length / 2;
+    std::vector<const Connector*> passing;
+    for (const Connector& k : out.connectors)
+        if (k.points[0].x < c.x - half && k.points[1].x > c.x + half) passing.push_back(&k);
+    auto crossed = [&](const SetOut& s) {
+        for (const Connector* k : passing)
+            for (const Text& t : s.texts)
+                if (crosses(k->points[0], k->points[1], t.box)) return true;
+        return false;
+    };
+    double previous_bottom = f.room_top;  // of the texts and bars set out so far
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const Group& g = groups[i];
+        const Level& top = p.levels[static_cast<std::size_t>(c.levels[g.first])];
+        const Level& bottom = p.levels[static_cast<std::size_t>(c.levels[g.last])];
         auto [above, below] = group_lines(g, c, p, labels_below);
-        double baseline = top - (BAR / 2 + PAD + DESCENT) * font - std::max(0.0, g.above - 1.0) * LINE * font;
-        for (const Line& line : above) add_line(out, line, p, bar_of, c.x, baseline), baseline += LINE * font;
-        baseline = bottom + (BAR / 2 + PAD + ASCENT) * font;
-        for (const Line& line : below) add_line(out, line, p, bar_of, c.x, baseline), baseline += LINE * font;
+        SetOut chosen = set_out(above, below, top.y, bottom.y, p, bar_of, c.x, font);
+        if (g.first == g.last && top.edge == 0 && !passing.empty() && passing.size() <= MOST_PASSING && crossed(chosen)) {
+            double room_top = i > 0 ? previous_bottom + STACK_GAP * font : f.room_top;
+            double room_bottom = i + 1 < groups.size() ? groups[i + 1].top - STACK_GAP * font : f.room_bottom;
+            std::vector<Line> label, energy{{c.levels[g.first], true, 0}};
+            for (std::size_t k = 0; k < top.label.size(); ++k) label.push_back({c.levels[g.first], false, k});
+            std::vector<Line> both = label;
+            both.insert(both.end(), energy.begin(), energy.end());
+            const std::pair<std::vector<Line>, std::vector<Line>> others[] = {
+                {below, above}, {both, {}}, {{}, both}};
+            for (const auto& [up, down] : others) {
+                SetOut s = set_out(up, down, top.y, top.y, p, bar_of, c.x, font);
+                if (s.top >= room_top && s.bottom <= room_bottom && !crossed(s)) {
+                    chosen = std::move(s);
+                    break;
+                }
+            }
+        }
+        previous_bottom = std::max(chosen.bottom, bottom.y + BAR / 2 * font);
+        for (Text& t : chosen.texts) out.texts.push_back(std::move(t));
+        for (const Ring& r : chosen.rings) out.rings.push_back(r);
     }
 }
 
@@ -917,8 +990,9 @@ Layout layout(std::span<const Record> records, const Options& given) {
 
     // The parts.
     std::vector<int> bar_of(p.levels.size(), -1);
-    for (std::size_t c = 0; c < columns.size(); ++c) add_column(out, columns[c], groups[c], p, o.labels_below, bar_of);
+    for (const Column& c : columns) add_bars(out, c, p, bar_of);
     add_connectors(out, p, bar_of, f);
+    for (std::size_t c = 0; c < columns.size(); ++c) add_texts(out, columns[c], groups[c], p, o.labels_below, bar_of, f);
     add_axis(out, f, scale, fit.left - 0.6 * fit.font, rows.high, rows.low);
     add_axis_title(out, o, f);
     add_gap_marks(out, columns, f);

@@ -549,6 +549,63 @@ TEST(Layout, NoLegendWithoutNames) {
     }
 }
 
+// Every drawn part of the SVG carries one of the documented classes, and a
+// picture with an outlier, a title, named pathways and a compressed gap
+// shows them all.
+TEST(Svg, EveryDrawnPartCarriesAClass) {
+    std::string text = std::string(SHARED_PRODUCT) + "X 1000.0    3244.0  \"forgotten\"     gray\r\n" +
+                       " *** ERROR! Mass defect\r\n" + "R    1.0       0.0  \"A\"     black\r\nP  900.0      -1.0  \"far\"\r\n";
+    plot::Diagram d = plot::read_diagram(text);
+    plot::Options o;
+    o.title = "T";
+    const std::set<std::string> classes = {"level", "connector", "label", "energy", "tick",
+                                           "axis",  "break",     "legend", "title"};
+    std::set<std::string> seen;
+    std::string group;  // the class of the group being read: its lines take it
+    for (const std::string& line : plot::write_svg(plot::layout(d.records, o))) {
+        if (line == "</g>") {
+            group.clear();
+            continue;
+        }
+        bool drawn = false;
+        for (const char* tag : {"<line", "<path", "<circle", "<text", "<polyline", "<g "})
+            drawn = drawn || line.rfind(tag, 0) == 0;
+        if (!drawn) continue;
+        std::size_t at = line.find("class=\"");
+        if (at == std::string::npos && !group.empty() && line.rfind("<g ", 0) != 0) continue;
+        ASSERT_NE(at, std::string::npos) << line;
+        std::string name = line.substr(at + 7, line.find('"', at + 7) - at - 7);
+        EXPECT_TRUE(classes.count(name)) << line;
+        seen.insert(name);
+        if (line.rfind("<g ", 0) == 0) group = name;
+    }
+    EXPECT_EQ(seen, classes);
+}
+
+// A straight line that skips a column passes that column's level: the
+// level's texts move to a side the line leaves free.
+TEST(Layout, TextsMoveOutOfTheWayOfALinePassingTheirColumn) {
+    // Int at every height where the line does not cross its bar: no text crossed,
+    // and some levels with their texts set out otherwise than label above.
+    int moved = 0, tried = 0;
+    for (double energy = -10; energy <= 50; energy += 0.5) {
+        std::vector<Record> r = {level(1, 0, "R", 1), level(3, 40, "TS", 2), level(1, 0, "R", 3),
+                                 level(2, energy, "Intermediate complex", 4), level(3, 40, "TS", 5)};
+        Layout l = plot::layout(r, {});
+        const plot::Bar& bar = bar_of(l, 4);
+        const plot::Connector& line = l.connectors[0];  // R to TS
+        Box wide = bar.box();
+        wide.top -= 2, wide.bottom += 2;
+        if (crosses(line.points[0], line.points[1], wide)) continue;
+        ++tried;
+        EXPECT_EQ(check_properties(l, r, true), "") << energy;
+        bool label_above = text_of(l, "Intermediate").box.bottom < bar.y, energy_above = text_of(l, plot::minus_sign(r[3].energy_text)).box.bottom < bar.y;
+        moved += !(label_above && !energy_above);  // not label above and energy below
+    }
+    EXPECT_GT(tried, 60);
+    EXPECT_GT(moved, 4);
+}
+
 // ------------------------------------------------------------ typography
 
 TEST(Layout, MinusSignsQuotesAndTheAxisTitle) {
