@@ -364,7 +364,7 @@ std::vector<Column> make_columns(Profile& p) {
 // A size in whole pixels and millimetres, for messages.
 std::string size_text(double px) {
     char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::ceil(px), std::chars_format::fixed, 0);
+    auto res = std::to_chars(buf, buf + sizeof buf, std::round(px), std::chars_format::fixed, 0);
     std::string out(buf, res.ptr);
     res = std::to_chars(buf, buf + sizeof buf, std::round(px / PX_PER_MM), std::chars_format::fixed, 0);
     return out + " px (" + std::string(buf, res.ptr) + " mm)";
