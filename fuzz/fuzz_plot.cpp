@@ -22,7 +22,7 @@ plot::Options options_from(std::uint8_t b) {
     if (b & 4) o.ymin = -5.0, o.ymax = 20.0;
     o.font_size = 4.0 + ((b >> 3) & 7) * 3.0;
     if (b & 64) o.width = 60, o.height = 60;
-    if (b & 128) o.unit = "";
+    if (b & 128) o.unit = "", o.quantity = "";
     return o;
 }
 
@@ -39,7 +39,7 @@ bool all_finite(const plot::Layout& l) {
     for (const plot::Connector& c : l.connectors)
         for (const plot::Point& p : c.points)
             if (!finite(p.x) || !finite(p.y)) return false;
-    for (const auto* segments : {&l.axis, &l.breaks})
+    for (const auto* segments : {&l.axis, &l.breaks, &l.tick_marks})
         for (const plot::Segment& s : *segments)
             if (!finite(s.a.x) || !finite(s.a.y) || !finite(s.b.x) || !finite(s.b.y)) return false;
     return true;

@@ -1,10 +1,10 @@
-// The layout of a picture: levels from records, the energy scale, columns
-// and side-by-side slots, texts, connectors and the axis, as data.
+// The layout of a picture: levels and pathways from records, the energy
+// scale, columns with bars of one length, texts fitted to the bars, straight
+// connectors, the axis and the legend, as data.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
-#include <queue>
 #include <set>
 #include <tuple>
 
@@ -16,22 +16,26 @@ namespace {
 
 // Sizes in units of the font size.
 constexpr double BAR = 0.3;          // thickness of a bar
-constexpr double PAD = 0.2;          // between a bar and its texts
+constexpr double PAD = 0.25;         // between a bar and its texts
 constexpr double ASCENT = 0.8, DESCENT = 0.25;
-constexpr double STACK_GAP = 0.5;    // between the texts of levels above each other
-constexpr double SLOT_GAP = 1.0;     // between levels side by side
-constexpr double TEXT_MARGIN = 0.3;  // between a text and the ends of its bar
-constexpr double MIN_BAR = 3.0;
-constexpr double MIN_LINK = 1.5;     // the shortest line between two columns
+constexpr double LINE = 1.1;         // from one baseline of a stack of texts to the next
+constexpr double STACK_GAP = 0.3;    // between the texts of levels above each other
+constexpr double TEXT_MARGIN = 0.1;  // between a text and the ends of its bar
+constexpr double MIN_LINK = 1.5;     // the least width of a connector between neighbouring columns
+constexpr double MAX_BAR = 10.0;     // the longest bar
 constexpr double RING = 0.3, RING_GAP = 0.3;
 constexpr double MARGIN = 0.8, TITLE = 1.2, TICK = 0.4, BREAK_GAP = 1.2;
 constexpr double TICK_SPACING = 2.5;  // the least distance between tick labels
+constexpr double SAMPLE = 2.0;        // the legend's sample of a pathway's line
+constexpr double ENTRY_GAP = 1.2;     // between the legend's entries in one row
+// A bar takes this share of the distance between neighbouring columns.
+constexpr double BAR_SHARE = 0.7;
 // Gaps between positions up to this many columns are drawn as written;
 // wider ones are drawn COMPRESSED_GAP columns wide and marked.
 constexpr double KEPT_GAP = 3.0, COMPRESSED_GAP = 2.0;
-const std::string LEGEND = "not stoichiometrically equivalent to the base system";
+const std::string RING_LEGEND = "not stoichiometrically equivalent to the base system";
 
-// ------------------------------------------------------------------ levels
+// ------------------------------------------------------ levels and pathways
 
 struct Level {
     const Record* record = nullptr;  // the first record of the level
@@ -39,17 +43,20 @@ struct Level {
     bool unbalanced = false;
     int edge = 0;  // +1 above the axis range, -1 below it
     double y = 0.0;
-    int column = 0, slot = 0;
+    int column = 0;
+    std::vector<std::string> label;  // the label's lines as shown
+    std::string energy;              // the energy as shown
 };
 
 struct Link {
-    int from, to;
-    std::string colour;
+    int from, to, pathway;
 };
 
 struct Profile {
     std::vector<Level> levels;
     std::vector<Link> links;
+    std::vector<Pathway> pathways;
+    std::vector<std::vector<int>> passes;  // the levels of each pathway
 };
 
 std::string colour_of(const Record& r, std::vector<std::string>& warnings) {
@@ -59,9 +66,28 @@ std::string colour_of(const Record& r, std::vector<std::string>& warnings) {
     return "black";
 }
 
+// A pathway's colour: that of its first level no other pathway passes that
+// is not black, else of its first level that is not black, else black.
+void colour_pathways(Profile& p) {
+    std::vector<int> users(p.levels.size(), 0);
+    for (const std::vector<int>& pass : p.passes)
+        for (int l : pass) ++users[static_cast<std::size_t>(l)];
+    for (std::size_t i = 0; i < p.pathways.size(); ++i) {
+        std::string own, any;
+        for (int l : p.passes[i]) {
+            const std::string& c = p.levels[static_cast<std::size_t>(l)].colour;
+            if (c == "black") continue;
+            if (any.empty()) any = c;
+            if (own.empty() && users[static_cast<std::size_t>(l)] == 1) own = c;
+        }
+        p.pathways[i].colour = !own.empty() ? own : !any.empty() ? any : "black";
+    }
+}
+
 // Records with the same position, energy text and label are one level; a
 // pathway goes on from one drawable record to the next while the position
-// grows, and every pathway through a level links to that one level.
+// grows, and every pathway through a level links to that one level. A
+// pathway's name is the comment just before its first record.
 Profile profile(std::span<const Record> records, std::vector<std::string>& warnings) {
     Profile p;
     std::map<std::tuple<double, std::string_view, std::string_view>, int> index;
@@ -73,39 +99,56 @@ Profile profile(std::span<const Record> records, std::vector<std::string>& warni
             previous = nullptr;
             continue;
         }
-        std::string colour = colour_of(r, warnings);
+        bool starts = !previous || !(r.position > previous->position);
+        if (starts) {
+            p.pathways.push_back({r.comment, ""});
+            p.passes.emplace_back();
+        }
+        int path = static_cast<int>(p.pathways.size()) - 1;
         auto [it, added] = index.try_emplace({r.position, r.energy_text, r.label}, static_cast<int>(p.levels.size()));
-        if (added) p.levels.push_back({&r, colour});
+        if (added) {
+            Level l;
+            l.record = &r;
+            l.colour = colour_of(r, warnings);
+            l.energy = minus_sign(r.energy_text);
+            p.levels.push_back(std::move(l));
+        }
         p.levels[static_cast<std::size_t>(it->second)].unbalanced |= r.unbalanced;
-        if (previous && r.position > previous->position && linked.insert({previous_level, it->second}).second)
-            p.links.push_back({previous_level, it->second, colour});
+        p.passes.back().push_back(it->second);
+        if (!starts && linked.insert({previous_level, it->second}).second)
+            p.links.push_back({previous_level, it->second, path});
         previous = &r;
         previous_level = it->second;
     }
+    colour_pathways(p);
     return p;
-}
-
-double quantile(const std::vector<double>& sorted, double q) {
-    double h = q * static_cast<double>(sorted.size() - 1);
-    auto i = static_cast<std::size_t>(h);
-    if (i + 1 >= sorted.size()) return sorted.back();
-    return sorted[i] + (h - static_cast<double>(i)) * (sorted[i + 1] - sorted[i]);
 }
 
 }  // namespace
 
-Range scale_range(std::vector<double> e) {
+Range scale_range(std::vector<Energy> e) {
     if (e.empty()) return {};
-    std::sort(e.begin(), e.end());
-    Range all{e.front(), e.back()};
-    if (e.size() < 4) return all;
-    double q1 = quantile(e, 0.25), q3 = quantile(e, 0.75), iqr = q3 - q1;
-    if (!(iqr > 0)) return all;
-    auto first = std::lower_bound(e.begin(), e.end(), q1 - 3 * iqr);
-    auto last = std::upper_bound(e.begin(), e.end(), q3 + 3 * iqr) - 1;
-    Range in{*first, *last};
-    if (2 * (in.high - in.low) >= all.high - all.low) return all;
-    return in;
+    std::sort(e.begin(), e.end(), [](const Energy& a, const Energy& b) { return a.value < b.value; });
+    std::size_t lo = 0, hi = e.size() - 1;
+    for (int pass = 0; pass < 2 && hi - lo >= 2; ++pass) {
+        std::size_t g = lo;  // the widest gap lies between e[g] and e[g + 1]
+        for (std::size_t i = lo; i < hi; ++i)
+            if (e[i + 1].value - e[i].value > e[g + 1].value - e[g].value) g = i;
+        std::size_t below = g - lo + 1, above = hi - g;
+        if (above == below || std::max(above, below) < 3) break;
+        bool top = above < below;  // the outliers are at the top
+        std::size_t first = top ? g + 1 : lo, last = top ? hi : g;  // the outliers
+        double rest_low = std::min(0.0, top ? e[lo].value : e[g + 1].value);
+        double rest_high = std::max(0.0, top ? e[g].value : e[hi].value);
+        double whole = std::max(e[hi].value, 0.0) - std::min(e[lo].value, 0.0), rest = rest_high - rest_low;
+        bool unbalanced = std::all_of(e.begin() + static_cast<std::ptrdiff_t>(first),
+                                      e.begin() + static_cast<std::ptrdiff_t>(last) + 1,
+                                      [](const Energy& x) { return x.unbalanced; });
+        if (!(rest > 0) || !(rest < whole / (unbalanced ? 5 : 50))) break;
+        if (top) hi = g;
+        else lo = g + 1;
+    }
+    return {e[lo].value, e[hi].value};
 }
 
 namespace {
@@ -121,42 +164,52 @@ struct Scale {
     double top = 0.0, bottom = 0.0;  // the values at the ends of the axis
 };
 
-Scale choose_range(const Profile& p, const Options& o) {
-    std::vector<double> energies;
-    for (const Level& l : p.levels) energies.push_back(l.record->energy);
+std::string number_text(double v) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 8);
+    return std::string(buf, res.ptr);
+}
+
+// The range: the user's ends where given, the others from the levels
+// within them (less a mistake-sized outlier); a range too narrow for an
+// axis is widened, with a warning when the user chose an end of it.
+Scale choose_range(const Profile& p, const Options& o, std::vector<std::string>& warnings) {
+    std::vector<Energy> inside;
+    for (const Level& l : p.levels) {
+        double e = l.record->energy;
+        if ((o.ymin && e < *o.ymin) || (o.ymax && e > *o.ymax)) continue;
+        inside.push_back({e, l.unbalanced});
+    }
     Scale s;
-    s.range = scale_range(energies);
+    s.range = inside.empty() ? Range{o.ymin.value_or(*o.ymax), o.ymax.value_or(*o.ymin)} : scale_range(inside);
     if (o.ymin) s.range.low = *o.ymin, s.user_low = true;
     if (o.ymax) s.range.high = *o.ymax, s.user_high = true;
     double size = std::max({1.0, std::fabs(s.range.low), std::fabs(s.range.high)});
     if (s.range.high - s.range.low >= 1e-6 * size) return s;
-    // Too narrow for an axis: widen the sides the user did not choose.
     double half = std::max(1.0, 1e-3 * size);
-    if (!s.user_low && !s.user_high) {
+    Range given = s.range;
+    if (s.user_low && s.user_high) {
         double centre = (s.range.low + s.range.high) / 2;
         s.range = {centre - half, centre + half};
+        s.user_low = s.user_high = false;
+        warnings.push_back("--ymin and --ymax are too close for an axis; drawn from " + number_text(s.range.low) +
+                           " to " + number_text(s.range.high));
     } else if (s.user_low) {
         s.range.high = s.range.low + 2 * half;
-    } else {
+        warnings.push_back("no level lies above --ymin " + number_text(given.low) + "; the axis drawn up to " +
+                           number_text(s.range.high));
+    } else if (s.user_high) {
         s.range.low = s.range.high - 2 * half;
+        warnings.push_back("no level lies below --ymax " + number_text(given.high) + "; the axis drawn down to " +
+                           number_text(s.range.low));
+    } else {
+        double centre = (s.range.low + s.range.high) / 2;
+        s.range = {centre - half, centre + half};
     }
     return s;
 }
 
-// Ticks for an axis `height` tall; the ends the user chose are kept, the
-// others rounded out to a tick.
-void choose_ticks(Scale& s, double height, double font) {
-    int most = std::max(1, static_cast<int>(height / (TICK_SPACING * font)));
-    bool fixed = s.user_low && s.user_high;
-    s.ticks = axis_ticks(s.range.low, s.range.high, most, !fixed);
-    s.bottom = s.user_low || s.ticks.empty() ? s.range.low : s.ticks.front().value;
-    s.top = s.user_high || s.ticks.empty() ? s.range.high : s.ticks.back().value;
-    if (!(s.top > s.bottom)) s.bottom = s.range.low, s.top = s.range.high;
-    if (s.user_low != s.user_high) {  // one end chosen: drop the ticks beyond it
-        std::erase_if(s.ticks, [&](const Tick& t) { return t.value < s.bottom || t.value > s.top; });
-    }
-}
-
+// Levels beyond the range are drawn beyond a break.
 void mark_edges(Profile& p, const Scale& s) {
     for (Level& l : p.levels) {
         double e = l.record->energy;
@@ -164,55 +217,100 @@ void mark_edges(Profile& p, const Scale& s) {
     }
 }
 
+// Ticks for an axis `height` tall; the ends the user chose are kept, the
+// others rounded out to a tick, but never as far as a level beyond them.
+void choose_ticks(Scale& s, const Profile& p, double height, double font) {
+    int most = std::max(1, static_cast<int>(height / (TICK_SPACING * font)));
+    bool fixed = s.user_low && s.user_high;
+    s.ticks = axis_ticks(s.range.low, s.range.high, most, !fixed);
+    double above = HUGE_VAL, below = -HUGE_VAL;  // the nearest levels beyond the range
+    for (const Level& l : p.levels) {
+        if (l.edge > 0) above = std::min(above, l.record->energy);
+        if (l.edge < 0) below = std::max(below, l.record->energy);
+    }
+    std::erase_if(s.ticks, [&](const Tick& t) {
+        return t.value >= above || t.value <= below || (s.user_low && t.value < s.range.low) ||
+               (s.user_high && t.value > s.range.high);
+    });
+    s.bottom = s.ticks.empty() || s.ticks.front().value > s.range.low ? s.range.low : s.ticks.front().value;
+    s.top = s.ticks.empty() || s.ticks.back().value < s.range.high ? s.range.high : s.ticks.back().value;
+}
+
 // ------------------------------------------------------- vertical frame
+
+// The room texts take around the plot region and the bands beyond breaks.
+struct Margins {
+    double top = 0.0, bottom = 0.0;
+    double high_above = 0.0, high_below = 0.0, low_above = 0.0, low_below = 0.0;
+};
+
+Margins at_least(Margins a, const Margins& b) {
+    a.top = std::max(a.top, b.top);
+    a.bottom = std::max(a.bottom, b.bottom);
+    a.high_above = std::max(a.high_above, b.high_above);
+    a.high_below = std::max(a.high_below, b.high_below);
+    a.low_above = std::max(a.low_above, b.low_above);
+    a.low_below = std::max(a.low_below, b.low_below);
+    return a;
+}
+
+// True when `a` needs no more room than `b` gives, within `slack`.
+bool within(const Margins& a, const Margins& b, double slack) {
+    return a.top <= b.top + slack && a.bottom <= b.bottom + slack && a.high_above <= b.high_above + slack &&
+           a.high_below <= b.high_below + slack && a.low_above <= b.low_above + slack &&
+           a.low_below <= b.low_below + slack;
+}
 
 // The heights of the picture's rows, from the top.
 struct Frame {
     double font = 0.0;
-    double stack = 0.0;  // from a bar to the far side of a text beside it
     double title_baseline = 0.0;
     double high_band = 0.0, high_break = 0.0;  // bar and axis break of levels above the range
     double plot_top = 0.0, plot_bottom = 0.0;
+    double room_top = 0.0, room_bottom = 0.0;  // the plot region with the room for texts around it
     double low_band = 0.0, low_break = 0.0;
     double marks = 0.0;   // the row of position-gap marks
-    double legend = 0.0;  // the legend's baseline
+    double legend = 0.0;  // the legend's first baseline
     double height = 0.0;
 };
 
 struct Rows {
-    bool title, high, low, marks, legend;
+    double title = 0.0;  // the title's size; 0: no title
+    bool high = false, low = false, marks = false;
+    int legend = 0;  // rows of the legend
 };
 
 // Places the rows for a plot region `plot` tall.
-Frame frame(const Rows& rows, double plot, double font) {
+Frame frame(const Rows& rows, const Margins& m, double plot, double font) {
     Frame f;
     f.font = font;
-    f.stack = (BAR / 2 + PAD + ASCENT + DESCENT) * font;
     double y = MARGIN * font;
-    if (rows.title) {
-        f.title_baseline = y + ASCENT * TITLE * font;
-        y += (ASCENT + DESCENT) * TITLE * font + 0.5 * font;
+    if (rows.title > 0) {
+        f.title_baseline = y + ASCENT * rows.title;
+        y += (ASCENT + DESCENT) * rows.title + 0.5 * font;
     }
     if (rows.high) {
-        f.high_band = y + f.stack;
-        f.high_break = f.high_band + f.stack + BREAK_GAP * font / 2;
-        y = f.high_band + f.stack + BREAK_GAP * font;
+        f.high_band = y + m.high_above;
+        f.high_break = f.high_band + m.high_below + BREAK_GAP * font / 2;
+        y = f.high_band + m.high_below + BREAK_GAP * font;
     }
-    f.plot_top = y + f.stack;
+    f.room_top = y;
+    f.plot_top = y + m.top;
     f.plot_bottom = f.plot_top + plot;
-    y = f.plot_bottom + f.stack;
+    y = f.plot_bottom + m.bottom;
+    f.room_bottom = y;
     if (rows.low) {
         f.low_break = y + BREAK_GAP * font / 2;
-        f.low_band = y + BREAK_GAP * font + f.stack;
-        y = f.low_band + f.stack;
+        f.low_band = y + BREAK_GAP * font + m.low_above;
+        y = f.low_band + m.low_below;
     }
     if (rows.marks) {
         f.marks = y + 0.8 * font;
         y += 1.6 * font;
     }
-    if (rows.legend) {
+    if (rows.legend > 0) {
         f.legend = y + (0.5 + ASCENT) * font;
-        y = f.legend + DESCENT * font;
+        y = f.legend + (rows.legend - 1) * LINE * font + DESCENT * font;
     }
     f.height = y + MARGIN * font;
     return f;
@@ -224,116 +322,256 @@ double level_y(const Level& l, const Frame& f, const Scale& s) {
     return f.plot_top + (s.top - l.record->energy) / (s.top - s.bottom) * (f.plot_bottom - f.plot_top);
 }
 
-// ------------------------------------------------------- columns and slots
-
-// Levels of one column that lie too close for their texts are placed side
-// by side: each slot is a sub-column whose levels are far enough apart.
-struct Slot {
-    double left = 0.0, right = 0.0, width = 0.0;
-    std::vector<std::pair<double, double>> occupied;  // stacks of its levels, top to bottom
-};
+// ---------------------------------------------------------------- columns
 
 struct Column {
     double position = 0.0;
-    double x = 0.0, span = 0.0;
+    double units = 0.0;  // from the first column, in drawn columns
     bool compressed_before = false;  // the gap before it is drawn shorter than written
-    std::vector<Slot> slots;
-    // The highest top and lowest bottom of the stacks of slots 0..i and i..n-1.
-    std::vector<double> prefix_top, prefix_bottom, suffix_top, suffix_bottom;
+    double x = 0.0;
+    std::vector<int> levels;  // top to bottom once placed
 };
 
-// The width a level's texts need.
-double level_width(const Level& l, double font) {
-    double energy = text_width(l.record->energy_text) + (l.unbalanced ? 2 * (RING_GAP + 2 * RING) : 0.0);
-    return (std::max(text_width(l.record->label), energy) + 2 * TEXT_MARGIN) * font;
-}
-
+// Columns at the positions of the levels. The smallest gap between
+// positions is one drawn column (or a gap of 1 when all are wider); gaps
+// wider than KEPT_GAP are drawn COMPRESSED_GAP wide.
 std::vector<Column> make_columns(Profile& p) {
     std::vector<double> positions;
     for (const Level& l : p.levels) positions.push_back(l.record->position);
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    std::vector<Column> columns;
-    for (double x : positions) columns.push_back({x, 0.0, 0.0, false, {}, {}, {}, {}, {}});
-    for (Level& l : p.levels)
+    std::vector<Column> columns(positions.size());
+    double unit = 1.0;
+    for (std::size_t i = 1; i < positions.size(); ++i) unit = std::min(unit, positions[i] - positions[i - 1]);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        columns[i].position = positions[i];
+        if (i == 0) continue;
+        double g = (positions[i] - positions[i - 1]) / unit;
+        columns[i].compressed_before = g > KEPT_GAP;
+        columns[i].units = columns[i - 1].units + (g > KEPT_GAP ? COMPRESSED_GAP : g);
+    }
+    for (std::size_t i = 0; i < p.levels.size(); ++i) {
+        Level& l = p.levels[i];
         l.column = static_cast<int>(std::lower_bound(positions.begin(), positions.end(), l.record->position) -
                                     positions.begin());
+        columns[static_cast<std::size_t>(l.column)].levels.push_back(static_cast<int>(i));
+    }
     return columns;
 }
 
-// Interval colouring in order of height: each level goes to the leftmost
-// slot whose lowest stack ends above its own. O(n log n).
-void assign_slots(std::vector<Level*>& column, Column& c, const Frame& f) {
-    std::sort(column.begin(), column.end(), [](const Level* a, const Level* b) { return a->y < b->y; });
-    using Entry = std::pair<double, int>;  // bottom of the stack, slot
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> busy;
-    std::priority_queue<int, std::vector<int>, std::greater<>> free;
-    double half_gap = STACK_GAP * f.font / 2;
-    for (Level* l : column) {
-        double top = l->y - f.stack, bottom = l->y + f.stack;
-        while (!busy.empty() && busy.top().first + half_gap <= top - half_gap) {
-            free.push(busy.top().second);
-            busy.pop();
-        }
-        int slot = static_cast<int>(c.slots.size());
-        if (!free.empty()) {
-            slot = free.top();
-            free.pop();
-        } else {
-            c.slots.emplace_back();
-        }
-        l->slot = slot;
-        busy.push({bottom, slot});
-        Slot& s = c.slots[static_cast<std::size_t>(slot)];
-        s.occupied.push_back({top, bottom});
-        s.width = std::max({s.width, MIN_BAR * f.font, level_width(*l, f.font)});
-    }
-    c.span = -SLOT_GAP * f.font;
-    for (const Slot& s : c.slots) c.span += s.width + SLOT_GAP * f.font;
+// ------------------------------------------------------ fitting the width
+
+// A size in whole pixels and millimetres, for messages.
+std::string size_text(double px) {
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::round(px), std::chars_format::fixed, 0);
+    std::string out(buf, res.ptr);
+    res = std::to_chars(buf, buf + sizeof buf, std::round(px / PX_PER_MM), std::chars_format::fixed, 0);
+    return out + " px (" + std::string(buf, res.ptr) + " mm)";
 }
 
-// Gaps between columns in units of columns: the smallest gap is one column
-// (or a gap of 1 when all are wider), wider gaps than KEPT_GAP are drawn
-// COMPRESSED_GAP wide.
-std::vector<double> column_gaps(std::vector<Column>& columns) {
-    double unit = 1.0;
-    for (std::size_t i = 1; i < columns.size(); ++i)
-        unit = std::min(unit, columns[i].position - columns[i - 1].position);
-    std::vector<double> gaps;
-    for (std::size_t i = 1; i < columns.size(); ++i) {
-        double g = (columns[i].position - columns[i - 1].position) / unit;
-        columns[i].compressed_before = g > KEPT_GAP;
-        gaps.push_back(g > KEPT_GAP ? COMPRESSED_GAP : g);
-    }
-    return gaps;
+std::string percent_more(double bigger, double smaller) {
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::ceil(100 * (bigger / smaller - 1)), std::chars_format::fixed, 0);
+    return "+" + std::string(buf, res.ptr) + "%";
 }
 
-// Places the columns from `first` (the left end of the first column's
-// span) so that the picture is `width` wide where the levels allow;
-// returns the width they need.
-double place_columns(std::vector<Column>& columns, double first, double width, double font) {
-    std::vector<double> gaps = column_gaps(columns);
-    double pitch = 0.0, total = 0.0;
-    for (std::size_t i = 0; i < gaps.size(); ++i) {
-        pitch = std::max(pitch, ((columns[i].span + columns[i + 1].span) / 2 + MIN_LINK * font) / gaps[i]);
-        total += gaps[i];
+// The font size, bar length and places of the columns across the picture.
+struct Fit {
+    double font = 0.0, bar = 0.0, pitch = 0.0, left = 0.0, width = 0.0;
+    std::vector<bool> wrapped;  // per level
+};
+
+// The width left of the first column: margin, axis title, tick labels,
+// tick marks, in units of the font size.
+double left_part(bool axis_title, double tick_width) {
+    return MARGIN + (axis_title ? ASCENT + DESCENT + 0.5 : 0.0) + tick_width + 0.3 + TICK + 0.6;
+}
+
+// The widest text of a level (label lines, energy with its ring) with its
+// margins, in units of the font size.
+double level_need(const Level& l, bool wrap) {
+    std::string label = shown_label(l.record->label);
+    double w = 0.0;
+    for (const std::string& line : wrap ? wrap_label(label) : std::vector<std::string>{label}) w = std::max(w, text_width(line));
+    double energy = text_width(l.energy) + (l.unbalanced ? RING_GAP + 2 * RING : 0.0);
+    return std::max(w, energy) + 2 * TEXT_MARGIN;
+}
+
+// The longest bar a picture `width` wide allows, and the pitch of one
+// drawn column.
+std::pair<double, double> bar_and_pitch(double width, double left, double units, double font) {
+    double room = width - left - MARGIN * font;
+    if (units <= 0) return {std::min(room, MAX_BAR * font), 0.0};
+    double pitch = room / (units + BAR_SHARE);
+    double bar = std::min({BAR_SHARE * pitch, pitch - MIN_LINK * font, MAX_BAR * font});
+    return {bar, (room - bar) / units};
+}
+
+// The largest font from the requested one down to the floor at which every
+// level's texts fit its bar, first as they are, then with labels wrapped;
+// past the floor the picture grows.
+Fit fit_width(const Profile& p, const Options& o, double units, double tick_width, double width) {
+    double plain = 0.0, wrapped = 0.0;
+    std::vector<double> plain_need;
+    for (const Level& l : p.levels) {
+        plain_need.push_back(level_need(l, false));
+        plain = std::max(plain, plain_need.back());
+        wrapped = std::max(wrapped, level_need(l, true));
     }
-    double ends = columns.front().span / 2 + columns.back().span / 2 + MARGIN * font;
-    double need = first + ends + total * pitch;
-    if (need < width && total > 0) pitch = (width - first - ends) / total;
-    double shift = need < width && total == 0 ? (width - need) / 2 : 0.0;
-    double x = first + shift + columns.front().span / 2;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (i > 0) x += gaps[i - 1] * pitch;
-        columns[i].x = x;
-        double left = x - columns[i].span / 2;
-        for (Slot& s : columns[i].slots) {
-            s.left = left;
-            s.right = left + s.width;
-            left = s.right + SLOT_GAP * font;
+    bool axis_title = !o.quantity.empty() || !o.unit.empty();
+    double floor = std::min(o.font_size, FLOOR_FONT);
+    Fit fit;
+    fit.width = width;
+    auto wraps = [&](double bar, double font) {
+        fit.wrapped.clear();
+        for (double need : plain_need) fit.wrapped.push_back(need * font > bar);
+    };
+    for (double font = o.font_size;; font = std::max(floor, font - 0.25)) {
+        fit.font = font;
+        fit.left = left_part(axis_title, tick_width) * font;
+        std::tie(fit.bar, fit.pitch) = bar_and_pitch(width, fit.left, units, font);
+        if (plain * font <= fit.bar && font == o.font_size) return wraps(fit.bar, font), fit;
+        if (wrapped * font <= fit.bar) return wraps(fit.bar, font), fit;
+        if (font == floor) break;
+    }
+    // Even at the floor the texts do not fit: the picture grows.
+    fit.bar = std::max(wrapped * fit.font, MIN_LINK * fit.font);
+    fit.pitch = units > 0 ? std::max(fit.bar / BAR_SHARE, fit.bar + MIN_LINK * fit.font) : 0.0;
+    fit.width = fit.left + units * fit.pitch + fit.bar + MARGIN * fit.font;
+    wraps(fit.bar, fit.font);
+    return fit;
+}
+
+// ------------------------------------------------- the texts of a column
+
+// The height from a bar's middle to the far side of `lines` texts beside it.
+double reach(int lines, double font) {
+    return lines == 0 ? BAR / 2 * font : (BAR / 2 + PAD + (lines - 1) * LINE + ASCENT + DESCENT) * font;
+}
+
+// A text of a level: which one, and on which line of it.
+struct Line {
+    int level;
+    bool energy;     // else a label line
+    std::size_t part;  // the label's line
+};
+
+// Levels of a column whose texts would come too close are one group: the
+// upper half of them shows its texts above the group's top bar, the rest
+// below its bottom bar, each level's label lines then its energy, in the
+// order of their bars. A group of one shows its label above its bar and its
+// energy below (or swapped).
+struct Group {
+    std::size_t first = 0, last = 0;  // in the column's levels, top to bottom
+    int above = 0, below = 0;         // lines of text above and below it
+    double top = 0.0, bottom = 0.0;   // the far sides of its texts
+};
+
+// The texts of a column's levels: for each level, from the top, the lines
+// of its label and its energy, and their sums.
+struct ColumnLines {
+    std::vector<int> label;  // lines of each level's label
+    std::vector<int> sums;   // sums[i]: label lines and energies of levels 0..i-1
+};
+
+ColumnLines column_lines(const Column& c, const Profile& p) {
+    ColumnLines out;
+    out.sums.push_back(0);
+    for (int index : c.levels) {
+        int label = static_cast<int>(p.levels[static_cast<std::size_t>(index)].label.size());
+        out.label.push_back(label);
+        out.sums.push_back(out.sums.back() + label + 1);
+    }
+    return out;
+}
+
+void size_group(Group& g, const Column& c, const ColumnLines& lines, const Profile& p, bool labels_below, double font) {
+    std::size_t k = g.last - g.first + 1;
+    if (k == 1) {
+        int label = lines.label[g.first];
+        g.above = labels_below ? 1 : label;
+        g.below = labels_below ? label : 1;
+    } else {
+        std::size_t half = g.first + (k + 1) / 2;
+        g.above = lines.sums[half] - lines.sums[g.first];
+        g.below = lines.sums[g.last + 1] - lines.sums[half];
+    }
+    g.top = p.levels[static_cast<std::size_t>(c.levels[g.first])].y - reach(g.above, font);
+    g.bottom = p.levels[static_cast<std::size_t>(c.levels[g.last])].y + reach(g.below, font);
+}
+
+// The groups of a column whose levels are placed and sorted top to bottom.
+std::vector<Group> group_column(const Column& c, const Profile& p, bool labels_below, double font) {
+    ColumnLines lines = column_lines(c, p);
+    std::vector<Group> groups;
+    for (std::size_t i = 0; i < c.levels.size(); ++i) {
+        Group g;
+        g.first = g.last = i;
+        size_group(g, c, lines, p, labels_below, font);
+        groups.push_back(g);
+        while (groups.size() >= 2 && groups.back().top < groups[groups.size() - 2].bottom + STACK_GAP * font) {
+            std::size_t last = groups.back().last;
+            groups.pop_back();
+            groups.back().last = last;
+            size_group(groups.back(), c, lines, p, labels_below, font);
         }
     }
-    return need;
+    return groups;
+}
+
+// The lines of a group's texts, top to bottom, above and below it.
+std::pair<std::vector<Line>, std::vector<Line>> group_lines(const Group& g, const Column& c, const Profile& p,
+                                                            bool labels_below) {
+    std::vector<Line> above, below;
+    auto block = [&](std::vector<Line>& out, int level, bool label, bool energy) {
+        const Level& l = p.levels[static_cast<std::size_t>(level)];
+        if (label)
+            for (std::size_t i = 0; i < l.label.size(); ++i) out.push_back({level, false, i});
+        if (energy) out.push_back({level, true, 0});
+    };
+    std::size_t k = g.last - g.first + 1;
+    if (k == 1) {
+        int level = c.levels[g.first];
+        block(above, level, !labels_below, labels_below);
+        block(below, level, labels_below, !labels_below);
+    } else {
+        std::size_t half = g.first + (k + 1) / 2;
+        for (std::size_t i = g.first; i <= g.last; ++i) block(i < half ? above : below, c.levels[i], true, true);
+    }
+    return {std::move(above), std::move(below)};
+}
+
+// The room the groups need beyond the plot region and around the bands.
+Margins needed(const std::vector<std::vector<Group>>& groups, const std::vector<Column>& columns, const Profile& p,
+               const Frame& f) {
+    Margins m;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        for (const Group& g : groups[c]) {
+            const Level& top = p.levels[static_cast<std::size_t>(columns[c].levels[g.first])];
+            const Level& bottom = p.levels[static_cast<std::size_t>(columns[c].levels[g.last])];
+            if (top.edge > 0) m.high_above = std::max(m.high_above, f.high_band - g.top);
+            else if (top.edge < 0) m.low_above = std::max(m.low_above, f.low_band - g.top);
+            else m.top = std::max(m.top, f.plot_top - g.top);
+            if (bottom.edge > 0) m.high_below = std::max(m.high_below, g.bottom - f.high_band);
+            else if (bottom.edge < 0) m.low_below = std::max(m.low_below, g.bottom - f.low_band);
+            else m.bottom = std::max(m.bottom, g.bottom - f.plot_bottom);
+        }
+    return m;
+}
+
+// The heights of the levels and the groups of every column.
+std::vector<std::vector<Group>> place_vertically(Profile& p, std::vector<Column>& columns, const Frame& f,
+                                                 const Scale& s, bool labels_below) {
+    for (Level& l : p.levels) l.y = level_y(l, f, s);
+    std::vector<std::vector<Group>> groups;
+    for (Column& c : columns) {
+        std::stable_sort(c.levels.begin(), c.levels.end(), [&](int a, int b) {
+            return p.levels[static_cast<std::size_t>(a)].y < p.levels[static_cast<std::size_t>(b)].y;
+        });
+        groups.push_back(group_column(c, p, labels_below, f.font));
+    }
+    return groups;
 }
 
 // --------------------------------------------------------------- the texts
@@ -354,158 +592,138 @@ Text make_text(std::string text, Point at, double size, Anchor anchor, Role role
     return t;
 }
 
-// The bar of a level, its label and energy (label above unless swapped),
-// and its ring.
-void add_level(Layout& out, const Level& l, const Slot& s, bool labels_below) {
-    double font = out.font_size;
-    int index = static_cast<int>(out.bars.size());
-    out.bars.push_back({s.left, s.right, l.y, BAR * font, l.colour, l.edge, l.unbalanced, l.record->line});
-    double x = (s.left + s.right) / 2;
-    double above = l.y - (BAR / 2 + PAD + DESCENT) * font;
-    double below = l.y + (BAR / 2 + PAD + ASCENT) * font;
-    if (!l.record->label.empty()) {
-        Text label = make_text(l.record->label, {x, labels_below ? below : above}, font, Anchor::Middle, Role::Label);
-        label.colour = l.colour;
-        label.bar = index;
-        out.texts.push_back(std::move(label));
+// One line of a group's texts at `baseline`, centred on its column.
+void add_line(std::vector<Text>& texts, std::vector<Ring>& rings, const Line& line, const Profile& p,
+              const std::vector<int>& bar_of, double x, double baseline, double font) {
+    const Level& l = p.levels[static_cast<std::size_t>(line.level)];
+    int bar = bar_of[static_cast<std::size_t>(line.level)];
+    if (!line.energy) {
+        Text t = make_text(l.label[line.part], {x, baseline}, font, Anchor::Middle, Role::Label);
+        t.colour = l.colour;
+        t.bar = bar;
+        texts.push_back(std::move(t));
+        return;
     }
-    Text energy = make_text(l.record->energy_text, {x, labels_below ? above : below}, font, Anchor::Middle, Role::Energy);
-    energy.bar = index;
-    if (l.unbalanced)
-        out.rings.push_back({{energy.box.right + (RING_GAP + RING) * font, energy.at.y - 0.3 * font}, RING * font});
-    out.texts.push_back(std::move(energy));
+    double ring = l.unbalanced ? (RING_GAP + 2 * RING) * font : 0.0;
+    Text t = make_text(l.energy, {x - ring / 2, baseline}, font, Anchor::Middle, Role::Energy);
+    t.bar = bar;
+    if (l.unbalanced) rings.push_back({{t.box.right + (RING_GAP + RING) * font, baseline - 0.3 * font}, RING * font});
+    texts.push_back(std::move(t));
+}
+
+// The bars of a column.
+void add_bars(Layout& out, const Column& c, const Profile& p, std::vector<int>& bar_of) {
+    double half = out.bar_length / 2;
+    for (int index : c.levels) {
+        const Level& l = p.levels[static_cast<std::size_t>(index)];
+        bar_of[static_cast<std::size_t>(index)] = static_cast<int>(out.bars.size());
+        out.bars.push_back({c.x - half, c.x + half, l.y, BAR * out.font_size, l.colour, l.edge, l.unbalanced, l.record->line});
+    }
+}
+
+// True when the segment from p to q passes through the inside of the box.
+bool crosses(Point p, Point q, const Box& b) {
+    double t0 = 0, t1 = 1, dx = q.x - p.x, dy = q.y - p.y;
+    const double ps[] = {-dx, dx, -dy, dy};
+    const double qs[] = {p.x - b.left, b.right - p.x, p.y - b.top, b.bottom - p.y};
+    for (int i = 0; i < 4; ++i) {
+        if (ps[i] == 0) {
+            if (qs[i] <= 0) return false;
+            continue;
+        }
+        double t = qs[i] / ps[i];
+        if (ps[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    return t0 < t1;
+}
+
+// The texts of one group set out above its top bar and below its bottom bar.
+struct SetOut {
+    std::vector<Text> texts;
+    std::vector<Ring> rings;
+    double top = HUGE_VAL, bottom = -HUGE_VAL;
+};
+
+SetOut set_out(const std::vector<Line>& above, const std::vector<Line>& below, double top, double bottom,
+               const Profile& p, const std::vector<int>& bar_of, double x, double font) {
+    SetOut out;
+    double baseline = top - (BAR / 2 + PAD + DESCENT) * font - std::max(0.0, above.size() - 1.0) * LINE * font;
+    for (const Line& line : above) add_line(out.texts, out.rings, line, p, bar_of, x, baseline, font), baseline += LINE * font;
+    baseline = bottom + (BAR / 2 + PAD + ASCENT) * font;
+    for (const Line& line : below) add_line(out.texts, out.rings, line, p, bar_of, x, baseline, font), baseline += LINE * font;
+    for (const Text& t : out.texts) out.top = std::min(out.top, t.box.top), out.bottom = std::max(out.bottom, t.box.bottom);
+    return out;
+}
+
+// A column crossed by more lines than this keeps every level's first
+// arrangement: looking for another costs lines times levels.
+constexpr std::size_t MOST_PASSING = 64;
+
+// The texts of a column's groups. A level alone whose texts a line passing
+// the column would cross takes the first arrangement no line crosses that
+// keeps within its room: label and energy swapped, both above, both below.
+void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, const Profile& p, bool labels_below,
+               const std::vector<int>& bar_of, const Frame& f) {
+    double font = out.font_size, half = out.bar_length / 2;
+    std::vector<const Connector*> passing;
+    for (const Connector& k : out.connectors)
+        if (k.points[0].x < c.x - half && k.points[1].x > c.x + half) passing.push_back(&k);
+    auto crossed = [&](const SetOut& s) {
+        for (const Connector* k : passing)
+            for (const Text& t : s.texts)
+                if (crosses(k->points[0], k->points[1], t.box)) return true;
+        return false;
+    };
+    double previous_bottom = f.room_top;  // of the texts and bars set out so far
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const Group& g = groups[i];
+        const Level& top = p.levels[static_cast<std::size_t>(c.levels[g.first])];
+        const Level& bottom = p.levels[static_cast<std::size_t>(c.levels[g.last])];
+        auto [above, below] = group_lines(g, c, p, labels_below);
+        SetOut chosen = set_out(above, below, top.y, bottom.y, p, bar_of, c.x, font);
+        if (g.first == g.last && top.edge == 0 && !passing.empty() && passing.size() <= MOST_PASSING && crossed(chosen)) {
+            double room_top = i > 0 ? previous_bottom + STACK_GAP * font : f.room_top;
+            double room_bottom = i + 1 < groups.size() ? groups[i + 1].top - STACK_GAP * font : f.room_bottom;
+            std::vector<Line> label, energy{{c.levels[g.first], true, 0}};
+            for (std::size_t k = 0; k < top.label.size(); ++k) label.push_back({c.levels[g.first], false, k});
+            std::vector<Line> both = label;
+            both.insert(both.end(), energy.begin(), energy.end());
+            const std::pair<std::vector<Line>, std::vector<Line>> others[] = {
+                {below, above}, {both, {}}, {{}, both}};
+            for (const auto& [up, down] : others) {
+                SetOut s = set_out(up, down, top.y, top.y, p, bar_of, c.x, font);
+                if (s.top >= room_top && s.bottom <= room_bottom && !crossed(s)) {
+                    chosen = std::move(s);
+                    break;
+                }
+            }
+        }
+        previous_bottom = std::max(chosen.bottom, bottom.y + BAR / 2 * font);
+        for (Text& t : chosen.texts) out.texts.push_back(std::move(t));
+        for (const Ring& r : chosen.rings) out.rings.push_back(r);
+    }
 }
 
 // ------------------------------------------------------------- connectors
 
-// The stack of the slot that comes nearest to the heights [top, bottom]
-// (within `clear`), or the end of the list when none does.
-using Stacks = std::vector<std::pair<double, double>>;
-Stacks::const_iterator hit(const Stacks& o, double top, double bottom, double clear) {
-    auto first = std::lower_bound(o.begin(), o.end(), top - clear,
-                                  [](const std::pair<double, double>& p, double v) { return p.second < v; });
-    return first != o.end() && first->first <= bottom + clear ? first : o.end();
-}
-
-// A height at which a line can cross the slot near `y` without coming near
-// any of its stacks: the middle of the nearest gap between stacks, or just
-// beyond the first or last.
-double free_height(const Slot& s, double y, double font) {
-    double clear = STACK_GAP * font / 4;
-    const Stacks& o = s.occupied;
-    auto at = hit(o, y, y, clear);
-    if (at == o.end()) return y;
-    double up = at == o.begin() ? at->first - 2 * clear : ((at - 1)->second + at->first) / 2;
-    double down = at + 1 == o.end() ? at->second + 2 * clear : (at->second + (at + 1)->first) / 2;
-    return y - up <= down - y ? up : down;
-}
-
-// A connector being drawn from bar `a` to bar `b`. Between slots nothing
-// is drawn, so the line is straight except where it would come near a
-// stack of a slot between its ends; there it crosses the slot level at a
-// free height, and returns to the straight line after it.
-class Path {
-public:
-    Path(const Bar& a, const Bar& b, double font) : a_(a), b_(b), clear_(STACK_GAP * font / 4), font_(font) {
-        points.push_back({a.right, a.y});
-        last_right_ = a.right;
-    }
-
-    // Crosses one slot.
-    void cross(const Slot& s) {
-        double yl = straight(s.left), yr = straight(s.right);
-        if (hit(s.occupied, std::min(yl, yr), std::max(yl, yr), clear_) == s.occupied.end()) {
-            if (bent_) points.push_back({s.left, yl});
-            bent_ = false;
-        } else {
-            level(s.left, s.right, free_height(s, straight((s.left + s.right) / 2), font_));
-        }
-        last_right_ = s.right;
-    }
-
-    // Crosses a run of slots at once, above or below all their stacks.
-    void cross_block(double left, double right, double top, double bottom) {
-        double y = straight((left + right) / 2);
-        double up = top - 2 * clear_, down = bottom + 2 * clear_;
-        level(left, right, y - up <= down - y ? up : down);
-        last_right_ = right;
-    }
-
-    Connector finish(std::string colour, int from, int to) {
-        points.push_back({b_.left, b_.y});
-        return {std::move(points), std::move(colour), from, to};
-    }
-
-    std::vector<Point> points;
-
-private:
-    double straight(double x) const { return a_.y + (x - a_.right) / (b_.left - a_.right) * (b_.y - a_.y); }
-    void level(double left, double right, double y) {
-        // Leave the straight line where the last slot crossed on it ends.
-        if (!bent_ && last_right_ > a_.right) points.push_back({last_right_, straight(last_right_)});
-        points.push_back({left, y});
-        points.push_back({right, y});
-        bent_ = true;
-    }
-
-    const Bar& a_;
-    const Bar& b_;
-    double clear_, font_;
-    double last_right_;
-    bool bent_ = false;  // the last point is off the straight line
-};
-
-// Runs of more slots than this are crossed as one block: a connector
-// through a crowded column costs the same as through a sparse one.
-constexpr int DETAILED = 8;
-
-// Crosses slots first..last of a column.
-void cross_column(Path& path, const Column& c, int first, int last) {
-    if (first > last) return;
-    if (last - first < DETAILED) {
-        for (int i = first; i <= last; ++i) path.cross(c.slots[static_cast<std::size_t>(i)]);
-        return;
-    }
-    auto i = static_cast<std::size_t>(first), j = static_cast<std::size_t>(last);
-    bool suffix = j + 1 == c.slots.size();
-    double top = suffix ? c.suffix_top[i] : c.prefix_top[j];
-    double bottom = suffix ? c.suffix_bottom[i] : c.prefix_bottom[j];
-    path.cross_block(c.slots[i].left, c.slots[j].right, top, bottom);
-}
-
-// The highest and lowest stack of every run of slots that begins or ends
-// a column.
-void summarise(Column& c) {
-    std::size_t n = c.slots.size();
-    c.prefix_top.resize(n);
-    c.prefix_bottom.resize(n);
-    c.suffix_top.resize(n);
-    c.suffix_bottom.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Slot& s = c.slots[i];
-        c.prefix_top[i] = std::min(s.occupied.front().first, i ? c.prefix_top[i - 1] : HUGE_VAL);
-        c.prefix_bottom[i] = std::max(s.occupied.back().second, i ? c.prefix_bottom[i - 1] : -HUGE_VAL);
-    }
-    for (std::size_t i = n; i-- > 0;) {
-        const Slot& s = c.slots[i];
-        c.suffix_top[i] = std::min(s.occupied.front().first, i + 1 < n ? c.suffix_top[i + 1] : HUGE_VAL);
-        c.suffix_bottom[i] = std::max(s.occupied.back().second, i + 1 < n ? c.suffix_bottom[i + 1] : -HUGE_VAL);
-    }
-}
-
-void add_connectors(Layout& out, const Profile& p, std::vector<Column>& columns) {
-    for (Column& c : columns) summarise(c);
+// Straight from the right end of one bar to the left end of the next, in
+// the pathway's colour, left out where it passes an axis break.
+void add_connectors(Layout& out, const Profile& p, const std::vector<int>& bar_of, const Frame& f) {
+    double d = 0.5 * f.font;
     for (const Link& k : p.links) {
-        const Level& a = p.levels[static_cast<std::size_t>(k.from)];
-        const Level& b = p.levels[static_cast<std::size_t>(k.to)];
-        Path path(out.bars[static_cast<std::size_t>(k.from)], out.bars[static_cast<std::size_t>(k.to)], out.font_size);
-        for (int c = a.column; c <= b.column; ++c) {
-            const Column& col = columns[static_cast<std::size_t>(c)];
-            int first = c == a.column ? a.slot + 1 : 0;
-            int last = c == b.column ? b.slot - 1 : static_cast<int>(col.slots.size()) - 1;
-            cross_column(path, col, first, last);
-        }
-        out.connectors.push_back(path.finish(k.colour, k.from, k.to));
+        int from = bar_of[static_cast<std::size_t>(k.from)], to = bar_of[static_cast<std::size_t>(k.to)];
+        const Bar& a = out.bars[static_cast<std::size_t>(from)];
+        const Bar& b = out.bars[static_cast<std::size_t>(to)];
+        Connector c;
+        c.points = {{a.right, a.y}, {b.left, b.y}};
+        if ((a.edge > 0) != (b.edge > 0)) c.gaps.push_back({f.high_break - d, f.high_break + d});
+        if ((a.edge < 0) != (b.edge < 0)) c.gaps.push_back({f.low_break - d, f.low_break + d});
+        c.colour = p.pathways[static_cast<std::size_t>(k.pathway)].colour;
+        c.from = from;
+        c.to = to;
+        c.pathway = k.pathway;
+        out.connectors.push_back(std::move(c));
     }
 }
 
@@ -538,117 +756,172 @@ void add_axis(Layout& out, const Frame& f, const Scale& s, double axis_x, bool h
     out.axis.push_back({{axis_x, from}, {axis_x, bottom}});
     for (Tick t : s.ticks) {
         t.y = f.plot_top + (s.top - t.value) / (s.top - s.bottom) * (f.plot_bottom - f.plot_top);
-        out.axis.push_back({{axis_x - TICK * font, t.y}, {axis_x, t.y}});
-        out.texts.push_back(make_text(t.text, {axis_x - (TICK + 0.3) * font, t.y + 0.3 * font}, font, Anchor::End, Role::Tick));
+        out.tick_marks.push_back({{axis_x - TICK * font, t.y}, {axis_x, t.y}});
+        out.texts.push_back(
+            make_text(minus_sign(t.text), {axis_x - (TICK + 0.3) * font, t.y + 0.3 * font}, font, Anchor::End, Role::Tick));
         out.ticks.push_back(std::move(t));
     }
 }
 
-void add_unit(Layout& out, const Options& o, const Frame& f) {
-    if (o.unit.empty()) return;
-    double font = f.font, mid = (f.plot_top + f.plot_bottom) / 2;
-    double x = (MARGIN + ASCENT) * font, half = text_width(o.unit) * font / 2;
-    Text t = make_text(o.unit, {x, mid}, font, Anchor::Middle, Role::Unit);
+std::string axis_title(const Options& o) {
+    if (o.unit.empty()) return o.quantity;
+    return o.quantity.empty() ? o.unit : o.quantity + " (" + o.unit + ")";
+}
+
+void add_axis_title(Layout& out, const Options& o, const Frame& f) {
+    std::string title = axis_title(o);
+    if (title.empty()) return;
+    double font = f.font, mid = (f.room_top + f.room_bottom) / 2;
+    double x = (MARGIN + ASCENT) * font, half = text_width(title) * font / 2;
+    Text t = make_text(title, {x, mid}, font, Anchor::Middle, Role::Unit);
     t.vertical = true;
     t.box = {x - ASCENT * font, mid - half, x + DESCENT * font, mid + half};
     out.texts.push_back(std::move(t));
-}
-
-// ---------------------------------------------------------------- assembly
-
-// A size in whole pixels, rounded up, for messages.
-std::string whole(double v) {
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::ceil(v), std::chars_format::fixed, 0);
-    return std::string(buf, res.ptr);
-}
-
-struct Sizes {
-    double width, height, plot;
-};
-
-double left_of_columns(const Options& o, const std::vector<Tick>& ticks, double font) {
-    double widest = 0.0;
-    for (const Tick& t : ticks) widest = std::max(widest, text_width(t.text));
-    double unit = o.unit.empty() ? 0.0 : ASCENT + DESCENT + 0.5;
-    return (MARGIN + unit + widest + 0.3 + TICK + 1.0) * font;
-}
-
-// The plot region's height for the picture's height; its least is what
-// the unit label needs.
-double plot_height(const Options& o, const Rows& rows, std::vector<std::string>& warnings) {
-    double font = o.font_size;
-    double fixed = frame(rows, 0.0, font).height;
-    double least = std::max(4 * font, (o.unit.empty() ? 0.0 : text_width(o.unit) * font) + font);
-    double wanted = (o.height > 0 ? o.height : DEFAULT_HEIGHT) - fixed;
-    if (wanted >= least) return wanted;
-    if (o.height > 0)
-        warnings.push_back("the picture needs to be " + whole(fixed + least) + " high; drawn that high instead of " +
-                           whole(o.height));
-    return least;
-}
-
-// The title on top and the legend of the rings at the bottom; the picture
-// grows to hold them.
-void add_title_and_legend(Layout& out, const Options& o, const Frame& f, bool legend) {
-    double font = f.font, x = MARGIN * font;
-    Text title = make_text(o.title, {0.0, f.title_baseline}, TITLE * font, Anchor::Middle, Role::Title);
-    Text key = make_text(LEGEND, {x + (2 * RING + RING_GAP) * font, f.legend}, font, Anchor::Start, Role::Legend);
-    if (!o.title.empty()) out.width = std::max(out.width, title.box.right - title.box.left + 2 * MARGIN * font);
-    if (legend) out.width = std::max(out.width, key.box.right + MARGIN * font);
-    if (!o.title.empty()) {
-        title = make_text(o.title, {out.width / 2, f.title_baseline}, TITLE * font, Anchor::Middle, Role::Title);
-        out.texts.push_back(std::move(title));
-    }
-    if (legend) {
-        out.rings.push_back({{x + RING * font, f.legend - 0.3 * font}, RING * font});
-        out.texts.push_back(std::move(key));
-    }
 }
 
 void add_gap_marks(Layout& out, const std::vector<Column>& columns, const Frame& f) {
     for (std::size_t i = 1; i < columns.size(); ++i) {
         if (!columns[i].compressed_before) continue;
         double x = (columns[i - 1].x + columns[i].x) / 2, y = f.marks, font = f.font;
-        out.axis.push_back({{x - 1.2 * font, y}, {x - 0.45 * font, y}});
-        out.axis.push_back({{x + 0.45 * font, y}, {x + 1.2 * font, y}});
+        out.breaks.push_back({{x - 1.2 * font, y}, {x - 0.45 * font, y}});
+        out.breaks.push_back({{x + 0.45 * font, y}, {x + 1.2 * font, y}});
         add_break(out, {x, y}, false);
     }
 }
 
-// Which rows the picture has besides the plot region.
-Rows rows_of(const Profile& p, std::vector<Column>& columns, const Options& o) {
-    auto any_level = [&](auto test) { return std::any_of(p.levels.begin(), p.levels.end(), test); };
-    column_gaps(columns);
-    bool marks = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.compressed_before; });
-    return {!o.title.empty(), any_level([](const Level& l) { return l.edge > 0; }),
-            any_level([](const Level& l) { return l.edge < 0; }), marks,
-            any_level([](const Level& l) { return l.unbalanced; })};
+// ----------------------------------------------------- title and legend
+
+// An entry of the legend: a pathway's line and name, or the ring.
+struct Entry {
+    int pathway = -1;  // -1: the ring of unbalanced systems
+    std::string text;
+    double width = 0.0;  // in units of the font size
+};
+
+// The named pathways when two or more have names, and the ring when a
+// level has one.
+std::vector<Entry> legend_entries(const Profile& p) {
+    std::vector<Entry> entries;
+    int named = 0;
+    for (const Pathway& w : p.pathways) named += !w.name.empty();
+    if (named >= 2)
+        for (std::size_t i = 0; i < p.pathways.size(); ++i)
+            if (!p.pathways[i].name.empty())
+                entries.push_back({static_cast<int>(i), p.pathways[i].name, SAMPLE + 0.4 + text_width(p.pathways[i].name)});
+    if (std::any_of(p.levels.begin(), p.levels.end(), [](const Level& l) { return l.unbalanced; }))
+        entries.push_back({-1, RING_LEGEND, 2 * RING + RING_GAP + text_width(RING_LEGEND)});
+    return entries;
 }
 
-// Heights, slots and columns of the levels, then their bars and texts;
-// sets the picture's size and returns the left end of the first column.
-double place_levels(Layout& out, Profile& p, std::vector<Column>& columns, const Frame& f, const Scale& scale,
-                    const Options& o) {
-    std::vector<std::vector<Level*>> by_column(columns.size());
-    for (Level& l : p.levels) {
-        l.y = level_y(l, f, scale);
-        by_column[static_cast<std::size_t>(l.column)].push_back(&l);
+// The legend's entries flow left to right in rows within the picture;
+// returns the row and the left end of each entry.
+std::vector<std::pair<int, double>> flow(const std::vector<Entry>& entries, double width, double font) {
+    std::vector<std::pair<int, double>> at;
+    int row = 0;
+    double x = MARGIN * font;
+    for (const Entry& e : entries) {
+        if (x > MARGIN * font && x + e.width * font > width - MARGIN * font) ++row, x = MARGIN * font;
+        at.push_back({row, x});
+        x += (e.width + ENTRY_GAP) * font;
     }
-    for (std::size_t i = 0; i < columns.size(); ++i) assign_slots(by_column[i], columns[i], f);
-    double first = left_of_columns(o, scale.ticks, o.font_size);
-    double width = o.width > 0 ? o.width : DEFAULT_WIDTH;
-    double need = place_columns(columns, first, width, o.font_size);
-    if (o.width > 0 && need > o.width)
-        out.warnings.push_back("the levels need a picture " + whole(need) + " wide; drawn that wide instead of " +
-                               whole(o.width));
-    out.width = std::max(width, need);
-    out.height = f.height;
-    for (const Level& l : p.levels) {
-        const Column& c = columns[static_cast<std::size_t>(l.column)];
-        add_level(out, l, c.slots[static_cast<std::size_t>(l.slot)], o.labels_below);
+    return at;
+}
+
+void add_legend(Layout& out, const std::vector<Entry>& entries, const Profile& p, const Frame& f) {
+    double font = f.font;
+    std::vector<std::pair<int, double>> at = flow(entries, out.width, font);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        double baseline = f.legend + at[i].first * LINE * font, x = at[i].second, middle = baseline - 0.3 * font;
+        // An entry wider than the picture is made smaller (the picture is
+        // as wide as the entry needs at the floor).
+        double size = std::min(font, (out.width - 2 * MARGIN * font) / e.width);
+        double text_x = x;
+        if (e.pathway >= 0) {
+            const Pathway& w = p.pathways[static_cast<std::size_t>(e.pathway)];
+            out.legend_lines.push_back({{{x, middle}, {x + SAMPLE * size, middle}}, w.colour});
+            text_x += (SAMPLE + 0.4) * size;
+        } else {
+            out.legend_rings.push_back({{x + RING * size, middle}, RING * size});
+            text_x += (2 * RING + RING_GAP) * size;
+        }
+        out.texts.push_back(make_text(e.text, {text_x, baseline}, size, Anchor::Start, Role::Legend));
     }
-    return first;
+}
+
+// The title's size: TITLE times the font, smaller down to the floor to fit.
+double title_size(const Options& o, double width, double font) {
+    if (o.title.empty()) return 0.0;
+    double room = width - 2 * MARGIN * font, w = text_width(o.title);
+    return std::max(std::min(TITLE * font, room / w), std::min(font, FLOOR_FONT));
+}
+
+// The width the title and each legend entry need at their smallest.
+double least_width(const Options& o, const std::vector<Entry>& entries) {
+    double floor = std::min(o.font_size, FLOOR_FONT), least = 0.0;
+    if (!o.title.empty()) least = text_width(o.title) * floor + 2 * MARGIN * floor;
+    for (const Entry& e : entries) least = std::max(least, (e.width + 2 * MARGIN) * floor);
+    return least;
+}
+
+// ---------------------------------------------------------------- assembly
+
+// The widest tick label any plot height up to `plot` could give, in units
+// of the font size.
+double widest_tick(const Scale& s, const Profile& p, double plot, double font) {
+    int most = std::max(1, static_cast<int>(plot / (TICK_SPACING * std::min(font, FLOOR_FONT))));
+    double widest = 0.0;
+    for (int m = 1; m <= most; m = m < 40 ? m + 1 : std::max(m + 1, most)) {
+        Scale t = s;
+        choose_ticks(t, p, (m + 0.5) * TICK_SPACING * font, font);
+        for (const Tick& k : t.ticks) widest = std::max(widest, text_width(minus_sign(k.text)));
+    }
+    return widest;
+}
+
+std::string height_text(double px) {
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::ceil(px), std::chars_format::fixed, 0);
+    return std::string(buf, res.ptr) + " px";
+}
+
+// Places the levels' heights and groups, shrinking the plot region until
+// every group's texts have room above and below it within the picture's
+// height; past a few rounds the picture grows instead. Returns the frame.
+Frame place_levels(Profile& p, std::vector<Column>& columns, Scale& scale, const Rows& rows, const Options& o,
+                   double font, std::vector<std::vector<Group>>& groups, std::vector<std::string>& warnings) {
+    double requested = o.height > 0 ? o.height : DEFAULT_HEIGHT;
+    double title = text_width(axis_title(o)) * font + font;
+    Margins m;
+    m.top = m.bottom = m.high_above = m.high_below = m.low_above = m.low_below = reach(1, font);
+    Frame f;
+    for (int round = 0;; ++round) {
+        // The axis title takes the height of the plot region and the room around it.
+        double least = std::max(4 * font, title - m.top - m.bottom);
+        double plot = std::max(least, requested - frame(rows, m, 0.0, font).height);
+        f = frame(rows, m, plot, font);
+        choose_ticks(scale, p, plot, font);
+        groups = place_vertically(p, columns, f, scale, o.labels_below);
+        Margins need = needed(groups, columns, p, f);
+        if (within(need, m, 0.0)) break;
+        // Each round asks for less than the one before; a little more than
+        // asked ends the rounds sooner.
+        m = at_least(m, need);
+        if (round < 11) {
+            double more = 0.1 * font;
+            m.top += more, m.bottom += more, m.high_above += more, m.high_below += more;
+            m.low_above += more, m.low_below += more;
+        }
+        if (round == 11) {  // the same plot height: the groups stay as they are
+            f = frame(rows, m, plot, font);
+            groups = place_vertically(p, columns, f, scale, o.labels_below);
+            break;
+        }
+    }
+    if (f.height > requested + 1e-9)
+        warnings.push_back("the texts need a picture " + height_text(f.height) + " high; drawn that high instead of " +
+                           height_text(requested) + " (" + percent_more(f.height, requested) + ")");
+    return f;
 }
 
 // Options within the bounds that keep every coordinate finite; the program
@@ -664,6 +937,14 @@ Options sane(Options o) {
     return o;
 }
 
+// The columns' places across the picture, their block centred in the room.
+void place_columns(std::vector<Column>& columns, const Fit& fit) {
+    double room = fit.width - fit.left - MARGIN * fit.font;
+    double used = columns.back().units * fit.pitch + fit.bar;
+    double x = fit.left + std::max(0.0, (room - used) / 2) + fit.bar / 2;
+    for (Column& c : columns) c.x = x + c.units * fit.pitch;
+}
+
 }  // namespace
 
 Layout layout(std::span<const Record> records, const Options& given) {
@@ -672,19 +953,53 @@ Layout layout(std::span<const Record> records, const Options& given) {
     out.font_size = o.font_size;
     Profile p = profile(records, out.warnings);
     if (p.levels.empty()) return out;
-    Scale scale = choose_range(p, o);
+    Scale scale = choose_range(p, o, out.warnings);
     mark_edges(p, scale);
     std::vector<Column> columns = make_columns(p);
-    Rows rows = rows_of(p, columns, o);
-    double plot = plot_height(o, rows, out.warnings);
-    Frame f = frame(rows, plot, o.font_size);
-    choose_ticks(scale, plot, o.font_size);
-    double first = place_levels(out, p, columns, f, scale, o);
-    add_connectors(out, p, columns);
-    add_axis(out, f, scale, first - 1.0 * o.font_size, rows.high, rows.low);
-    add_unit(out, o, f);
+    std::vector<Entry> entries = legend_entries(p);
+
+    // Across: the font, the bar length and the columns.
+    double requested = o.width > 0 ? o.width : DEFAULT_WIDTH, width = requested;
+    width = std::max(width, least_width(o, entries));
+    double plot_guess = std::max(4.0 * o.font_size, (o.height > 0 ? o.height : DEFAULT_HEIGHT));
+    Fit fit = fit_width(p, o, columns.back().units, widest_tick(scale, p, plot_guess, o.font_size), width);
+    if (fit.width > requested + 1e-9)
+        out.warnings.push_back("the texts need a picture " + size_text(fit.width) + " wide; drawn that wide instead of " +
+                               size_text(requested) + " (" + percent_more(fit.width, requested) + ")");
+    out.font_size = fit.font;
+    out.bar_length = fit.bar;
+    out.width = fit.width;
+    for (std::size_t i = 0; i < p.levels.size(); ++i) {
+        Level& l = p.levels[i];
+        std::string label = shown_label(l.record->label);
+        if (!label.empty()) l.label = fit.wrapped[i] ? wrap_label(label) : std::vector<std::string>{label};
+    }
+    place_columns(columns, fit);
+
+    // Down: the rows, the heights of the levels and their groups.
+    Rows rows;
+    rows.title = title_size(o, out.width, fit.font);
+    rows.high = std::any_of(p.levels.begin(), p.levels.end(), [](const Level& l) { return l.edge > 0; });
+    rows.low = std::any_of(p.levels.begin(), p.levels.end(), [](const Level& l) { return l.edge < 0; });
+    rows.marks = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.compressed_before; });
+    std::vector<std::pair<int, double>> legend_at = flow(entries, out.width, fit.font);
+    rows.legend = legend_at.empty() ? 0 : legend_at.back().first + 1;
+    std::vector<std::vector<Group>> groups;
+    Frame f = place_levels(p, columns, scale, rows, o, fit.font, groups, out.warnings);
+    out.height = f.height;
+
+    // The parts.
+    std::vector<int> bar_of(p.levels.size(), -1);
+    for (const Column& c : columns) add_bars(out, c, p, bar_of);
+    add_connectors(out, p, bar_of, f);
+    for (std::size_t c = 0; c < columns.size(); ++c) add_texts(out, columns[c], groups[c], p, o.labels_below, bar_of, f);
+    add_axis(out, f, scale, fit.left - 0.6 * fit.font, rows.high, rows.low);
+    add_axis_title(out, o, f);
     add_gap_marks(out, columns, f);
-    add_title_and_legend(out, o, f, rows.legend);
+    if (rows.title > 0)
+        out.texts.push_back(make_text(o.title, {out.width / 2, f.title_baseline}, rows.title, Anchor::Middle, Role::Title));
+    add_legend(out, entries, p, f);
+    out.pathways = p.pathways;
     return out;
 }
 

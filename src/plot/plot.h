@@ -27,6 +27,8 @@ struct Record {
     std::string colour;        // after the label, as written
     bool drawable = true;      // both numbers finite and within DRAWABLE_LIMIT
     bool unbalanced = false;   // a mass-balance error line follows it
+    std::string comment;       // the comment line just before it, without its "!"
+                               // and outer blanks; empty when that line is no comment
 };
 
 // Numbers beyond this magnitude are not drawn: no diagram needs them, and
@@ -49,11 +51,14 @@ struct Diagram {
 class DiagramReader {
 public:
     // Takes the next line (without its LF; a final CR is dropped here): a record
-    // is kept, a mass-balance error line marks the record above it, any
-    // other line is passed over. A record that cannot be drawn (NaN,
-    // infinity, asterisks, a number too large) is kept not drawable with a
-    // warning. Throws ReadError for a record whose columns hold no number,
-    // or whose label has no closing quote.
+    // is kept, a mass-balance error line marks the record above it, a
+    // comment line (first character "!") is never a record, any other line
+    // is passed over. A byte-order mark before the first line is dropped
+    // with a warning; a line that looks like a record with its columns
+    // shifted is passed over with a warning. A record that cannot be drawn
+    // (NaN, infinity, asterisks, a number too large) is kept not drawable
+    // with a warning. Throws ReadError for a record whose columns hold no
+    // number, or whose label has no closing quote.
     void add_line(std::string_view line);
     // The records and warnings read so far.
     Diagram& diagram() { return diagram_; }
@@ -64,6 +69,7 @@ private:
     Diagram diagram_;
     int number_ = 0;
     bool after_record_ = false;
+    std::string comment_;  // the comment on the line before, when it was one
 };
 
 // Names a record in messages: line 4 (TS "TS1").
@@ -90,6 +96,14 @@ std::string svg_colour(std::string_view s);
 // The width of a text in the picture's sans-serif font, estimated on the
 // wide side (in units of the font size).
 double text_width(std::string_view utf8);
+// A number's text as the picture shows it: a leading ASCII hyphen-minus
+// made the minus sign U+2212, the rest unchanged.
+std::string minus_sign(std::string_view number);
+// A record's label as the picture shows it: an escaped quote \" shown as ".
+std::string shown_label(std::string_view label);
+// A label cut at the blank that makes its widest line narrowest: one line
+// when it has no blank.
+std::vector<std::string> wrap_label(std::string_view label);
 
 // ------------------------------------------------------------------- axis
 
@@ -109,18 +123,26 @@ struct Tick {
 // exactly the tick's value.
 std::vector<Tick> axis_ticks(double low, double high, int most, bool round_out);
 
-// The range of energies the scale is chosen from: all of them, less the
-// far-out ones (beyond three interquartile ranges from the quartiles) when
-// those would take more than half of the scale for themselves.
+// The range of energies the scale is chosen from: all of them, less a
+// mistake-sized outlier group at either end. Sorted, the energies split at
+// their widest gap; the smaller side is left out when the larger side holds
+// three levels or more and, with zero (the base), would take less than a
+// fifth of the whole span if the smaller side's levels are all marked
+// unbalanced, less than a fiftieth otherwise. Tried at most twice.
 struct Range {
     double low = 0.0, high = 0.0;
 };
-Range scale_range(std::vector<double> energies);
+struct Energy {
+    double value = 0.0;
+    bool unbalanced = false;  // not stoichiometrically equivalent to the base
+};
+Range scale_range(std::vector<Energy> energies);
 
 // ----------------------------------------------------------------- layout
 
 struct Options {
-    std::string unit = "Relative energy";  // the energy axis label
+    std::string quantity = "Relative energy";  // the energy axis title
+    std::string unit;                      // after the quantity in parentheses, when given
     std::string title;                     // on top, when not empty
     double width = 0.0;                    // picture width; 0: the default
     double height = 0.0;                   // picture height; 0: the default
@@ -129,8 +151,10 @@ struct Options {
     bool labels_below = false;             // label below the bar, energy above
 };
 
-constexpr double DEFAULT_WIDTH = 321.0;   // 85 mm at 96 px per inch
+constexpr double PX_PER_MM = 96.0 / 25.4;
+constexpr double DEFAULT_WIDTH = 85.0 * PX_PER_MM;  // one journal column
 constexpr double DEFAULT_HEIGHT = 240.0;
+constexpr double FLOOR_FONT = 8.0;  // 6 pt: texts are made no smaller to fit
 
 struct Point {
     double x = 0.0, y = 0.0;
@@ -141,7 +165,7 @@ struct Box {
 };
 
 // A level of the profile: records with the same position, energy text and
-// label are one level.
+// label are one level. All bars of a picture have one length.
 struct Bar {
     double left = 0.0, right = 0.0, y = 0.0;
     double thickness = 0.0;
@@ -153,6 +177,7 @@ struct Bar {
 };
 
 enum class Anchor { Start, Middle, End };
+// What a text says; the writer gives each its class.
 enum class Role { Label, Energy, Tick, Unit, Title, Legend };
 
 struct Text {
@@ -167,15 +192,30 @@ struct Text {
     Box box;             // the space it takes
 };
 
-// A dashed line of a pathway from one bar's right end to another's left end.
+// A dashed line of a pathway from one bar's right end to another's left
+// end: one straight segment, interrupted where it passes an axis break.
 struct Connector {
-    std::vector<Point> points;
-    std::string colour;
-    int from = -1, to = -1;  // bars
+    std::vector<Point> points;  // its two ends
+    std::vector<std::pair<double, double>> gaps;  // heights (top, bottom) left out
+    std::string colour;         // its pathway's
+    int from = -1, to = -1;     // bars
+    int pathway = -1;
 };
 
 struct Segment {
     Point a, b;
+};
+
+// A pathway of the diagram: its name (for the legend) and colour.
+struct Pathway {
+    std::string name;
+    std::string colour;
+};
+
+// A legend's sample of a pathway's line.
+struct LegendLine {
+    Segment line;
+    std::string colour;
 };
 
 struct Ring {
@@ -188,18 +228,26 @@ struct Layout {
     double width = 0.0, height = 0.0, font_size = 0.0;
     std::vector<Bar> bars;
     std::vector<Text> texts;
+    double bar_length = 0.0;
     std::vector<Connector> connectors;
-    std::vector<Segment> axis;    // the axis line, tick marks, the stubs of position-gap marks
-    std::vector<Segment> breaks;  // breaks of the axis and of position gaps
-    std::vector<Ring> rings;      // unbalanced systems and the legend's ring
+    std::vector<Segment> axis;        // the axis line
+    std::vector<Segment> tick_marks;
+    std::vector<Segment> breaks;      // breaks of the axis and the marks of position gaps
+    std::vector<Ring> rings;          // unbalanced systems
+    std::vector<Ring> legend_rings;   // the legend's ring
+    std::vector<LegendLine> legend_lines;
+    std::vector<Pathway> pathways;
     std::vector<Tick> ticks;
     std::vector<std::string> warnings;  // colours drawn black, sizes the texts did not fit
 };
 
-// The layout of the drawable records: levels placed by position and energy,
-// each label above its bar and energy below (or swapped), near-degenerate
-// levels side by side, texts never overlapping each other, a bar or a
-// connector. Pure: the same records and options give the same layout.
+// The layout of the drawable records: levels on one linear energy scale
+// (a mistake-sized outlier beyond a break) at their positions, all bars
+// one length, the texts of a level within its bar's ends (label above,
+// energy below, or swapped; levels of a column too close for that share
+// their texts out above and below the group), wrapped or made smaller to
+// fit, straight connectors in their pathway's colour, a legend of named
+// pathways. Pure: the same records and options give the same layout.
 Layout layout(std::span<const Record> records, const Options& options);
 
 // The SVG picture of a layout, one string per line.

@@ -18,17 +18,22 @@ constexpr const char* USAGE =
     "Usage: Vostrelin-plot [options] [--] diagram.lvo\n"
     "Draws the records of a diagram file as an energy profile: SVG, PDF or PNG.\n"
     "  -o FILE          the picture, in the format its extension names: .svg,\n"
-    "                   .pdf or .png (default: the diagram's name with .svg,\n"
-    "                   or with the extension --format names); -o - writes it\n"
-    "                   to standard output (SVG unless --format says otherwise)\n"
+    "                   .pdf or .png (default: the diagram's name, its last\n"
+    "                   extension replaced by .svg or by the one --format names);\n"
+    "                   -o - writes it to standard output (SVG unless --format\n"
+    "                   says otherwise)\n"
     "  --format F       svg, pdf or png, whatever the picture's name says\n"
     "  --dpi N          pixels per inch of a PNG picture, a whole number from 10\n"
     "                   to 2400 (default 300)\n"
-    "  --unit TEXT      label of the energy axis (default \"Relative energy\")\n"
+    "  --quantity TEXT  the energy axis title (default \"Relative energy\")\n"
+    "  --unit TEXT      the energy unit, shown after the quantity: \"(kcal/mol)\"\n"
     "  --title TEXT     title above the picture\n"
-    "  --width PX       picture width (default 321: 85 mm at 96 px per inch)\n"
-    "  --height PX      picture height (default 240)\n"
-    "  --font-size PX   size of the texts (default 10)\n"
+    "  --width SIZE     picture width in px, or in mm as 85mm (default: 85 mm,\n"
+    "                   one journal column)\n"
+    "  --columns N      picture width of 1 or 2 journal columns (85 or 170 mm)\n"
+    "  --height SIZE    picture height in px, or in mm (default 240 px)\n"
+    "  --font-size PX   size of the texts (default 10 px, 7.5 pt); texts too wide\n"
+    "                   for their bars are wrapped, then made smaller down to 6 pt\n"
     "  --ymin E         lower end of the energy axis\n"
     "  --ymax E         upper end of the energy axis; levels outside the\n"
     "                   range are drawn at its edge\n"
@@ -73,7 +78,7 @@ render::Format format_word(const std::string& word) {
 // number's bounds), and where the value goes.
 struct Spec {
     std::string_view name;
-    enum Kind { Flag, Text, Number } kind;
+    enum Kind { Flag, Text, Number, Size } kind;  // Size: a number of px, or of mm with "mm"
     double low, high;
     void (*set)(Settings&, const std::string& text, double number);
 };
@@ -86,10 +91,14 @@ const Spec SPECS[] = {
     {"--format", Spec::Text, 0, 0, [](Settings& s, const std::string& t, double) { s.format = format_word(t); }},
     {"--dpi", Spec::Number, render::MIN_DPI, render::MAX_DPI,
      [](Settings& s, const std::string&, double v) { s.dpi = v; }},
+    {"--quantity", Spec::Text, 0, 0, [](Settings& s, const std::string& t, double) { s.options.quantity = t; }},
     {"--unit", Spec::Text, 0, 0, [](Settings& s, const std::string& t, double) { s.options.unit = t; }},
     {"--title", Spec::Text, 0, 0, [](Settings& s, const std::string& t, double) { s.options.title = t; }},
-    {"--width", Spec::Number, 50, 100000, [](Settings& s, const std::string&, double v) { s.options.width = v; }},
-    {"--height", Spec::Number, 50, 100000, [](Settings& s, const std::string&, double v) { s.options.height = v; }},
+    {"--width", Spec::Size, 50, 100000, [](Settings& s, const std::string&, double v) { s.options.width = v; }},
+    {"--columns", Spec::Number, 1, 2, [](Settings& s, const std::string& t, double) {
+         s.options.width = (t == "2" ? 170.0 : 85.0) * PX_PER_MM;
+     }},
+    {"--height", Spec::Size, 50, 100000, [](Settings& s, const std::string&, double v) { s.options.height = v; }},
     {"--font-size", Spec::Number, 2, 200, [](Settings& s, const std::string&, double v) { s.options.font_size = v; }},
     {"--ymin", Spec::Number, -DRAWABLE_LIMIT, DRAWABLE_LIMIT,
      [](Settings& s, const std::string&, double v) { s.options.ymin = v; }},
@@ -104,14 +113,35 @@ std::string num_text(double v) {
     return std::string(buf, res.ptr);
 }
 
+// The value of a number or size option; a size in mm is taken in px.
 double number_value(const Spec& spec, const std::string& text) {
+    std::string_view number = text;
+    bool mm = spec.kind == Spec::Size && number.size() > 2 && number.substr(number.size() - 2) == "mm";
+    if (mm) number.remove_suffix(2);
     double v = 0;
-    auto res = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(v) ||
-        v < spec.low || v > spec.high)
-        throw UsageError(std::string(spec.name) + " takes a number from " + num_text(spec.low) + " to " +
-                         num_text(spec.high) + ", not \"" + text + "\"");
+    auto res = std::from_chars(number.data(), number.data() + number.size(), v);
+    bool whole = spec.name != "--columns" || v == std::floor(v);
+    if (mm) v *= PX_PER_MM;
+    if (number.empty() || res.ec != std::errc() || res.ptr != number.data() + number.size() || !std::isfinite(v) ||
+        v < spec.low || v > spec.high || !whole) {
+        std::string range = num_text(spec.low) + " to " + num_text(spec.high);
+        if (spec.kind == Spec::Size)
+            throw UsageError(std::string(spec.name) + " takes a size from " + range + " px (or the same in mm, as 85mm), not \"" +
+                             text + "\"");
+        if (!whole || spec.name == "--columns") throw UsageError(std::string(spec.name) + " takes 1 or 2, not \"" + text + "\"");
+        throw UsageError(std::string(spec.name) + " takes a number from " + range + ", not \"" + text + "\"");
+    }
     return v;
+}
+
+// The picture's default name: the diagram's, its last extension (if any)
+// replaced by `extension` (".svg"), so that a.gibbs.lvo and a.zpe.lvo give two pictures.
+std::string picture_name(const std::string& diagram, std::string_view extension) {
+    std::size_t slash = diagram.rfind('/');
+    std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = diagram.rfind('.');
+    if (dot == std::string::npos || dot <= base) return diagram + std::string(extension);
+    return diagram.substr(0, dot) + std::string(extension);
 }
 
 void take_option(Settings& s, std::span<const std::string> args, std::size_t& i) {
@@ -121,7 +151,7 @@ void take_option(Settings& s, std::span<const std::string> args, std::size_t& i)
         if (spec.kind == Spec::Flag) return spec.set(s, arg, 0.0);
         if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
         const std::string& value = args[++i];
-        return spec.set(s, value, spec.kind == Spec::Number ? number_value(spec, value) : 0.0);
+        return spec.set(s, value, spec.kind == Spec::Text ? 0.0 : number_value(spec, value));
     }
     throw UsageError("unknown option " + arg);
 }
@@ -172,7 +202,7 @@ Settings parse(std::span<const std::string> args) {
     if (s.dpi && *s.dpi != std::floor(*s.dpi)) throw UsageError("--dpi takes a whole number, not " + num_text(*s.dpi));
     if (s.options.ymin && s.options.ymax && !(*s.options.ymin < *s.options.ymax))
         throw UsageError("--ymin must be below --ymax");
-    if (!s.output) s.output = textio::FILEEXTENSION(s.input, render::extension(s.format.value_or(render::Format::Svg)));
+    if (!s.output) s.output = picture_name(s.input, render::extension(s.format.value_or(render::Format::Svg)));
     if (s.output->empty()) throw UsageError("the picture's name is blank");
     choose_format(s);
     return s;

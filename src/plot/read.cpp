@@ -74,8 +74,28 @@ std::size_t closing_quote(std::string_view line) {
 }
 
 bool is_record(std::string_view line) {
-    return line.size() > rec::LABEL_QUOTE &&
+    return line.size() > rec::LABEL_QUOTE && line[0] != '!' &&
            line.substr(rec::ENERGY_START + rec::ENERGY_WIDTH, rec::LABEL_GAP + 1) == "  \"";
+}
+
+// True for a line that is no record but looks like one: a type and two
+// numbers before a quoted label, in the wrong columns.
+bool looks_like_record(std::string_view line) {
+    if (line.empty() || line[0] == '!' || line[0] == ' ') return false;
+    std::size_t quote = line.find('"');
+    if (quote == std::string_view::npos || line.find('"', quote + 1) == std::string_view::npos) return false;
+    std::string_view head = line.substr(0, quote);
+    std::vector<std::string_view> fields;
+    for (std::size_t i = 0; i < head.size();) {
+        std::size_t a = head.find_first_not_of(' ', i);
+        if (a == std::string_view::npos) break;
+        std::size_t b = std::min(head.find(' ', a), head.size());
+        fields.push_back(head.substr(a, b - a));
+        i = b;
+    }
+    if (fields.size() != 3) return false;
+    double v = 0.0;
+    return read_number(fields[1], v) != Field::Unreadable && read_number(fields[2], v) != Field::Unreadable;
 }
 
 // The two numbers of a record; a problem makes it not drawable, named in
@@ -105,13 +125,27 @@ std::string describe(const Record& r) {
 void DiagramReader::add_line(std::string_view line) {
     ++number_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (number_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") {
+        line.remove_prefix(3);
+        diagram_.warnings.push_back("line 1 begins with a byte-order mark; read without it");
+    }
+    std::string comment = std::move(comment_);
+    comment_.clear();
     if (line.substr(0, rec::MASS_ERROR.size()) == rec::MASS_ERROR) {
         if (after_record_) diagram_.records.back().unbalanced = true;
         after_record_ = false;
         return;
     }
     after_record_ = false;
-    if (!is_record(line)) return;
+    if (!line.empty() && line[0] == '!') {
+        comment_ = std::string(trim(line.substr(1)));
+        return;
+    }
+    if (!is_record(line)) {
+        if (looks_like_record(line))
+            diagram_.warnings.push_back(error_at(number_, "looks like a record but its columns are shifted; not drawn"));
+        return;
+    }
     std::size_t close = closing_quote(line);
     if (close == std::string_view::npos)
         throw ReadError(error_at(number_, "the record's label has no closing quote"));
@@ -121,6 +155,7 @@ void DiagramReader::add_line(std::string_view line) {
     r.label = std::string(line.substr(rec::LABEL_QUOTE + 1, close - rec::LABEL_QUOTE - 1));
     r.colour = std::string(trim(line.substr(std::min(close + 1 + rec::COLOUR_GAP, line.size()))));
     r.energy_text = std::string(trim(line.substr(rec::ENERGY_START, rec::ENERGY_WIDTH)));
+    r.comment = std::move(comment);
     read_numbers(line, r, diagram_.warnings);
     diagram_.records.push_back(std::move(r));
     after_record_ = true;

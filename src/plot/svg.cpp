@@ -1,4 +1,5 @@
 // Writing a layout as SVG.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -44,9 +45,22 @@ std::string line(const Segment& s) {
     return out + "/>";
 }
 
+// The class of each kind of text.
+const char* text_class(Role role) {
+    switch (role) {
+    case Role::Label: return "label";
+    case Role::Energy: return "energy";
+    case Role::Tick: return "tick";
+    case Role::Unit: return "axis";
+    case Role::Title: return "title";
+    case Role::Legend: return "legend";
+    }
+    return "label";
+}
+
 std::string text(const Text& t, double font) {
     static constexpr const char* ANCHOR[] = {"start", "middle", "end"};
-    std::string s = "<text";
+    std::string s = "<text class=\"" + std::string(text_class(t.role)) + "\"";
     attr(s, "x", t.at.x);
     attr(s, "y", t.at.y);
     if (t.anchor != Anchor::Start) s += std::string(" text-anchor=\"") + ANCHOR[static_cast<int>(t.anchor)] + "\"";
@@ -56,23 +70,48 @@ std::string text(const Text& t, double font) {
     return s + ">" + xml_text(t.text) + "</text>";
 }
 
-std::string connector(const Connector& c, double dash) {
-    std::string s = "<polyline points=\"";
-    for (std::size_t i = 0; i < c.points.size(); ++i) {
-        if (i > 0) s += ' ';
-        put(s, c.points[i].x);
-        s += ',';
-        put(s, c.points[i].y);
-    }
-    s += "\" fill=\"none\" stroke=\"" + c.colour + "\" stroke-width=\"1\" stroke-dasharray=\"";
+// Appends " M x,y L x,y" for a piece of a line.
+void piece(std::string& d, Point a, Point b) {
+    d += d.empty() ? "M" : " M";
+    put(d, a.x);
+    d += ',';
+    put(d, a.y);
+    d += " L";
+    put(d, b.x);
+    d += ',';
+    put(d, b.y);
+}
+
+std::string dashes(double dash) {
+    std::string s = " stroke-dasharray=\"";
     put(s, dash);
     s += ',';
     put(s, dash * 0.7);
-    return s + "\"/>";
+    return s + "\"";
+}
+
+// One straight line, in pieces where it is left out at its gaps.
+std::string connector(const Connector& c, double dash) {
+    Point a = c.points.front(), b = c.points.back();
+    std::vector<double> cuts{0.0};  // along the line, from a to b
+    for (auto [top, bottom] : c.gaps) {
+        if (b.y == a.y) continue;
+        double t0 = (top - a.y) / (b.y - a.y), t1 = (bottom - a.y) / (b.y - a.y);
+        cuts.push_back(std::clamp(std::min(t0, t1), 0.0, 1.0));
+        cuts.push_back(std::clamp(std::max(t0, t1), 0.0, 1.0));
+    }
+    cuts.push_back(1.0);
+    std::sort(cuts.begin() + 1, cuts.end() - 1);
+    std::string d;
+    auto at = [&](double t) { return Point{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}; };
+    for (std::size_t i = 0; i + 1 < cuts.size(); i += 2)
+        if (cuts[i + 1] > cuts[i]) piece(d, at(cuts[i]), at(cuts[i + 1]));
+    return "<path class=\"connector\" d=\"" + d + "\" fill=\"none\" stroke=\"" + c.colour + "\" stroke-width=\"1\"" +
+           dashes(dash) + "/>";
 }
 
 std::string bar(const Bar& b) {
-    std::string s = "<line";
+    std::string s = "<line class=\"level\"";
     attr(s, "x1", b.left);
     attr(s, "y1", b.y);
     attr(s, "x2", b.right);
@@ -82,19 +121,28 @@ std::string bar(const Bar& b) {
     return s + "/>";
 }
 
-std::string ring(const Ring& r) {
-    std::string s = "<circle";
+std::string ring(const Ring& r, const char* kind) {
+    std::string s = "<circle class=\"" + std::string(kind) + "\"";
     attr(s, "cx", r.centre.x);
     attr(s, "cy", r.centre.y);
     attr(s, "r", r.radius);
     return s + " fill=\"none\" stroke=\"red\" stroke-width=\"1\"/>";
 }
 
-void add_lines(std::vector<std::string>& svg, const std::vector<Segment>& segments, const char* group) {
+void add_lines(std::vector<std::string>& svg, const std::vector<Segment>& segments, const char* kind) {
     if (segments.empty()) return;
-    svg.push_back(group);
+    svg.push_back("<g class=\"" + std::string(kind) + "\" stroke=\"black\" stroke-width=\"1\">");
     for (const Segment& s : segments) svg.push_back(line(s));
     svg.push_back("</g>");
+}
+
+std::string sample(const LegendLine& l, double dash) {
+    std::string s = "<line class=\"legend\"";
+    attr(s, "x1", l.line.a.x);
+    attr(s, "y1", l.line.a.y);
+    attr(s, "x2", l.line.b.x);
+    attr(s, "y2", l.line.b.y);
+    return s + " stroke=\"" + l.colour + "\" stroke-width=\"1\"" + dashes(dash) + "/>";
 }
 
 }  // namespace
@@ -109,11 +157,14 @@ std::vector<std::string> write_svg(const Layout& l) {
     attr(head, "font-size", l.font_size);
     svg.push_back(head + ">");
     svg.push_back("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>");
-    add_lines(svg, l.axis, "<g stroke=\"black\" stroke-width=\"1\">");
-    add_lines(svg, l.breaks, "<g stroke=\"black\" stroke-width=\"1\">");
+    add_lines(svg, l.axis, "axis");
+    add_lines(svg, l.tick_marks, "tick");
+    add_lines(svg, l.breaks, "break");
     for (const Connector& c : l.connectors) svg.push_back(connector(c, l.font_size / 2));
     for (const Bar& b : l.bars) svg.push_back(bar(b));
-    for (const Ring& r : l.rings) svg.push_back(ring(r));
+    for (const Ring& r : l.rings) svg.push_back(ring(r, "level"));
+    for (const Ring& r : l.legend_rings) svg.push_back(ring(r, "legend"));
+    for (const LegendLine& s : l.legend_lines) svg.push_back(sample(s, l.font_size / 2));
     for (const Text& t : l.texts) svg.push_back(text(t, l.font_size));
     svg.push_back("</svg>");
     return svg;

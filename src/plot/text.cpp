@@ -1,5 +1,6 @@
 // Texts of the picture: XML-safe text, colours, and text widths.
 #include <algorithm>
+#include <cmath>
 
 #include "plot.h"
 
@@ -116,11 +117,40 @@ double text_width(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         char32_t cp = 0;
         std::size_t n = decode(s, i, cp);
-        // Anything else (a replaced byte too) is taken as wide as an em.
-        twentieths += n == 1 && cp >= 0x20 && cp < 0x7F ? ASCII_WIDTH[cp - 0x20] : 20;
+        // The minus sign is as wide as a digit; anything else (a replaced
+        // byte too) is taken as wide as an em.
+        twentieths += n == 1 && cp >= 0x20 && cp < 0x7F ? ASCII_WIDTH[cp - 0x20] : n == 3 && cp == 0x2212 ? 13 : 20;
         i += n == 0 ? 1 : n;
     }
     return twentieths / 20.0;
+}
+
+std::string minus_sign(std::string_view number) {
+    if (number.empty() || number[0] != '-') return std::string(number);
+    return "\xE2\x88\x92" + std::string(number.substr(1));
+}
+
+std::string shown_label(std::string_view label) {
+    std::string out;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        if (label[i] == '\\' && i + 1 < label.size() && label[i + 1] == '"') continue;
+        out += label[i];
+    }
+    return out;
+}
+
+std::vector<std::string> wrap_label(std::string_view label) {
+    std::vector<std::string> best{std::string(label)};
+    double narrowest = HUGE_VAL;
+    for (std::size_t i = label.find(' '); i != std::string_view::npos; i = label.find(' ', i + 1)) {
+        std::string_view a = label.substr(0, i), b = label.substr(i + 1);
+        while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
+        while (!b.empty() && b.front() == ' ') b.remove_prefix(1);
+        if (a.empty() || b.empty()) continue;
+        double widest = std::max(text_width(a), text_width(b));
+        if (widest < narrowest) narrowest = widest, best = {std::string(a), std::string(b)};
+    }
+    return best;
 }
 
 }  // namespace plot

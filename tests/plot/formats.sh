@@ -43,7 +43,7 @@ awk -v p="$page" -v w="$width" -v h="$height" 'BEGIN {
     split(p, a, " "); exit !(a[1] != "" && (a[1] - w * 0.75) ^ 2 < 1e-4 && (a[2] - h * 0.75) ^ 2 < 1e-4) }' ||
     bad "PDF page is $page pt, the picture $width x $height px"
 text=$(pdftotext ex.pdf - 2>&1)
-for t in "$title" "CH3OH (H atom forgotten)" "TS1" "kcal/mol"; do
+for t in "$title" "(no H)" "TS1" "kcal/mol"; do
     grep -qF "$t" <<< "$text" || bad "the PDF has no text \"$t\""
 done
 fonts=$(pdffonts ex.pdf | tail -n +3)

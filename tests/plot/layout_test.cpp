@@ -1,6 +1,7 @@
 // The layout, tested on its data: levels drawn once, the scale and its
-// outliers, the label convention, side-by-side levels, compressed gaps,
-// sizes; and properties over thousands of random diagrams.
+// outliers, the label convention, near-degenerate levels, compressed gaps,
+// sizes, pathway colours and the legend; and properties over random
+// ordinary profiles and thousands of random hostile diagrams.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -83,8 +84,10 @@ bool finite(const Box& b) {
 }
 
 // Every property the layout promises, checked on its data; returns the
-// first failure or "".
-std::string check_properties(const Layout& l, std::span<const Record> records, const plot::Options& o) {
+// first failure or "". Connectors are straight, so only a profile whose
+// pathways never skip a column (`ordinary`) is held to connectors that
+// cross no text or bar.
+std::string check_properties(const Layout& l, std::span<const Record> records, bool ordinary = false) {
     if (!std::isfinite(l.width) || !std::isfinite(l.height)) return "size not finite";
     Box picture{0, 0, l.width, l.height};
     for (const plot::Text& t : l.texts) {
@@ -92,39 +95,41 @@ std::string check_properties(const Layout& l, std::span<const Record> records, c
         if (t.box.left < -1e-9 || t.box.top < -1e-9 || t.box.right > l.width + 1e-9 || t.box.bottom > l.height + 1e-9)
             return "text outside the picture: " + t.text;
     }
-    for (const plot::Bar& b : l.bars)
+    for (const plot::Bar& b : l.bars) {
         if (!finite(b.box()) || !overlap(b.box(), picture)) return "bar not finite or outside";
-    // No two texts overlap; no text overlaps a bar or a connector.
+        if (std::fabs(b.right - b.left - l.bar_length) > 1e-9) return "bars of different lengths";
+    }
+    for (const plot::Connector& c : l.connectors) {
+        if (c.points.size() != 2) return "a connector of more than one segment";
+        for (const plot::Point& p : c.points)
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return "connector not finite";
+        const plot::Bar& a = l.bars[static_cast<std::size_t>(c.from)];
+        const plot::Bar& b = l.bars[static_cast<std::size_t>(c.to)];
+        if (c.points[0].x != a.right || c.points[0].y != a.y || c.points[1].x != b.left || c.points[1].y != b.y)
+            return "a connector not from the end of one bar to the start of the next";
+    }
+    // No two texts overlap; no text overlaps a bar; a level's texts lie
+    // within the ends of its bar.
     for (std::size_t i = 0; i < l.texts.size(); ++i) {
         const plot::Text& t = l.texts[i];
         for (std::size_t j = i + 1; j < l.texts.size(); ++j)
             if (overlap(t.box, l.texts[j].box)) return "texts overlap: " + t.text + " / " + l.texts[j].text;
         for (const plot::Bar& b : l.bars)
             if (overlap(t.box, b.box())) return "text overlaps a bar: " + t.text;
+        if (t.bar >= 0) {
+            const plot::Bar& own = l.bars[static_cast<std::size_t>(t.bar)];
+            if (t.box.left < own.left - 1e-9 || t.box.right > own.right + 1e-9) return "text beyond its bar: " + t.text;
+        }
+        if (ordinary)
+            for (const plot::Connector& c : l.connectors)
+                if (crosses(c.points[0], c.points[1], t.box)) return "connector crosses text " + t.text;
+    }
+    if (ordinary)
         for (const plot::Connector& c : l.connectors)
-            for (std::size_t k = 1; k < c.points.size(); ++k) {
-                if (!std::isfinite(c.points[k].x) || !std::isfinite(c.points[k].y)) return "connector not finite";
-                if (crosses(c.points[k - 1], c.points[k], t.box)) return "connector crosses text " + t.text;
-            }
-    }
-    // No connector crosses a bar.
-    for (const plot::Connector& c : l.connectors)
-        for (std::size_t k = 1; k < c.points.size(); ++k)
             for (const plot::Bar& b : l.bars)
-                if (crosses(c.points[k - 1], c.points[k], b.box())) return "connector crosses a bar";
-    // Every label and energy is nearer to its own bar than to any other,
-    // on the side the convention says.
-    for (const plot::Text& t : l.texts) {
-        if (t.bar < 0) continue;
-        const plot::Bar& own = l.bars[static_cast<std::size_t>(t.bar)];
-        double d = distance(t.box, own.box());
-        for (std::size_t b = 0; b < l.bars.size(); ++b)
-            if (static_cast<int>(b) != t.bar && distance(t.box, l.bars[b].box()) <= d)
-                return "text nearer to another bar: " + t.text;
-        bool above = (t.role == plot::Role::Label) != o.labels_below;
-        if (above ? t.box.bottom > own.y : t.box.top < own.y) return "text on the wrong side: " + t.text;
-    }
-    // Each level once; on-scale levels and ticks on one linear scale.
+                if (crosses(c.points[0], c.points[1], b.box())) return "connector crosses a bar";
+    // Each level once; on-scale levels and ticks on one linear scale, the
+    // others beyond the ticks.
     std::map<int, const Record*> by_line;
     std::set<std::tuple<double, std::string, std::string>> levels;
     for (const Record& r : records)
@@ -141,12 +146,16 @@ std::string check_properties(const Layout& l, std::span<const Record> records, c
     }
     for (const plot::Text& t : l.texts)
         if (t.role == plot::Role::Tick) {
-            if (tick >= l.ticks.size() || t.text != l.ticks[tick].text) return "tick texts differ from ticks";
+            if (tick >= l.ticks.size() || t.text != plot::minus_sign(l.ticks[tick].text)) return "tick texts differ from ticks";
             if (std::fabs((t.box.top + t.box.bottom) / 2 - l.ticks[tick++].y) > l.font_size / 2)
                 return "tick text " + t.text + " away from its tick";
         }
-    for (const plot::Bar& b : l.bars)
-        if (b.edge == 0) scale.push_back({by_line[b.line]->energy, b.y});
+    for (const plot::Bar& b : l.bars) {
+        double e = by_line[b.line]->energy;
+        if (b.edge == 0) scale.push_back({e, b.y});
+        if (!l.ticks.empty() && ((b.edge > 0 && !(e > l.ticks.back().value)) || (b.edge < 0 && !(e < l.ticks.front().value))))
+            return "level " + std::to_string(e) + " beyond a break but within the ticks";
+    }
     if (l.ticks.size() >= 2) {
         double v0 = scale[0].first, y0 = scale[0].second, v1 = scale[1].first, y1 = scale[1].second;
         for (auto [v, y] : scale)
@@ -186,7 +195,7 @@ TEST(Layout, SharedLevelDrawnOnceAndLinkedByEveryPathway) {
     for (const plot::Connector& c : l.connectors) from_reactant += c.from == reactant;
     EXPECT_EQ(from_reactant, 2);
     EXPECT_EQ(l.connectors.size(), 6u);  // the third product starts a pathway of its own
-    EXPECT_EQ(check_properties(l, plot::read_diagram(EXAMPLE).records, {}), "");
+    EXPECT_EQ(check_properties(l, plot::read_diagram(EXAMPLE).records), "");
 }
 
 TEST(Layout, OutlierAtTheTopEdgeWithItsTrueEnergy) {
@@ -202,8 +211,8 @@ TEST(Layout, OutlierAtTheTopEdgeWithItsTrueEnergy) {
     EXPECT_EQ(text_of(l, "325.1").bar, static_cast<int>(&outlier - l.bars.data()));
     EXPECT_LT(l.ticks.back().value, 100.0);
     EXPECT_FALSE(l.breaks.empty());
-    // The rest of the profile spans most of the height: from -12.5 to 39.0.
-    EXPECT_GT(bar_of(l, 5).y - bar_of(l, 8).y, 0.45 * l.height);
+    // The rest of the profile keeps more than a third of the height: from -12.5 to 39.0.
+    EXPECT_GT(bar_of(l, 5).y - bar_of(l, 8).y, l.height / 3);
 }
 
 TEST(Layout, EveryLabelAboveItsOwnBarOrBelowWhenAsked) {
@@ -216,7 +225,7 @@ TEST(Layout, EveryLabelAboveItsOwnBarOrBelowWhenAsked) {
             double y = l.bars[static_cast<std::size_t>(t.bar)].y;
             EXPECT_EQ(t.box.bottom < y, (t.role == plot::Role::Label) != below) << t.text;
         }
-        EXPECT_EQ(check_properties(l, plot::read_diagram(EXAMPLE).records, o), "");
+        EXPECT_EQ(check_properties(l, plot::read_diagram(EXAMPLE).records), "");
     }
 }
 
@@ -231,23 +240,38 @@ TEST(Layout, ChosenRangeDrawsLevelsOutsideItAtTheEdges) {
     EXPECT_GE(l.ticks.front().value, -5);
     EXPECT_LE(l.ticks.back().value, 20);
     EXPECT_EQ(l.breaks.size(), 4u);  // above and below
-    EXPECT_EQ(check_properties(l, plot::read_diagram(EXAMPLE).records, o), "");
+    EXPECT_EQ(check_properties(l, plot::read_diagram(EXAMPLE).records), "");
 }
 
 // --------------------------------------------------------- columns, sizes
 
-TEST(Layout, NearDegenerateLevelsSideBySide) {
+// Levels of a column too close for their own texts keep their place and
+// bar; the upper half of them shows label and energy above the group, the
+// rest below it, in the order of their bars.
+TEST(Layout, NearDegenerateLevelsShareTheirTextsOutAboveAndBelow) {
     std::vector<Record> r = {level(1, 0, "R", 1),      level(2, 10.0, "TS a", 2), level(2, 10.1, "TS b", 3),
                              level(2, 10.2, "TS c", 4), level(2, 9.9, "TS d", 5), level(3, -1, "P", 6)};
     Layout l = plot::layout(r, {});
-    std::vector<plot::Bar> column(l.bars.begin() + 1, l.bars.begin() + 5);
-    std::sort(column.begin(), column.end(), [](const plot::Bar& a, const plot::Bar& b) { return a.left < b.left; });
-    for (std::size_t i = 1; i < column.size(); ++i) EXPECT_GT(column[i].left, column[i - 1].right);
-    EXPECT_EQ(check_properties(l, r, {}), "");
-    // Levels far enough apart share their column's one slot.
+    EXPECT_EQ(check_properties(l, r), "");
+    const plot::Bar& top = bar_of(l, 4);
+    const plot::Bar& bottom = bar_of(l, 5);
+    for (int line : {2, 3, 4, 5}) EXPECT_EQ(bar_of(l, line).left, top.left);
+    const std::pair<const char*, bool> texts[] = {{"TS c", true},  {"10.2", true},  {"TS b", true},  {"10.1", true},
+                                                  {"TS a", false}, {"10.0", false}, {"TS d", false}, {"9.9", false}};
+    double previous = -HUGE_VAL;
+    for (auto [text, above] : texts) {
+        const plot::Text& t = text_of(l, text);
+        EXPECT_EQ(t.box.bottom < top.y - top.thickness / 2, above) << text;
+        EXPECT_EQ(t.box.top > bottom.y + bottom.thickness / 2, !above) << text;
+        EXPECT_GT(t.box.top, previous) << text;  // in the order of the bars
+        previous = t.box.bottom;
+    }
+    // Levels far enough apart keep their own texts beside them.
     Layout apart = plot::layout(std::vector<Record>{level(1, 0, "A"), level(1, 50, "B"), level(1, 100, "C")}, {});
-    EXPECT_EQ(apart.bars[0].left, apart.bars[1].left);
-    EXPECT_EQ(apart.bars[1].left, apart.bars[2].left);
+    for (const plot::Text& t : apart.texts)
+        if (t.bar >= 0) {
+            EXPECT_LT(distance(t.box, apart.bars[static_cast<std::size_t>(t.bar)].box()), apart.font_size);
+        }
 }
 
 double column_gap(const Layout& l, int a, int b) {
@@ -291,7 +315,7 @@ TEST(Layout, SizeOptions) {
     EXPECT_GT(small.width, 100);
     EXPECT_GT(small.height, 60);
     ASSERT_EQ(small.warnings.size(), 2u);
-    EXPECT_EQ(check_properties(small, plot::read_diagram(EXAMPLE).records, o), "");
+    EXPECT_EQ(check_properties(small, plot::read_diagram(EXAMPLE).records), "");
 }
 
 // The placement that used to loop forever on these.
@@ -306,7 +330,7 @@ TEST(Layout, SmallDiagramsThatOnceHung) {
         plot::Diagram d = plot::read_diagram(text);
         Layout l = plot::layout(d.records, o);
         EXPECT_EQ(l.bars.size(), 2u);
-        EXPECT_EQ(check_properties(l, d.records, o), "");
+        EXPECT_EQ(check_properties(l, d.records), "");
     }
 }
 
@@ -357,7 +381,7 @@ TEST(LayoutProperties, ThousandsOfRandomDiagrams) {
         std::vector<Record> records = random_diagram(gen);
         plot::Options o = random_options(gen);
         Layout l = plot::layout(records, o);
-        std::string problem = check_properties(l, records, o);
+        std::string problem = check_properties(l, records);
         if (!problem.empty()) {
             for (const Record& r : records)
                 std::cerr << r.position << " " << r.energy_text << " \"" << r.label << "\" " << r.drawable << r.unbalanced << "\n";
@@ -372,6 +396,268 @@ TEST(LayoutProperties, ThousandsOfRandomDiagrams) {
         }
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+// ------------------------------------------------- ordinary profiles
+
+// A random ordinary profile: 1 to 3 pathways from one reactant at zero
+// through consecutive positions, 3 to 12 levels in all, each step 3 to 25
+// kcal/mol up or down within +-60, labels of words up to 25 characters,
+// named pathways now and then.
+std::vector<Record> ordinary_profile(std::mt19937& gen) {
+    auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+    static const char* const words[] = {"TS", "Int", "complex", "Reactant", "Product", "adduct", "(E)-isomer",
+                                        "H2O", "CH3OH", "+", "TS1", "anti", "syn", "[Pd]", "\xce\xb2-H"};
+    static const char* const colours[] = {"red", "blue", "#080", "orange"};
+    int paths = 1 + pick(3), levels = 3 + pick(10);
+    std::vector<int> length(static_cast<std::size_t>(paths), 1);
+    for (int i = paths; i < levels; ++i) ++length[static_cast<std::size_t>(pick(paths))];
+    std::vector<Record> records;
+    for (int p = 0; p < paths; ++p) {
+        double energy = 0.0;
+        for (int k = 0; k < length[static_cast<std::size_t>(p)]; ++k) {
+            std::string label = k == 0 ? "R" : "";
+            while (k > 0 && (label.empty() || pick(2))) {
+                std::string word = words[pick(15)];
+                if (label.size() + word.size() + 1 > 25) break;
+                label += (label.empty() ? "" : " ") + word;
+            }
+            if (k > 0) {
+                double step = (3 + pick(23) + pick(10) / 10.0) * (pick(2) ? 1 : -1);
+                energy = std::abs(energy + step) > 60 ? energy - step : energy + step;
+            }
+            Record r = level(1 + k, std::round(energy * 10) / 10, label, static_cast<int>(records.size()) + 1);
+            r.colour = k == 0 ? "black" : colours[p];
+            if (k == 0 && pick(2)) r.comment = "pathway " + std::to_string(p + 1);
+            records.push_back(r);
+        }
+    }
+    return records;
+}
+
+// Every energy on the scale of the ticks, bars of one length, connectors of
+// one segment crossing no text or bar, no texts overlapping, the requested
+// width kept unless the texts do not fit even at the floor (then with a
+// warning).
+TEST(LayoutProperties, RandomOrdinaryProfiles) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 gen(seed);
+        int kept = 0;
+        for (int n = 0; n < 300; ++n) {
+            std::vector<Record> records = ordinary_profile(gen);
+            plot::Options o;
+            o.unit = "kcal/mol";
+            o.width = n % 2 ? 170 * plot::PX_PER_MM : 0.0;
+            double requested = o.width > 0 ? o.width : plot::DEFAULT_WIDTH;
+            Layout l = plot::layout(records, o);
+            ASSERT_EQ(check_properties(l, records, true), "") << "seed " << seed << " profile " << n;
+            for (const plot::Bar& b : l.bars) {
+                if (b.edge != 0)
+                    for (const Record& r : records) std::cerr << r.position << " " << r.energy << " " << r.label << "\n";
+                ASSERT_EQ(b.edge, 0) << "seed " << seed << " profile " << n;
+            }
+            ASSERT_TRUE(l.breaks.empty());
+            if (l.width == requested) {
+                ++kept;
+                ASSERT_TRUE(l.warnings.empty()) << l.warnings[0];
+            } else {
+                ASSERT_EQ(l.font_size, plot::FLOOR_FONT);
+                ASSERT_EQ(l.warnings.size(), 1u);
+                ASSERT_NE(l.warnings[0].find("wide; drawn that wide instead of"), std::string::npos) << l.warnings[0];
+            }
+        }
+        EXPECT_GT(kept, 150) << "seed " << seed;
+    }
+}
+
+// The profiles the old automatic break cut, and a forgotten molecule.
+TEST(Layout, BreakOnlyForAMistakeSizedOutlier) {
+    auto profile = [](std::vector<double> energies) {
+        std::vector<Record> r;
+        for (double e : energies) r.push_back(level(static_cast<double>(r.size() + 1), e, "L", static_cast<int>(r.size()) + 1));
+        return r;
+    };
+    std::vector<Record> ordinary = profile({0, -7.3, 28.6, -2.1, -31.0});
+    Layout l = plot::layout(ordinary, {});
+    EXPECT_EQ(check_properties(l, ordinary, true), "");
+    EXPECT_TRUE(l.breaks.empty());
+    EXPECT_LE(l.ticks.front().value, -31.0);
+    EXPECT_GE(l.ticks.back().value, 28.6);
+
+    std::vector<Record> mistake = profile({0, -7.3, 28.6, -2.1, 3244.0});
+    l = plot::layout(mistake, {});
+    EXPECT_EQ(check_properties(l, mistake), "");
+    const plot::Bar& outlier = bar_of(l, 5);
+    EXPECT_EQ(outlier.edge, 1);
+    EXPECT_EQ(text_of(l, "3244.0").bar, static_cast<int>(&outlier - l.bars.data()));
+    double top = HUGE_VAL, bottom = -HUGE_VAL;
+    for (const plot::Bar& b : l.bars)
+        if (b.edge == 0) top = std::min(top, b.y), bottom = std::max(bottom, b.y);
+    EXPECT_GE(bottom - top, l.height / 3);
+    EXPECT_FALSE(l.breaks.empty());
+    // The connector into it is broken where it passes the axis break.
+    for (const plot::Connector& c : l.connectors) EXPECT_EQ(c.gaps.size(), c.to == static_cast<int>(&outlier - l.bars.data()) ? 1u : 0u);
+}
+
+// --------------------------------------------------- pathways and legend
+
+const char* const SHARED_PRODUCT =
+    "! via TS1\r\n"
+    "R    1.0       0.0  \"A\"     black\r\n"
+    "TS   2.0      20.0  \"TS1\"     red\r\n"
+    "P    3.0     -10.0  \"P\"     black\r\n"
+    "! via TS2\r\n"
+    "R    1.0       0.0  \"A\"     black\r\n"
+    "TS   2.0      30.0  \"TS2\"     blue\r\n"
+    "P    3.0     -10.0  \"P\"     black\r\n";
+
+TEST(Layout, ConnectorsTakeTheirPathwaysColourIntoASharedLevel) {
+    plot::Diagram d = plot::read_diagram(SHARED_PRODUCT);
+    Layout l = plot::layout(d.records, {});
+    EXPECT_EQ(check_properties(l, d.records, true), "");
+    ASSERT_EQ(l.bars.size(), 4u);
+    ASSERT_EQ(l.connectors.size(), 4u);
+    std::map<std::string, int> into_product;
+    for (const plot::Connector& c : l.connectors) {
+        EXPECT_NE(c.colour, "black");
+        EXPECT_EQ(c.colour, c.pathway == 0 ? "red" : "blue");
+        if (l.bars[static_cast<std::size_t>(c.to)].line == 4) ++into_product[c.colour];
+    }
+    EXPECT_EQ(into_product, (std::map<std::string, int>{{"blue", 1}, {"red", 1}}));
+    // The legend names both, each with a line in its colour.
+    ASSERT_EQ(l.legend_lines.size(), 2u);
+    EXPECT_EQ(l.legend_lines[0].colour, "red");
+    EXPECT_EQ(l.legend_lines[1].colour, "blue");
+    EXPECT_EQ(text_of(l, "via TS1").role, plot::Role::Legend);
+    EXPECT_EQ(text_of(l, "via TS2").role, plot::Role::Legend);
+}
+
+// A legend only when two pathways or more have names.
+TEST(Layout, NoLegendWithoutNames) {
+    const std::pair<std::string, std::size_t> cases[] = {
+        {SHARED_PRODUCT, 2},
+        {std::string(SHARED_PRODUCT).replace(0, 11, ""), 0},                                // one name
+        {std::string(SHARED_PRODUCT).replace(0, 11, "Text\r\n"), 0},                        // a copied line, no comment
+        {"! one pathway\r\nR    1.0       0.0  \"A\"\r\nP    2.0      -1.0  \"B\"\r\n", 0},  // one pathway
+    };
+    for (const auto& [text, lines] : cases) {
+        plot::Diagram d = plot::read_diagram(text);
+        Layout l = plot::layout(d.records, {});
+        EXPECT_EQ(l.legend_lines.size(), lines) << text;
+        if (lines > 0) continue;
+        for (const plot::Text& t : l.texts) EXPECT_NE(t.role, plot::Role::Legend) << text;
+    }
+}
+
+// Every drawn part of the SVG carries one of the documented classes, and a
+// picture with an outlier, a title, named pathways and a compressed gap
+// shows them all.
+TEST(Svg, EveryDrawnPartCarriesAClass) {
+    std::string text = std::string(SHARED_PRODUCT) + "X 1000.0    3244.0  \"forgotten\"     gray\r\n" +
+                       " *** ERROR! Mass defect\r\n" + "R    1.0       0.0  \"A\"     black\r\nP  900.0      -1.0  \"far\"\r\n";
+    plot::Diagram d = plot::read_diagram(text);
+    plot::Options o;
+    o.title = "T";
+    const std::set<std::string> classes = {"level", "connector", "label", "energy", "tick",
+                                           "axis",  "break",     "legend", "title"};
+    std::set<std::string> seen;
+    std::string group;  // the class of the group being read: its lines take it
+    for (const std::string& line : plot::write_svg(plot::layout(d.records, o))) {
+        if (line == "</g>") {
+            group.clear();
+            continue;
+        }
+        bool drawn = false;
+        for (const char* tag : {"<line", "<path", "<circle", "<text", "<polyline", "<g "})
+            drawn = drawn || line.rfind(tag, 0) == 0;
+        if (!drawn) continue;
+        std::size_t at = line.find("class=\"");
+        if (at == std::string::npos && !group.empty() && line.rfind("<g ", 0) != 0) continue;
+        ASSERT_NE(at, std::string::npos) << line;
+        std::string name = line.substr(at + 7, line.find('"', at + 7) - at - 7);
+        EXPECT_TRUE(classes.count(name)) << line;
+        seen.insert(name);
+        if (line.rfind("<g ", 0) == 0) group = name;
+    }
+    EXPECT_EQ(seen, classes);
+}
+
+// A straight line that skips a column passes that column's level: the
+// level's texts move to a side the line leaves free.
+TEST(Layout, TextsMoveOutOfTheWayOfALinePassingTheirColumn) {
+    // Int at every height where the line does not cross its bar: no text crossed,
+    // and some levels with their texts set out otherwise than label above.
+    int moved = 0, tried = 0;
+    for (double energy = -10; energy <= 50; energy += 0.5) {
+        std::vector<Record> r = {level(1, 0, "R", 1), level(3, 40, "TS", 2), level(1, 0, "R", 3),
+                                 level(2, energy, "Intermediate complex", 4), level(3, 40, "TS", 5)};
+        Layout l = plot::layout(r, {});
+        const plot::Bar& bar = bar_of(l, 4);
+        const plot::Connector& line = l.connectors[0];  // R to TS
+        Box wide = bar.box();
+        wide.top -= 2, wide.bottom += 2;
+        if (crosses(line.points[0], line.points[1], wide)) continue;
+        ++tried;
+        EXPECT_EQ(check_properties(l, r, true), "") << energy;
+        bool label_above = text_of(l, "Intermediate").box.bottom < bar.y, energy_above = text_of(l, plot::minus_sign(r[3].energy_text)).box.bottom < bar.y;
+        moved += !(label_above && !energy_above);  // not label above and energy below
+    }
+    EXPECT_GT(tried, 60);
+    EXPECT_GT(moved, 4);
+}
+
+// ------------------------------------------------------------ typography
+
+TEST(Layout, MinusSignsQuotesAndTheAxisTitle) {
+    const char* text = "R    1.0       0.0  \"say \\\"A\\\"\"     black\r\nP    2.0     -12.5  \"B\"     black\r\n";
+    plot::Diagram d = plot::read_diagram(text);
+    plot::Options o;
+    o.unit = "kcal/mol";
+    Layout l = plot::layout(d.records, o);
+    EXPECT_EQ(text_of(l, "\xE2\x88\x92" "12.5").role, plot::Role::Energy);
+    EXPECT_EQ(text_of(l, "say \"A\"").role, plot::Role::Label);
+    EXPECT_EQ(text_of(l, "Relative energy (kcal/mol)").role, plot::Role::Unit);
+    for (const plot::Text& t : l.texts)
+        if (t.role == plot::Role::Tick || t.role == plot::Role::Energy) {
+            EXPECT_EQ(t.text.find('-'), std::string::npos) << t.text;
+        }
+    o.quantity = "\xCE\x94G";
+    EXPECT_EQ(text_of(plot::layout(d.records, o), "\xCE\x94G (kcal/mol)").role, plot::Role::Unit);
+    o.unit = "";
+    EXPECT_EQ(text_of(plot::layout(d.records, o), "\xCE\x94G").role, plot::Role::Unit);
+}
+
+// ------------------------------------------------------------ the range
+
+// One end chosen: the other is rounded out, and only levels beyond the
+// chosen end are drawn beyond a break; a range with no level in it is
+// widened with a warning.
+TEST(Layout, OneEndOfTheRangeChosen) {
+    for (bool low : {true, false}) {
+        plot::Options o;
+        o.width = 1000;  // room for the example's long label
+        if (low) o.ymin = -5;
+        else o.ymax = 20;
+        Layout l = layout_of(EXAMPLE, o);
+        EXPECT_EQ(check_properties(l, plot::read_diagram(EXAMPLE).records), "");
+        if (low) {
+            EXPECT_GE(l.ticks.front().value, -5);
+            EXPECT_EQ(bar_of(l, 5).edge, -1);  // -12.5
+            EXPECT_EQ(bar_of(l, 8).edge, 0);   // 39.0 within the rounded-out top
+        } else {
+            EXPECT_LE(l.ticks.back().value, 20);
+            EXPECT_EQ(bar_of(l, 8).edge, 1);
+            EXPECT_EQ(bar_of(l, 5).edge, 0);
+        }
+        EXPECT_TRUE(l.warnings.empty()) << l.warnings[0];
+    }
+    plot::Options o;
+    o.width = 1000;
+    o.ymax = -100;
+    Layout l = layout_of(EXAMPLE, o);
+    ASSERT_EQ(l.warnings.size(), 1u);
+    EXPECT_EQ(l.warnings[0], "no level lies below --ymax -100; the axis drawn down to -102");
+    EXPECT_EQ(l.ticks.back().value, -100);
 }
 
 // ------------------------------------------------------------------ scale

@@ -70,8 +70,13 @@ TEST_F(Program, WrongArgumentsAreStatusTwo) {
         {{"--bogus", "d.lvo"}, "unknown option --bogus"},
         {{"d.lvo", "-o"}, "-o needs a value"},
         {{"d.lvo", "e.lvo"}, "more than one diagram file given"},
-        {{"--width", "abc", "d.lvo"}, "--width takes a number from 50 to 100000, not \"abc\""},
-        {{"--height", "1e999", "d.lvo"}, "--height takes a number from 50 to 100000, not \"1e999\""},
+        {{"--width", "abc", "d.lvo"}, "--width takes a size from 50 to 100000 px (or the same in mm, as 85mm), not \"abc\""},
+        {{"--width", "10mm", "d.lvo"}, "--width takes a size from 50 to 100000 px (or the same in mm, as 85mm), not \"10mm\""},
+        {{"--width", "85 mm", "d.lvo"}, "--width takes a size from 50 to 100000 px (or the same in mm, as 85mm), not \"85 mm\""},
+        {{"--width", "mm", "d.lvo"}, "--width takes a size from 50 to 100000 px (or the same in mm, as 85mm), not \"mm\""},
+        {{"--height", "1e999", "d.lvo"}, "--height takes a size from 50 to 100000 px (or the same in mm, as 85mm), not \"1e999\""},
+        {{"--columns", "3", "d.lvo"}, "--columns takes 1 or 2, not \"3\""},
+        {{"--columns", "1.5", "d.lvo"}, "--columns takes 1 or 2, not \"1.5\""},
         {{"--font-size", "nan", "d.lvo"}, "--font-size takes a number from 2 to 200, not \"nan\""},
         {{"--ymax", "1e10", "d.lvo"}, "--ymax takes a number from -1000000000 to 1000000000, not \"1e10\""},
         {{"--ymin", "5", "--ymax", "1", "d.lvo"}, "--ymin must be below --ymax"},
@@ -94,6 +99,40 @@ TEST_F(Program, PictureBesideTheDiagramOrWhereOptionOSays) {
     EXPECT_NE(contents("other.svg").find(">T</text>"), std::string::npos);
     EXPECT_EQ(files(), (std::vector<std::string>{"d.lvo", "d.svg", "other.svg"}));
     EXPECT_EQ(err_.str(), "");
+}
+
+// Only the last extension gives way: two diagrams of one reaction never
+// share a default picture.
+TEST_F(Program, DefaultPictureNameReplacesTheLastExtension) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a.gibbs.lvo", "a.gibbs.svg"}, {"a.zpe.lvo", "a.zpe.svg"}, {"noext", "noext.svg"}, {".hidden", ".hidden.svg"}};
+    for (const auto& [diagram, picture] : cases) {
+        write(diagram, DIAGRAM);
+        EXPECT_EQ(run({diagram}), 0) << diagram;
+        EXPECT_EQ(contents(picture).substr(0, 5), "<?xml") << diagram;
+    }
+    fs::create_directory(path("dir.d"));
+    write("dir.d/plain", DIAGRAM);
+    EXPECT_EQ(run({"dir.d/plain"}), 0);
+    EXPECT_TRUE(fs::exists(path("dir.d/plain.svg")));
+}
+
+// Sizes in px or mm, and journal columns.
+TEST_F(Program, WidthInPixelsMillimetresOrColumns) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"d.lvo"}, "width=\"321.3\""},
+        {{"--width", "85mm", "d.lvo"}, "width=\"321.3\""},
+        {{"--columns", "1", "d.lvo"}, "width=\"321.3\""},
+        {{"--columns", "2", "d.lvo"}, "width=\"642.5\""},
+        {{"--width", "170mm", "d.lvo"}, "width=\"642.5\""},
+        {{"--width", "500", "d.lvo"}, "width=\"500.0\""},
+        {{"--height", "80mm", "d.lvo"}, "height=\"302.4\""},
+    };
+    for (const auto& [args, size] : cases) {
+        ASSERT_EQ(run(args), 0);
+        EXPECT_NE(contents("d.svg").find(size), std::string::npos) << args[0] << " " << size;
+        EXPECT_EQ(err_.str(), "");
+    }
 }
 
 TEST_F(Program, DoubleDashEndsTheOptions) {

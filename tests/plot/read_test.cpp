@@ -98,6 +98,39 @@ TEST(ReadDiagram, UnreadableRecords) {
     }
 }
 
+// Copied comment lines are never records, and give the next record its
+// comment; a record commented out is not drawn; a line that looks almost
+// like a record gets a warning instead of vanishing.
+TEST(ReadDiagram, CommentsAndAlmostRecords) {
+    struct Case {
+        std::string text;
+        std::size_t records;
+        std::string warning;  // the first, or ""
+    };
+    const std::string record = "R    1.0       0.0  \"A\"     black\r\n";
+    const Case cases[] = {
+        {"! Level of theory:  \"B3LYP/6-31G*\"\r\n" + record, 1, ""},  // a quote at column 19
+        {"!R    1.0       0.0  \"A\"     black\r\n" + record, 1, ""},
+        {"! R    1.0       0.0  \"A\"     black\r\n", 0, ""},
+        {"R     1.0       0.0  \"A\"     black\r\n", 0, "line 1: looks like a record but its columns are shifted; not drawn"},
+        {"R   1.0       0.0  \"A\"     black\r\n", 0, "line 1: looks like a record but its columns are shifted; not drawn"},
+        {"TS 2.0 5.0 \"B\"\r\n", 0, "line 1: looks like a record but its columns are shifted; not drawn"},
+        {"\xEF\xBB\xBF" + record, 1, "line 1 begins with a byte-order mark; read without it"},
+        {"Relative energies in kcal/mol\r\n" + record, 1, ""},
+        {"plot \"this\" and \"that\"\r\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        plot::Diagram d = plot::read_diagram(c.text);
+        EXPECT_EQ(d.records.size(), c.records) << c.text;
+        EXPECT_EQ(d.warnings.empty() ? "" : d.warnings[0], c.warning) << c.text;
+    }
+    plot::Diagram d = plot::read_diagram("!  via TS1  \r\n" + record + record + "! a note\r\nText\r\n" + record);
+    ASSERT_EQ(d.records.size(), 3u);
+    EXPECT_EQ(d.records[0].comment, "via TS1");
+    EXPECT_EQ(d.records[1].comment, "");
+    EXPECT_EQ(d.records[2].comment, "");  // the comment is not the line just before
+}
+
 TEST(ReadDiagram, FilesOfOtherKindsHoldNoRecords) {
     EXPECT_TRUE(plot::read_diagram("root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/:/sbin/nologin\n").records.empty());
     EXPECT_TRUE(plot::read_diagram(std::string("\0\x01\xff\n\n\r", 6)).records.empty());

@@ -1,6 +1,8 @@
 // Axis ticks: round steps, and labels that say exactly each tick's value.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <random>
 
 #include "plot/plot.h"
@@ -82,23 +84,40 @@ TEST(AxisTicks, LabelsAgreeWithValues) {
     }
 }
 
-TEST(ScaleRange, FarOutLevelsThatWouldTakeMostOfTheScale) {
+// Only a mistake-sized outlier group is left out of the scale: one that
+// would squeeze all other levels, with zero, into less than a fifth of the
+// span when it is marked unbalanced, a fiftieth otherwise; the rest
+// holds three levels or more.
+TEST(ScaleRange, OnlyMistakeSizedOutliersAreLeftOut) {
     struct Case {
         std::vector<double> energies;
+        double unbalanced;  // the energy of the level marked unbalanced, if any
         double low, high;
     };
+    const double none = NAN;
     const Case cases[] = {
-        {{0.0, -1.7, 5.5, -12.5, -6.9, 39.0, 10.0, 325.1}, -12.5, 39.0},
-        {{0, 1, 2, 3, 4, 1000}, 0, 4},
-        {{-1000, 0, 1, 2, 3, 4}, 0, 4},
-        {{-20, 0, 1, 2, 3, 4, 25}, 0, 4},
-        {{0, 0, 0, 0, 5}, 0, 5},         // no spread to judge by
-        {{1, 2, 300}, 1, 300},           // too few levels
-        {{0, 4, 4, 4, 4, 8, 13}, 0, 13}, // far out, but not most of the scale
-        {{-5, -4, -3, -2}, -5, -2},
+        {{0.0, -7.3, 28.6, -2.1, -31.0}, none, -31.0, 28.6},  // an ordinary profile: all of it
+        {{0.0, 3.0, -2.0, 25.0}, none, -2.0, 25.0},           // a barrier with little else
+        {{0.0, -1.7, 5.5, -12.5, -6.9, 39.0, 10.0, 325.1}, 325.1, -12.5, 39.0},
+        {{0.0, -1.7, 5.5, -12.5, -6.9, 39.0, 10.0, 325.1}, none, -12.5, 325.1},
+        {{0.0, -7.3, 28.6, -2.1, 3244.0}, none, -7.3, 28.6},  // a forgotten molecule
+        {{0, 1, 2, 3, 4, 199}, none, 0, 199},                 // the rest keeps a fiftieth
+        {{0, 1, 2, 3, 4, 201}, none, 0, 4},                   // and just less
+        {{0, -1.1, -24.5}, none, -24.5, 0},                   // a rest of two levels is not judged
+        {{0, 1, 300}, 300, 0, 300},
+        {{0, 1, 2, 3, 4, 19}, 19, 0, 19},                     // unbalanced: a fifth
+        {{0, 1, 2, 3, 4, 21}, 21, 0, 4},
+        {{-1000, 1, 2, 3, 4}, none, 1, 4},
+        {{-1000, 1, 2, 3, 4, 1000}, none, -1000, 1000},       // neither alone squeezes the rest
+        {{10.0, 10.1, 10.2, 9.9, -1, 0}, none, -1, 10.2},     // zero belongs to the rest
+        {{1, 300}, none, 1, 300},                             // two levels: neither is the outlier
+        {{0, 1, 100, 101}, none, 0, 101},                     // two halves: neither is the outlier
+        {{-5, -4, -3, -2}, none, -5, -2},
     };
     for (const Case& c : cases) {
-        plot::Range r = plot::scale_range(c.energies);
+        std::vector<plot::Energy> e;
+        for (double v : c.energies) e.push_back({v, v == c.unbalanced});
+        plot::Range r = plot::scale_range(e);
         EXPECT_EQ(r.low, c.low) << c.energies.back();
         EXPECT_EQ(r.high, c.high) << c.energies.back();
     }
