@@ -59,6 +59,10 @@ void compare_pair(Entry& e, const Entry& ref) {
     if (depends_on_temperature(e.kind) && a.temperature && b.temperature &&
         a.temperature->value != b.temperature->value)
         differs(e, ref, "temperature", a.temperature->text + " K", b.temperature->text + " K");
+    if (depends_on_temperature(e.kind) && e.thermo_text.empty() && ref.thermo_text.empty() &&
+        printed_model(a) != printed_model(b))
+        e.warnings.push_back("printed with " + printed_model(a) + ", " + ref.name + " with " + printed_model(b) +
+                             "; --recompute puts every file on one model");
 }
 
 }  // namespace

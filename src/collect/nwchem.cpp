@@ -50,6 +50,12 @@ public:
     void converged(std::string_view) { opt_running_ = false; }
     void error(std::string_view) { ending_ = Ending::ErrorTermination; }
     void total_times(std::string_view) { ending_ = Ending::Normal; }
+    // Facts of the thermochemistry.
+    void rotational_header(std::string_view) { facts_.rotational.clear(), facts_.linear = false; }
+    void rotational(std::string_view s);
+    void linear(std::string_view) { facts_.linear = true; }
+    void rotational_entropy(std::string_view s) { integer_after(s, "(symmetry #  =", facts_.symmetry); }
+    void multiplicity(std::string_view s) { integer_after(s, "Spin multiplicity:", facts_.multiplicity); }
 
 private:
     bool table_line(std::string_view s);
@@ -66,6 +72,7 @@ private:
     GeometryTable table_;
     Ending ending_ = Ending::Truncated;
     bool opt_running_ = false;
+    ThermoInput facts_;
 };
 
 constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
@@ -89,6 +96,13 @@ constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
     {"Optimization converged", &NwchemReader::converged},
     {"For more information see the NWChem manual", &NwchemReader::error},
     {"Total times", &NwchemReader::total_times},
+    {"Rotational Constants", &NwchemReader::rotational_header},
+    {"A=", &NwchemReader::rotational},
+    {"B=", &NwchemReader::rotational},
+    {"C=", &NwchemReader::rotational},
+    {"Linear Molecule", &NwchemReader::linear},
+    {"- Rotational ", &NwchemReader::rotational_entropy},
+    {"Spin multiplicity:", &NwchemReader::multiplicity},
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
@@ -124,6 +138,14 @@ void NwchemReader::correlated(std::string_view s) {
         if (read_decimal(last, d)) energy_.correlated_energy(d, c.rank, c.name);
         return;
     }
+}
+
+// "A=  13.765261 cm-1  ( 19.804697 K)", one constant a line; a zero one is
+// the infinite constant of a linear molecule.
+void NwchemReader::rotational(std::string_view s) {
+    Decimal d;
+    if (token_at(s, 2) != "cm-1" || !number_at(s, 1, d) || facts_.rotational.size() >= 3) return;
+    facts_.rotational.push_back(d.value);
 }
 
 // "Temperature                      =   298.15K"
@@ -230,6 +252,7 @@ void NwchemReader::finish(Reading& r) {
     if (!energy_.value()) r.method.clear();
     r.basis = basis_;
     r.atoms = table_.last;
+    r.thermo = facts_;
     freqs_.into(r);
     std::optional<Decimal> e = energy_.value();
     set_kind(r, Kind::Electronic, e);

@@ -42,6 +42,12 @@ public:
     void stars(std::string_view s);
     void not_converged(std::string_view) { opt_pending_ = true; }
     void scan(std::string_view) { scan_ = true; }
+    // Facts of the thermochemistry.
+    void pressure(std::string_view s);
+    void point_group(std::string_view s) { integer_after(s, "Symmetry Number:", facts_.symmetry); }
+    void assumed_symmetry(std::string_view s) { integer_after(s, "We have assumed", facts_.symmetry); }
+    void rotational(std::string_view s) { read_rotational(s, "cm-1:", 1.0, facts_.rotational); }
+    void multiplicity(std::string_view s);
 
 private:
     void thermo_value(std::size_t slot, std::string_view s);
@@ -64,6 +70,7 @@ private:
     GeometryTable table_;
     Ending ending_ = Ending::Truncated;
     bool opt_pending_ = false, scan_ = false;
+    ThermoInput facts_;
 };
 
 constexpr Pattern<OrcaReader> PATTERN_LIST[] = {
@@ -78,6 +85,11 @@ constexpr Pattern<OrcaReader> PATTERN_LIST[] = {
     {"Final Gibbs free enthalpy ", &OrcaReader::gibbs},
     {"G-E(el) ", &OrcaReader::gibbs_minus_e},
     {"Temperature ", &OrcaReader::temperature},
+    {"Pressure ", &OrcaReader::pressure},
+    {"Point Group:", &OrcaReader::point_group},
+    {"sn is the rotational symmetry number", &OrcaReader::assumed_symmetry},
+    {"Rotational constants in cm-1:", &OrcaReader::rotational},
+    {"Multiplicity ", &OrcaReader::multiplicity},
     {"VIBRATIONAL FREQUENCIES", &OrcaReader::frequency_block},
     {"CARTESIAN COORDINATES (ANGSTROEM)", &OrcaReader::coordinates},
     {"****ORCA TERMINATED NORMALLY****", &OrcaReader::normal_end},
@@ -95,6 +107,17 @@ void OrcaReader::line(std::string_view text, std::string_view) {
     if (in_freqs_ && frequency_line(text)) return;
     if (table_.open && table_line(text)) return;
     dispatch(*this, PATTERNS, text);
+}
+
+// "Pressure            ... 1.00 atm"
+void OrcaReader::pressure(std::string_view s) {
+    Decimal d;
+    if (number_after(s, "...", d) && s.ends_with("atm")) facts_.pressure = d.value * 101325.0;
+}
+
+// "Multiplicity           Mult            ....    1" (the SCF settings).
+void OrcaReader::multiplicity(std::string_view s) {
+    if (token_at(s, 1) == "Mult") integer_after(s, "....", facts_.multiplicity);
 }
 
 // "|  1> !B3LYP Def2-SVP Opt": the input as ORCA read it, all jobs at once.
@@ -238,6 +261,7 @@ void OrcaReader::finish(Reading& r) {
     if (echo_job_.opt) r.opt_method.clear();
     else if (!opt_method_.empty() && method_key(opt_method_) != method_key(r.method)) r.opt_method = opt_method_;
     r.atoms = table_.last;
+    r.thermo = facts_;
     freqs_.into(r);
     fill_energies(r);
     fill_ending(r);

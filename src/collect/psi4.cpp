@@ -76,6 +76,11 @@ public:
     void displacement(std::string_view s);
     void basis(std::string_view s) { printed_basis_ = trim(s.substr(s.find(':') + 1)); }
     void exception(std::string_view s);
+    // Facts of the thermochemistry.
+    void rotational(std::string_view s);
+    void electronic_entropy(std::string_view s) { integer_after(s, "(multiplicity =", facts_.multiplicity); }
+    void translational_entropy(std::string_view s);
+    void rotational_entropy(std::string_view s) { integer_after(s, "(symmetry no. =", facts_.symmetry); }
 
 private:
     bool version_line(std::string_view s);
@@ -100,6 +105,8 @@ private:
     GeometryTable table_;
     Ending ending_ = Ending::Truncated;
     bool unconverged_ = false;
+    int displacement_ = 0;
+    ThermoInput facts_;
 };
 
 constexpr Pattern<Psi4Reader> PATTERN_LIST[] = {
@@ -122,6 +129,10 @@ constexpr Pattern<Psi4Reader> PATTERN_LIST[] = {
     {"//    Loading displacement ", &Psi4Reader::displacement},
     {"Basis Set:", &Psi4Reader::basis},
     {"PsiException:", &Psi4Reader::exception},
+    {"Rotational constants: A =", &Psi4Reader::rotational},
+    {"Electronic S ", &Psi4Reader::electronic_entropy},
+    {"Translational S ", &Psi4Reader::translational_entropy},
+    {"Rotational S ", &Psi4Reader::rotational_entropy},
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
@@ -251,6 +262,7 @@ void Psi4Reader::thermo(std::string_view s) {
 // before the first displacement, or else the first displacement's.
 void Psi4Reader::displacement(std::string_view s) {
     std::string_view number = token_at(s, 3);
+    displacement_ = number == "1" ? 1 : displacement_ + 1;
     if (number == "1") {
         findif_ = true;
         displaced_ = FinalEnergy{};
@@ -259,6 +271,20 @@ void Psi4Reader::displacement(std::string_view s) {
         energy_ = displaced_;
         take_first_displacement_ = false;
     }
+}
+
+// "Rotational constants: A = ************  B =  45982.29884  C = ... [MHz]";
+// the displaced geometries of a finite-difference run (after the first,
+// which is the molecule's own) are not the molecule's.
+void Psi4Reader::rotational(std::string_view s) {
+    if (findif_ && displacement_ > 1) return;
+    if (s.ends_with("[MHz]")) read_rotational(s, "Rotational constants:", MHZ_TO_CM, facts_.rotational);
+}
+
+// "... (mol. weight = 27.0109 [u], P = 101325.00 [Pa])"
+void Psi4Reader::translational_entropy(std::string_view s) {
+    Decimal d;
+    if (number_after(s, "P =", d) && s.ends_with("[Pa])")) facts_.pressure = d.value;
 }
 
 void Psi4Reader::exception(std::string_view s) {
@@ -312,6 +338,7 @@ void Psi4Reader::finish(Reading& r) {
     r.basis = basis_.empty() ? printed_basis_ : basis_;
     if (!last_call_opt_ && !opt_method_.empty() && opt_method_ != r.method) r.opt_method = opt_method_;
     r.atoms = table_.last;
+    r.thermo = facts_;
     freqs_.into(r);
     fill_energies(r);
     fill_ending(r);

@@ -29,6 +29,13 @@ public:
     void frequencies(std::string_view s);
     void charge_table(std::string_view) { table_.start(0); }
     void temperature_table(std::string_view) { temperature_rows_ = 2; }
+    // Facts of the thermochemistry.
+    void rotational(std::string_view s) { read_rotational(s, ":", 1.0, facts_.rotational); }
+    void moments(std::string_view s);
+    void electrons(std::string_view s) { integer_after(s, "# electrons", facts_.electrons); }
+    void program_call(std::string_view s);
+    void linear(std::string_view s) { facts_.linear = token_at(s, 2) == "true"; }
+    void rotational_number(std::string_view s) { integer_after(s, "rotational number", facts_.symmetry); }
 
 private:
     static std::optional<Decimal> read(std::string_view s, std::string_view key) {
@@ -47,6 +54,8 @@ private:
     int temperature_rows_ = 0;
     Frequencies freqs_;
     GeometryTable table_;
+    ThermoInput facts_;
+    std::optional<int> uhf_;
 };
 
 constexpr Pattern<XtbReader> PATTERN_LIST[] = {
@@ -67,6 +76,12 @@ constexpr Pattern<XtbReader> PATTERN_LIST[] = {
     {"eigval :", &XtbReader::frequencies},
     {"#   Z          covCN", &XtbReader::charge_table},
     {"T/K ", &XtbReader::temperature_table},
+    {"rotational constants/cm", &XtbReader::rotational},
+    {"moments of inertia/u", &XtbReader::moments},
+    {":  # electrons ", &XtbReader::electrons},
+    {"program call ", &XtbReader::program_call},
+    {":  linear? ", &XtbReader::linear},
+    {":  rotational number ", &XtbReader::rotational_number},
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
@@ -111,6 +126,25 @@ void XtbReader::frequencies(std::string_view s) {
     }
 }
 
+// "moments of inertia/u·Å² :   0.3216267E+01   0.5275769E+02   0.5275769E+02":
+// xtb bounds the free rotor of its entropy by their mean.
+void XtbReader::moments(std::string_view s) {
+    std::vector<double> m;
+    if (!read_rotational(s, ":", 1.66053906660e-27 * 1e-20, m) || m.size() != 3) return;
+    facts_.free_rotor_moment = (m[0] + m[1] + m[2]) / 3.0;
+}
+
+// "program call               : xtb ch3br.xyz --ohess --uhf 2": the
+// number of unpaired electrons, when given.
+void XtbReader::program_call(std::string_view s) {
+    std::string_view rest = s;
+    for (std::string_view tok = next_token(rest); !tok.empty(); tok = next_token(rest)) {
+        std::optional<int> n;
+        if (tok == "--uhf" && integer_after(rest, "", n)) uhf_ = n;
+        else if (tok.starts_with("--uhf=") && integer_after(tok, "--uhf=", n)) uhf_ = n;
+    }
+}
+
 void XtbReader::fill_energies(Reading& r) const {
     auto set = [&r](Kind k, const std::optional<Decimal>& v) { r.energy[static_cast<std::size_t>(k)] = v; };
     // Without the summary box (a crash) the last energy printed is the last
@@ -131,6 +165,10 @@ void XtbReader::finish(Reading& r) {
     r.method = method_;
     r.temperature = temperature_;
     r.atoms = table_.last;
+    r.thermo = facts_;
+    // xtb pairs the electrons unless told otherwise (--uhf, or one left over).
+    if (uhf_) r.thermo.multiplicity = *uhf_ + 1;
+    else if (facts_.electrons) r.thermo.multiplicity = *facts_.electrons % 2 + 1;
     freqs_.into(r);
     fill_energies(r);
     r.scan = scan_;
