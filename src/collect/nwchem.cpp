@@ -56,6 +56,11 @@ public:
     void linear(std::string_view) { facts_.linear = true; }
     void rotational_entropy(std::string_view s) { integer_after(s, "(symmetry #  =", facts_.symmetry); }
     void multiplicity(std::string_view s) { integer_after(s, "Spin multiplicity:", facts_.multiplicity); }
+    // The SCF module: "open shells     =     0" (RHF, ROHF), or
+    // "alpha electrons =     9" and "beta  electrons =     7" (UHF).
+    void open_shells(std::string_view s);
+    void alpha_electrons(std::string_view s) { integer_after(s, "=", alpha_); }
+    void beta_electrons(std::string_view s);
 
 private:
     bool table_line(std::string_view s);
@@ -73,6 +78,7 @@ private:
     Ending ending_ = Ending::Truncated;
     bool opt_running_ = false;
     ThermoInput facts_;
+    std::optional<int> alpha_;
 };
 
 constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
@@ -103,6 +109,9 @@ constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
     {"Linear Molecule", &NwchemReader::linear},
     {"- Rotational ", &NwchemReader::rotational_entropy},
     {"Spin multiplicity:", &NwchemReader::multiplicity},
+    {"open shells ", &NwchemReader::open_shells},
+    {"alpha electrons ", &NwchemReader::alpha_electrons},
+    {"beta  electrons ", &NwchemReader::beta_electrons},
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
@@ -146,6 +155,16 @@ void NwchemReader::rotational(std::string_view s) {
     Decimal d;
     if (token_at(s, 2) != "cm-1" || !number_at(s, 1, d) || facts_.rotational.size() >= 3) return;
     facts_.rotational.push_back(d.value);
+}
+
+void NwchemReader::open_shells(std::string_view s) {
+    std::optional<int> open;
+    if (integer_after(s, "=", open)) facts_.multiplicity = *open + 1;
+}
+
+void NwchemReader::beta_electrons(std::string_view s) {
+    std::optional<int> beta;
+    if (alpha_ && integer_after(s, "=", beta) && *alpha_ >= *beta) facts_.multiplicity = *alpha_ - *beta + 1;
 }
 
 // "Temperature                      =   298.15K"

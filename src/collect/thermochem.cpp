@@ -59,6 +59,8 @@ std::string rotor(const Reading& r, thermo::Molecule& m) {
 // small imaginary modes too). Checks the count against the atoms.
 std::string modes(const Reading& r, bool xtb_modes, thermo::Molecule& m) {
     m.frequencies.clear();
+    // An atom has no vibrations, whatever near-zero values a program prints.
+    if (r.atoms.total == 1) return {};
     int left_out = 0;
     for (double nu : r.thermo.frequencies) {
         if (xtb_modes && std::fabs(nu) <= XTB_ZERO) {
@@ -138,7 +140,7 @@ std::string thermo_molecule(const Reading& r, bool xtb_modes, thermo::Molecule& 
     if (why.empty()) why = rotor(r, m);
     if (why.empty()) why = modes(r, xtb_modes, m);
     if (!why.empty()) return why;
-    assumed_symmetry = !r.thermo.symmetry;
+    assumed_symmetry = !r.thermo.symmetry && r.atoms.total > 1;  // an atom has no rotation
     m.symmetry = r.thermo.symmetry.value_or(1);
     if (!r.thermo.multiplicity) return "the file does not give the multiplicity";
     m.multiplicity = *r.thermo.multiplicity;
@@ -157,10 +159,10 @@ std::string own_model(const Reading& r, thermo::Model& model) {
         break;
     }
     case Program::Xtb:
-        if (r.thermo.free_rotor_moment <= 0.0) return "the file prints no moments of inertia";
+        if (r.thermo.free_rotor_moment <= 0.0 && r.atoms.total > 1) return "the file prints no moments of inertia";
+        if (r.atoms.total > 1) model.free_rotor_moment = r.thermo.free_rotor_moment;
         model.entropy = thermo::Entropy::Grimme;
         model.cutoff = 50.0;
-        model.free_rotor_moment = r.thermo.free_rotor_moment;
         model.electronic_entropy = false;
         break;
     case Program::Nwchem: model.electronic_entropy = false; break;

@@ -6,6 +6,7 @@
 #   bash make.sh              run every job
 #   bash make.sh NAME...      run only these jobs (NAME or PROGRAM/NAME)
 #   bash make.sh --list       list the jobs
+#   THREADS=1 bash make.sh    run xtb and Psi4 on one thread (default 2)
 #
 # Each job runs in its own empty directory /tmp/vostrelin-collect-real/PROGRAM/NAME
 # (the NWChem inputs name that directory as scratch_dir and permanent_dir);
@@ -16,6 +17,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 scratch_root=/tmp/vostrelin-collect-real
+threads=${THREADS:-2}
 
 # program  name  expected-exit  input files (the first is the one run) | extra arguments
 # expected-exit: ok (status 0) or fail (non-zero: the run is kept as a failed one)
@@ -27,6 +29,8 @@ jobs=(
     "xtb    hcn_scan         ok   hcn_bent.xyz hcn_scan.inp | --opt --input hcn_scan.inp"
     "xtb    ts_hess          ok   ts.xyz                  | --hess"
     "xtb    ch3br_ohess      ok   ch3br.xyz               | --ohess"
+    "xtb    ar_hess          ok   ar.xyz                  | --hess"
+    "xtb    toluene_ohess    ok   toluene.xyz             | --ohess"
     "psi4   hcn_optfreq      ok   hcn_optfreq.in          |"
     "psi4   hcn_mp2          ok   hcn_mp2.in              |"
     "psi4   hcn_ccsdt        ok   hcn_ccsdt.in            |"
@@ -34,6 +38,8 @@ jobs=(
     "psi4   ts_irc           ok   ts_irc.in               |"
     "psi4   h2o_fdfreq       ok   h2o_fdfreq.in           |"
     "psi4   hnc_optfail      fail hnc_optfail.in          |"
+    "psi4   o2_optfreq       ok   o2_optfreq.in           |"
+    "psi4   nh3_optfreq      ok   nh3_optfreq.in          |"
     "nwchem hcn_optfreq      ok   hcn_optfreq.nw          |"
     "nwchem ts_saddlefreq    ok   ts_saddlefreq.nw        |"
     "nwchem hcn_scf          ok   hcn_scf.nw              |"
@@ -41,6 +47,8 @@ jobs=(
     "nwchem h2o_ccsdt        ok   h2o_ccsdt.nw            |"
     "nwchem h2o_tce_ccsdt    ok   h2o_tce_ccsdt.nw        |"
     "nwchem hnc_optfail      fail hnc_optfail.nw          |"
+    "nwchem o2_optfreq       ok   o2_optfreq.nw           |"
+    "nwchem h2o_optfreq      ok   h2o_optfreq.nw          |"
 )
 
 die() { echo "make.sh: $*" >&2; exit 2; }
@@ -62,12 +70,12 @@ run_job() {
     # shellcheck disable=SC2086  # extra arguments are split on purpose
     case $program in
     xtb)
-        (cd "$dir" && OMP_NUM_THREADS=2 OMP_STACKSIZE=1G \
+        (cd "$dir" && OMP_NUM_THREADS=$threads OMP_STACKSIZE=1G \
             xtb "$main" $args >"$name.out" 2>"$name.err") || status=$?
         ;;
     psi4)
-        (cd "$dir" && PSI_SCRATCH=$dir OMP_NUM_THREADS=2 \
-            psi4 -n 2 "$main" "$name.out" >"$name.log" 2>"$name.err") || status=$?
+        (cd "$dir" && PSI_SCRATCH=$dir OMP_NUM_THREADS=$threads \
+            psi4 -n "$threads" "$main" "$name.out" >"$name.log" 2>"$name.err") || status=$?
         ;;
     nwchem)
         grep -qx "scratch_dir $dir" "$dir/$main" ||
