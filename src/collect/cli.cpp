@@ -231,10 +231,7 @@ void collect_one(Entry& e, bool allow_unfinished, const Recompute& recomputing) 
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     }
     e.failure = name_problem(e.name);
-    if (e.failure.empty() && recomputing.on && e.kind != Kind::Electronic) {
-        e.failure = refusal(e.reading, Kind::Electronic, allow_unfinished);
-        if (e.failure.empty()) recompute(e, recomputing);
-    }
+    if (e.failure.empty() && recomputing.on && e.kind != Kind::Electronic) recompute(e, recomputing, allow_unfinished);
     if (e.failure.empty()) choose(e, allow_unfinished);
 }
 

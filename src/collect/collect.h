@@ -230,8 +230,9 @@ std::string own_model(const Reading& r, thermo::Model& model);
 thermo::Model requested_model(const Recompute& options, const Entry& e, double file_temperature);
 // Replaces the reading's thermal kinds (ZPE-corrected energy, H, G and the
 // corrections) by recomputed ones, and states the model in thermo_text;
-// sets the entry's failure when the file lacks what that needs.
-void recompute(Entry& e, const Recompute& options);
+// sets the entry's failure for a composite method, for a file whose
+// electronic energy cannot be taken, or when it lacks what that needs.
+void recompute(Entry& e, const Recompute& options, bool allow_unfinished);
 
 // ----------------------------------------------- the block (block.cpp)
 

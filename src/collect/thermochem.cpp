@@ -182,26 +182,24 @@ thermo::Model requested_model(const Recompute& o, const Entry& e, double file_te
     return model;
 }
 
-void recompute(Entry& e, const Recompute& o) {
+void recompute(Entry& e, const Recompute& o, bool allow_unfinished) {
     Reading& r = e.reading;
     if (is_composite(r.method)) {
         e.failure = "a " + r.method + " job: its totals hold a composite energy, which no recomputation from the frequencies can rebuild";
         return;
     }
+    e.failure = refusal(r, Kind::Electronic, allow_unfinished);
+    if (!e.failure.empty()) return;
     const Decimal* el = r.value(Kind::Electronic);
-    if (el == nullptr) {
-        e.failure = "no final energy found, so no thermochemistry can be recomputed";
-        return;
-    }
-    if (o.temperature <= 0.0 && !r.temperature) {
-        e.failure = "the file prints no temperature of its thermochemistry; give one with --temperature";
-        return;
-    }
     thermo::Molecule m;
     bool assumed = false;
     std::string why = thermo_molecule(r, false, m, assumed);
     if (!why.empty()) {
         e.failure = "cannot recompute the thermochemistry: " + why;
+        return;
+    }
+    if (o.temperature <= 0.0 && !r.temperature) {
+        e.failure = "the file prints no temperature of its thermochemistry; give one with --temperature";
         return;
     }
     thermo::Model model = requested_model(o, e, r.temperature ? r.temperature->value : 0.0);
