@@ -125,6 +125,8 @@ bool positive(double x) { return x > 0.0; }
 struct Parser {
     Options opts;
     double concentration = 0.0;
+    std::string last_concentration;  // as given, for messages
+    std::size_t files_after_concentration = 0;
     Kind kind = Kind::Electronic;
     int group = 0;
     std::size_t files_in_group = 0;
@@ -140,13 +142,21 @@ struct Parser {
     void file(const std::string& arg) {
         opts.entries.push_back(file_argument(arg, kind, group));
         opts.entries.back().concentration = concentration;
+        ++files_after_concentration;
         ++files_in_group;
     }
     void option(const std::vector<std::string>& args, std::size_t& i);
     bool thermo_option(const std::vector<std::string>& args, std::size_t& i);
     void finish() {
         if (group > 0 && files_in_group == 0) throw UsageError{"--energy " + last_energy + " applies to no file"};
+        if (!last_concentration.empty() && files_after_concentration == 0 && !opts.entries.empty())
+            throw UsageError{"--concentration " + last_concentration + " applies to no file"};
         if (opts.entries.empty() && !opts.help) throw UsageError{"no output files given"};
+        bool thermal = false;
+        for (const Entry& e : opts.entries) thermal = thermal || e.kind != Kind::Electronic;
+        if (opts.recompute.on && !thermal && !opts.entries.empty())
+            throw UsageError{"the thermochemistry options apply to no file: every file gives its electronic energy "
+                             "(choose zpe, enthalpy, gibbs or a correction with --energy)"};
         if (opts.entries.size() > MAX_FILES)
             throw UsageError{"more than 98 files: the converter takes at most 98 variable names"};
     }
@@ -161,7 +171,11 @@ bool Parser::thermo_option(const std::vector<std::string>& args, std::size_t& i)
     } else if (is("--temperature")) {
         r.temperature = number_value("--temperature", option_value(args, i, "--temperature"), "above 0 (kelvin)", positive);
     } else if (is("--concentration")) {
-        concentration = number_value("--concentration", option_value(args, i, "--concentration"), "above 0 (mol/L)", positive);
+        if (!last_concentration.empty() && files_after_concentration == 0)
+            throw UsageError{"--concentration " + last_concentration + " applies to no file"};
+        last_concentration = option_value(args, i, "--concentration");
+        concentration = number_value("--concentration", last_concentration, "above 0 (mol/L)", positive);
+        files_after_concentration = 0;
     } else if (is("--entropy")) {
         r.entropy = entropy_model(option_value(args, i, "--entropy"));
     } else if (is("--enthalpy")) {
