@@ -40,6 +40,7 @@ jobs=(
     "psi4   hnc_optfail      fail hnc_optfail.in          |"
     "psi4   o2_optfreq       ok   o2_optfreq.in           |"
     "psi4   nh3_optfreq      ok   nh3_optfreq.in          |"
+    "psi4   hnc_optfreq      ok   hnc_optfreq.in          |"
     "nwchem hcn_optfreq      ok   hcn_optfreq.nw          |"
     "nwchem ts_saddlefreq    ok   ts_saddlefreq.nw        |"
     "nwchem hcn_scf          ok   hcn_scf.nw              |"
