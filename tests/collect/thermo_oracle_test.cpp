@@ -32,6 +32,7 @@ constexpr double PLAIN = 1e-5, NWCHEM = 1.5e-4, XTB = 2e-5;
 
 const OracleCase CASES[] = {
     {"real/psi4/hcn_optfreq.out", PLAIN, 4, 1, 1, 1, true},      // linear
+    {"real/psi4/hnc_optfreq.out", PLAIN, 4, 1, 1, 1, true},
     {"real/psi4/ts_optfreq.out", PLAIN, 2, 1, 1, 3, true},       // saddle point: the imaginary mode left out
     {"real/psi4/h2o_fdfreq.out", PLAIN, 3, 2, 1, 3, true},       // finite differences: displaced geometries ignored
     {"real/psi4/o2_optfreq.out", PLAIN, 1, 2, 3, 1, true},       // triplet, linear, sigma 2
