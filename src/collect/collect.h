@@ -97,6 +97,7 @@ struct ThermoInput {
     // Rotational constants in cm-1 of the final geometry, three as printed;
     // a zero, negative, huge or unprintable one ("*****") is taken as infinite.
     std::vector<double> rotational;
+    std::optional<double> scale;      // frequency scale factor of the printed thermochemistry
     bool linear = false;              // the program says the molecule is linear
     double free_rotor_moment = 0.0;   // xtb: the mean principal moment, kg m^2 (0: not printed)
 };

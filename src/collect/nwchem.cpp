@@ -54,6 +54,10 @@ public:
     void rotational_header(std::string_view) { facts_.rotational.clear(), facts_.linear = false; }
     void rotational(std::string_view s);
     void linear(std::string_view) { facts_.linear = true; }
+    void scaling(std::string_view s) {
+        Decimal d;
+        if (number_after(s, "=", d)) facts_.scale = d.value;
+    }
     void rotational_entropy(std::string_view s) { integer_after(s, "(symmetry #  =", facts_.symmetry); }
     void multiplicity(std::string_view s) { integer_after(s, "Spin multiplicity:", facts_.multiplicity); }
     // The SCF module: "open shells     =     0" (RHF, ROHF), or
@@ -107,6 +111,7 @@ constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
     {"B=", &NwchemReader::rotational},
     {"C=", &NwchemReader::rotational},
     {"Linear Molecule", &NwchemReader::linear},
+    {"frequency scaling parameter", &NwchemReader::scaling},
     {"- Rotational ", &NwchemReader::rotational_entropy},
     {"Spin multiplicity:", &NwchemReader::multiplicity},
     {"open shells ", &NwchemReader::open_shells},

@@ -48,6 +48,10 @@ public:
     void assumed_symmetry(std::string_view s) { integer_after(s, "We have assumed", facts_.symmetry); }
     void rotational(std::string_view s) { read_rotational(s, "cm-1:", 1.0, facts_.rotational); }
     void multiplicity(std::string_view s);
+    void scaling(std::string_view s) {
+        Decimal d;
+        if (number_after(s, "=", d)) facts_.scale = d.value;
+    }
 
 private:
     void thermo_value(std::size_t slot, std::string_view s);
@@ -90,6 +94,7 @@ constexpr Pattern<OrcaReader> PATTERN_LIST[] = {
     {"sn is the rotational symmetry number", &OrcaReader::assumed_symmetry},
     {"Rotational constants in cm-1:", &OrcaReader::rotational},
     {"Multiplicity ", &OrcaReader::multiplicity},
+    {"Scaling factor for frequencies", &OrcaReader::scaling},
     {"VIBRATIONAL FREQUENCIES", &OrcaReader::frequency_block},
     {"CARTESIAN COORDINATES (ANGSTROEM)", &OrcaReader::coordinates},
     {"****ORCA TERMINATED NORMALLY****", &OrcaReader::normal_end},

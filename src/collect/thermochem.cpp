@@ -38,11 +38,12 @@ std::string rotor(const Reading& r, thermo::Molecule& m) {
     m.rotational.clear();
     if (r.atoms.total == 1) return {};
     const std::vector<double>& printed = r.thermo.rotational;
-    if (printed.size() != 3) return "the file prints no rotational constants of the final geometry";
+    // Three constants, or one (Gaussian's "Rotational constant (GHZ):" of a linear molecule).
+    if (printed.size() != 3 && printed.size() != 1) return "the file prints no rotational constants of the final geometry";
     std::vector<double> finite;
     for (double b : printed)
         if (finite_constant(b)) finite.push_back(b);
-    bool linear = r.thermo.linear || finite.size() == 2;
+    bool linear = r.thermo.linear || finite.size() == 2 || printed.size() == 1;
     if (!linear) {
         if (finite.size() != 3) return "the file prints rotational constants that are not positive numbers";
         m.rotational = finite;
@@ -122,6 +123,12 @@ bool is_composite(std::string_view method) {
 std::string printed_model(const Reading& r) {
     std::string program(program_name(r.program));
     if (is_composite(r.method)) return r.method + " composite (" + program + ")";
+    if (r.thermo.scale && *r.thermo.scale != 1.0) {
+        Reading unscaled = r;
+        unscaled.thermo.scale.reset();
+        std::string words = printed_model(unscaled);
+        return words.insert(words.rfind(" ("), ", frequencies scaled by " + number_text(*r.thermo.scale));
+    }
     switch (r.program) {
     case Program::Orca: {
         int major = orca_major(r.version);
@@ -168,6 +175,9 @@ std::string own_model(const Reading& r, thermo::Model& model) {
     case Program::Nwchem: model.electronic_entropy = false; break;
     default: break;
     }
+    // ORCA prints frequencies already scaled; xtb and NWChem scale them in the thermochemistry.
+    if (r.thermo.scale && r.program != Program::Orca) model.scale = *r.thermo.scale;
+    if (r.thermo.pressure) model.pressure = *r.thermo.pressure;
     return {};
 }
 
@@ -224,6 +234,10 @@ void recompute(Entry& e, const Recompute& o, bool allow_unfinished) {
     if (o.scale != 1.0 && r.atoms.total > 1) text += " scaled by " + number_text(o.scale);
     if (assumed) text += ", symmetry number 1 (the file gives none)";
     e.thermo_text = text;
+    if (r.thermo.scale && *r.thermo.scale != 1.0 && m.frequencies.size() > 0)
+        e.warnings.push_back("the file's own thermochemistry scales the frequencies by " + number_text(*r.thermo.scale) +
+                             (r.program == Program::Orca ? " (its printed frequencies are already scaled)" : "") +
+                             "; the recomputation scales them by " + number_text(o.scale));
 }
 
 }  // namespace collect

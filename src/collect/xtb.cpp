@@ -36,6 +36,10 @@ public:
     void program_call(std::string_view s);
     void linear(std::string_view s) { facts_.linear = token_at(s, 2) == "true"; }
     void rotational_number(std::string_view s) { integer_after(s, "rotational number", facts_.symmetry); }
+    void scaling(std::string_view s) {
+        Decimal d;
+        if (number_after(s, "scaling factor", d)) facts_.scale = d.value;
+    }
 
 private:
     static std::optional<Decimal> read(std::string_view s, std::string_view key) {
@@ -82,6 +86,7 @@ constexpr Pattern<XtbReader> PATTERN_LIST[] = {
     {"program call ", &XtbReader::program_call},
     {":  linear? ", &XtbReader::linear},
     {":  rotational number ", &XtbReader::rotational_number},
+    {":  scaling factor ", &XtbReader::scaling},
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 

@@ -145,6 +145,33 @@ TEST(ThermoRefusal, NamesWhatTheFileLacks) {
     fs::remove_all(dir);
 }
 
+// A printed thermochemistry at another pressure than 1 atm warns; a
+// scale factor in xtb's setup is part of its printed model, and a
+// recomputation says which scale factor it used instead.
+TEST(ThermoModels, PrintedPressureAndScale) {
+    char pattern[] = "/tmp/vostrelin-thermo-XXXXXX";
+    fs::path dir = ::mkdtemp(pattern);
+    auto edited = [&](const std::string& from, const std::string& name, const std::string& a, const std::string& b) {
+        std::ifstream in(from);
+        std::string text{std::istreambuf_iterator<char>(in), {}};
+        std::string path = (dir / name).string();
+        std::ofstream(path) << std::regex_replace(text, std::regex(a), b);
+        return path;
+    };
+    std::string two_atm = edited(G16_NH3, "two.log", "Pressure   1.00000 Atm.", "Pressure   2.00000 Atm.");
+    Result p = run({"--energy", "gibbs", two_atm});
+    EXPECT_NE(p.err.find("the printed thermochemistry is at 202650 Pa, not 1 atm"), std::string::npos) << p.err;
+    EXPECT_EQ(run({"--recompute", "--energy", "gibbs", two_atm}).err, "");
+    std::string ff = edited(TOLUENE, "ff.out", "scaling factor                  1.0000000", "scaling factor                  1.0300000");
+    Result printed = run({"--energy", "gibbs", ff});
+    EXPECT_NE(printed.out.find("as printed: quasi-RRHO entropy, 50 cm-1, frequencies scaled by 1.03 (xtb)"),
+              std::string::npos) << printed.out;
+    Result again = run({"--recompute", "--energy", "gibbs", ff});
+    EXPECT_NE(again.err.find("the file's own thermochemistry scales the frequencies by 1.03; the recomputation "
+                             "scales them by 1"), std::string::npos) << again.err;
+    fs::remove_all(dir);
+}
+
 // --concentration applies to the files after it; 1 mol/L raises G by
 // RT ln(RT/P x 1000 L) = 0.0030188 hartree at 298.15 K, for an atom, a
 // linear molecule, a saddle point and a floppy molecule alike. At 353.15 K
@@ -174,6 +201,9 @@ TEST(ThermoModels, MixedPrintedModelsWarn) {
                                "--recompute puts every file on one model"),
               std::string::npos)
         << printed.err;
+    // Their enthalpies share RRHO: no warning.
+    Result enthalpy = run({"--energy", "enthalpy", "G=" + G16_NH3, "O=" + ORCA_NH3});
+    EXPECT_EQ(enthalpy.err.find("--recompute"), std::string::npos) << enthalpy.err;
     Result same = run({"--recompute", "--energy", "gibbs", "G=" + G16_NH3, "O=" + ORCA_NH3});
     EXPECT_EQ(same.err.find("--recompute"), std::string::npos) << same.err;
     EXPECT_NEAR(value(same.out, "G"), value(same.out, "O"), 1e-6);

@@ -48,11 +48,14 @@ const OracleCase CASES[] = {
     {"real/xtb/ar_hess.out", XTB, 0, 1, 1, 0, true},             // an atom: its near-zero modes are no vibrations
     {"fixtures/orca/orca_neon_atom.out", PLAIN, 0, 1, 1, 0, false},  // prints G as -inf
     // Typed excerpts in the two programs' formats with the numbers of the
-    // Psi4 run nh3_optfreq (frequencies, rotational constants, energy and
+    // Psi4 runs nh3_optfreq and hcn_optfreq (frequencies, rotational constants, energy and
     // totals; ORCA's to its 2 decimals of frequencies and average masses,
     // which move G by 4e-7; NH3's modes are far above the cut-off, so
     // Grimme's entropy is RRHO's).
     {"fixtures/gaussian/g16_nh3_thermo.log", PLAIN, 6, 3, 1, 3, true},
+    // HCN from the Psi4 run hcn_optfreq: a linear molecule's one constant
+    // ("Rotational constant (GHZ):").
+    {"fixtures/gaussian/g16_hcn_linear_thermo.log", PLAIN, 4, 1, 1, 1, true},
     {"fixtures/orca/orca5_nh3_thermo.out", PLAIN, 6, 3, 1, 3, true},
 };
 
