@@ -168,6 +168,7 @@ bool Parser::thermo_option(const std::vector<std::string>& args, std::size_t& i)
     auto is = [&arg](std::string_view name) { return arg == name || (arg.starts_with(name) && arg[name.size()] == '='); };
     Recompute& r = opts.recompute;
     if (arg == "--recompute") {
+        // The defaults: nothing to set.
     } else if (is("--temperature")) {
         r.temperature = number_value("--temperature", option_value(args, i, "--temperature"), "above 0 (kelvin)", positive);
     } else if (is("--concentration")) {
@@ -193,9 +194,9 @@ bool Parser::thermo_option(const std::vector<std::string>& args, std::size_t& i)
 }
 
 void Parser::option(const std::vector<std::string>& args, std::size_t& i) {
+    if (thermo_option(args, i)) return;
     const std::string& arg = args[i];
-    if (thermo_option(args, i)) {
-    } else if (arg == "--keep-going") {
+    if (arg == "--keep-going") {
         opts.keep_going = true;
     } else if (arg == "--allow-unfinished") {
         opts.allow_unfinished = true;
