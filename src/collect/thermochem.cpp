@@ -39,7 +39,9 @@ std::string rotor(const Reading& r, thermo::Molecule& m) {
     if (r.atoms.total == 1) return {};
     const std::vector<double>& printed = r.thermo.rotational;
     // Three constants, or one (Gaussian's "Rotational constant (GHZ):" of a linear molecule).
-    if (printed.size() != 3 && printed.size() != 1) return "the file prints no rotational constants of the final geometry";
+    if (printed.size() != 3 && printed.size() != 1)
+        return std::string("the file prints no rotational constants of the final geometry") +
+               (r.program == Program::Xtb ? " (xtb prints them only after an optimisation, as with --ohess)" : "");
     std::vector<double> finite;
     for (double b : printed)
         if (finite_constant(b)) finite.push_back(b);

@@ -122,7 +122,8 @@ TEST(ThermoRefusal, NamesWhatTheFileLacks) {
         {{"--recompute", "--energy", "gibbs", DIR + "/fixtures/gaussian/g09_g3.log"},
          "a G3 job: its totals hold a composite energy"},
         {{"--recompute", "--energy", "gibbs", DIR + "/real/xtb/ts_hess.out"},
-         "cannot recompute the thermochemistry: the file prints no rotational constants of the final geometry"},
+         "cannot recompute the thermochemistry: the file prints no rotational constants of the final geometry "
+         "(xtb prints them only after an optimisation, as with --ohess)"},
         {{"--recompute", "--energy", "zpe", DIR + "/fixtures/gaussian/g16_opt_freq.log"},
          "cannot recompute the thermochemistry: the file prints no rotational constants"},
         {{"--recompute", "--energy", "gibbs", no_spin}, "the file does not give the multiplicity"},
