@@ -127,6 +127,7 @@ struct Parser {
     double concentration = 0.0;
     std::string last_concentration;  // as given, for messages
     std::size_t files_after_concentration = 0;
+    bool cutoff_given = false;
     Kind kind = Kind::Electronic;
     int group = 0;
     std::size_t files_in_group = 0;
@@ -157,6 +158,9 @@ struct Parser {
         if (opts.recompute.on && !thermal && !opts.entries.empty())
             throw UsageError{"the thermochemistry options apply to no file: every file gives its electronic energy "
                              "(choose zpe, enthalpy, gibbs or a correction with --energy)"};
+        const Recompute& r = opts.recompute;
+        if (cutoff_given && r.entropy == thermo::Entropy::Rrho && r.enthalpy == thermo::Enthalpy::Rrho)
+            throw UsageError{"--cutoff applies only to --entropy grimme or truhlar and --enthalpy head-gordon"};
         if (opts.entries.size() > MAX_FILES)
             throw UsageError{"more than 98 files: the converter takes at most 98 variable names"};
     }
@@ -183,6 +187,7 @@ bool Parser::thermo_option(const std::vector<std::string>& args, std::size_t& i)
         r.enthalpy = enthalpy_model(option_value(args, i, "--enthalpy"));
     } else if (is("--cutoff")) {
         r.cutoff = number_value("--cutoff", option_value(args, i, "--cutoff"), "above 0 (cm-1)", positive);
+        cutoff_given = true;
     } else if (is("--scale")) {
         r.scale = number_value("--scale", option_value(args, i, "--scale"), "above 0 and at most 2",
                                [](double x) { return x > 0.0 && x <= 2.0; });

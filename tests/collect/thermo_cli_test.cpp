@@ -61,6 +61,7 @@ TEST(ThermoOptions, BadValuesGiveStatus2AndAMessage) {
         {{"--entropy", "qrrho", TS}, "unknown entropy model \"qrrho\" (models: rrho, grimme, truhlar)"},
         {{"--enthalpy", "grimme", TS}, "unknown enthalpy model \"grimme\" (models: rrho, head-gordon)"},
         {{"--cutoff", "0", TS}, "--cutoff needs a number above 0 (cm-1), not \"0\""},
+        {{"--cutoff", "50", "--energy", "gibbs", TS}, "--cutoff applies only to --entropy grimme or truhlar and --enthalpy head-gordon"},
         {{"--scale", "0", TS}, "--scale needs a number above 0 and at most 2, not \"0\""},
         {{"--scale", "2.01", TS}, "--scale needs a number above 0 and at most 2, not \"2.01\""},
         {{"--scale", "inf", TS}, "--scale needs a number above 0 and at most 2, not \"inf\""},
