@@ -193,6 +193,20 @@ TEST(ThermoValues, StandardStateAndTemperatureByHand) {
     EXPECT_NEAR(value(hot.out, "AR_HESS"), 2.5 * R * 353.15 / HARTREE_MOLAR, 1e-15) << hot.out;
 }
 
+// The floppy molecule's one mode below 100 cm-1 (toluene's methyl torsion,
+// 20.92 cm-1) raised to 100 cm-1 by Truhlar's entropy: by hand, S = 27.38387
+// against 14.45286 J/(mol K), so G rises by T x 12.93100 J/(mol K) =
+// 0.00146844 hartree; no other mode is below 100 cm-1. A scale factor
+// scales the zero-point energy by itself (linear HCN).
+TEST(ThermoValues, QuasiHarmonicAndScalingByHand) {
+    Result rrho = run({"--energy", "gibbs", "--recompute", "A=" + TOLUENE});
+    Result truhlar = run({"--energy", "gibbs", "--entropy", "truhlar", "B=" + TOLUENE});
+    EXPECT_NEAR(value(truhlar.out, "B") - value(rrho.out, "A"), 0.0014684362, 1e-10);
+    Result plain = run({"--recompute", "--energy", "zpe-correction", "A=" + HCN});
+    Result scaled = run({"--scale", "0.9", "--energy", "zpe-correction", "B=" + HCN});
+    EXPECT_NEAR(value(scaled.out, "B"), 0.9 * value(plain.out, "A"), 1e-15);
+}
+
 // Files of one group printed with different models warn, and the warning
 // suggests --recompute; recomputed, they share one model and the warning
 // goes. NH3 in Gaussian's and ORCA's formats then differ only by the masses
