@@ -311,11 +311,7 @@ void GaussianReader::pressure(std::string_view s) {
 }
 
 void GaussianReader::frequencies(std::string_view s) {
-    std::string_view rest = s.substr(14);
-    for (std::string_view tok = next_token(rest); !tok.empty(); tok = next_token(rest)) {
-        double cm = 0.0;
-        if (Frequencies::read(tok, cm)) step_.freqs.add(cm);
-    }
+    step_.freqs.add_row(s.substr(14));
 }
 
 // Rows of an orientation table, between its second and third dashed line:

@@ -181,11 +181,7 @@ void NwchemReader::temperature(std::string_view s) {
 }
 
 void NwchemReader::frequencies(std::string_view s) {
-    std::string_view rest = s.substr(std::string_view("P.Frequency").size());
-    for (std::string_view tok = next_token(rest); !tok.empty(); tok = next_token(rest)) {
-        double cm = 0.0;
-        if (Frequencies::read(tok, cm)) freqs_.add(cm);
-    }
+    freqs_.add_row(s.substr(std::string_view("P.Frequency").size()));
 }
 
 // "@ Step       Energy      Delta E ...": an optimisation begins (its step

@@ -105,6 +105,9 @@ struct Frequencies {
     std::vector<double> values;  // every one taken, imaginary ones negative
     // Takes one value in cm-1 (imaginary ones negative).
     void add(double cm);
+    // Takes every frequency token of a row of the block ("53.1981 84.7415",
+    // "1227.5011i 2237.5791"); other tokens are passed over.
+    void add_row(std::string_view row);
     // Starts an empty set (a block header).
     void restart();
     // Reads a frequency token: "-154.3313", or "1227.5011i" (imaginary,

@@ -239,11 +239,7 @@ void Psi4Reader::correlated(std::string_view s) {
 }
 
 void Psi4Reader::frequencies(std::string_view s) {
-    std::string_view rest = s.substr(s.find(']') + 1);
-    for (std::string_view tok = next_token(rest); !tok.empty(); tok = next_token(rest)) {
-        double cm = 0.0;
-        if (Frequencies::read(tok, cm)) freqs_.add(cm);
-    }
+    freqs_.add_row(s.substr(s.find(']') + 1));
 }
 
 void Psi4Reader::thermo(std::string_view s) {

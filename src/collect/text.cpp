@@ -101,6 +101,13 @@ void Frequencies::add(double cm) {
     }
 }
 
+void Frequencies::add_row(std::string_view row) {
+    for (std::string_view tok = next_token(row); !tok.empty(); tok = next_token(row)) {
+        double cm = 0.0;
+        if (read(tok, cm)) add(cm);
+    }
+}
+
 void Frequencies::restart() {
     present = true;
     stale = false;

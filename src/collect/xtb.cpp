@@ -124,11 +124,7 @@ void XtbReader::temperature_line(std::string_view s) {
 }
 
 void XtbReader::frequencies(std::string_view s) {
-    std::string_view rest = s.substr(s.find(':') + 1);
-    for (std::string_view tok = next_token(rest); !tok.empty(); tok = next_token(rest)) {
-        double cm = 0.0;
-        if (Frequencies::read(tok, cm)) freqs_.add(cm);
-    }
+    freqs_.add_row(s.substr(s.find(':') + 1));
 }
 
 // "moments of inertia/u·Å² :   0.3216267E+01   0.5275769E+02   0.5275769E+02":
