@@ -135,6 +135,10 @@ public:
     // Facts of the thermochemistry.
     void pressure(std::string_view s);
     void rotational(std::string_view s) { read_rotational(s, "(GHZ):", GHZ_TO_CM, facts_.rotational); }
+    // "Rotational temperatures (Kelvin)  14.66527 ..." (G98: "ROTATIONAL TEMPERATURE (KELVIN)").
+    void rotational_temperature(std::string_view s) {
+        read_rotational(s, ")", KELVIN_TO_CM, facts_.rotational);
+    }
     void symmetry_number(std::string_view s) { integer_after(s, "number", facts_.symmetry); }
     void symmetry_number_g98(std::string_view s) { integer_after(s, "NUMBER", facts_.symmetry); }
     void multiplicity(std::string_view s) { integer_after(s, "Multiplicity =", facts_.multiplicity); }
@@ -191,6 +195,8 @@ constexpr Pattern<GaussianReader> PATTERN_LIST[] = {
     {"Temperature ", &GaussianReader::temperature},
     {"Rotational constants (GHZ):", &GaussianReader::rotational},
     {"Rotational constant (GHZ):", &GaussianReader::rotational},
+    {"Rotational temperature", &GaussianReader::rotational_temperature},
+    {"ROTATIONAL TEMPERATURE", &GaussianReader::rotational_temperature},
     {"Rotational symmetry number", &GaussianReader::symmetry_number},
     {"ROTATIONAL SYMMETRY NUMBER", &GaussianReader::symmetry_number_g98},
     {"Charge =", &GaussianReader::multiplicity},

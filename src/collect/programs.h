@@ -130,6 +130,8 @@ bool integer_after(std::string_view line, std::string_view key, std::optional<in
 // Gigahertz and megahertz to cm-1.
 constexpr double GHZ_TO_CM = 1e9 / 2.99792458e10;
 constexpr double MHZ_TO_CM = 1e6 / 2.99792458e10;
+// A rotational temperature (K) to its constant in cm-1: k_B / (h c).
+constexpr double KELVIN_TO_CM = 1.380649e-23 / (6.62607015e-34 * 2.99792458e10);
 
 // ------------------------------------- energies in a job (text.cpp)
 

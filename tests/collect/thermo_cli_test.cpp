@@ -117,7 +117,7 @@ TEST(ThermoRefusal, NamesWhatTheFileLacks) {
     };
     std::string no_sigma = without("no_sigma.log", " Rotational symmetry number  3.\n");
     std::string no_spin = without("no_spin.log", " Charge =  0 Multiplicity = 1\n");
-    std::string no_rot = without("no_rot.log", " Rotational constants \\(GHZ\\):[^\n]*\n");
+    std::string no_rot = without("no_rot.log", " Rotational (constants \\(GHZ\\):|temperatures \\(Kelvin\\))[^\n]*\n");
     std::string no_temp = without("no_temp.log", " Temperature [^\n]*\n");
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"--recompute", "--energy", "gibbs", DIR + "/fixtures/gaussian/g09_g3.log"},
@@ -164,6 +164,14 @@ TEST(ThermoModels, PrintedPressureAndScale) {
     Result p = run({"--energy", "gibbs", two_atm});
     EXPECT_NE(p.err.find("the printed thermochemistry is at 202650 Pa, not 1 atm"), std::string::npos) << p.err;
     EXPECT_EQ(run({"--recompute", "--energy", "gibbs", two_atm}).err, "");
+    // Gaussian 98 prints the rotational temperatures and the symmetry
+    // number in capitals, and no constants in GHz in the thermochemistry.
+    std::string g98 = edited(G16_NH3, "g98.log", " Rotational constants \\(GHZ\\):[^\n]*\n", "");
+    g98 = edited(g98, "g98b.log", "Rotational temperatures \\(Kelvin\\)", "ROTATIONAL TEMPERATURES (KELVIN)");
+    g98 = edited(g98, "g98c.log", "Rotational symmetry number", "ROTATIONAL SYMMETRY NUMBER");
+    Result old = run({"--recompute", "--energy", "gibbs", "A=" + g98}), now = run({"--recompute", "--energy", "gibbs", "A=" + G16_NH3});
+    EXPECT_EQ(old.status, 0) << old.err;
+    EXPECT_NEAR(value(old.out, "A"), value(now.out, "A"), 1e-8);
     std::string ff = edited(TOLUENE, "ff.out", "scaling factor                  1.0000000", "scaling factor                  1.0300000");
     Result printed = run({"--energy", "gibbs", ff});
     EXPECT_NE(printed.out.find("as printed: quasi-RRHO entropy, 50 cm-1, frequencies scaled by 1.03 (xtb)"),
