@@ -225,7 +225,8 @@ std::string thermo_molecule(const Reading& r, bool xtb_modes, thermo::Molecule& 
 // The program's own model at the file's temperature and 1 atm: RRHO for
 // Gaussian, Psi4, NWChem and ORCA before 4; Grimme's entropy at 100 cm-1
 // for ORCA 4 and later; xtb's Grimme entropy at 50 cm-1 bounded by the
-// mean moment, without electronic entropy. Returns why not (empty when done).
+// mean moment, without electronic entropy; NWChem without electronic
+// entropy and with its own rounded constants. Returns why not (empty when done).
 std::string own_model(const Reading& r, thermo::Model& model);
 // The model of a recomputation for one entry.
 thermo::Model requested_model(const Recompute& options, const Entry& e, double file_temperature);

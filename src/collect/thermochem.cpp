@@ -174,7 +174,10 @@ std::string own_model(const Reading& r, thermo::Model& model) {
         model.cutoff = 50.0;
         model.electronic_entropy = false;
         break;
-    case Program::Nwchem: model.electronic_entropy = false; break;
+    case Program::Nwchem:
+        model.electronic_entropy = false;
+        model.constants = thermo::NWCHEM_CONSTANTS;
+        break;
     default: break;
     }
     // ORCA prints frequencies already scaled; xtb and NWChem scale them in the thermochemistry.

@@ -9,52 +9,54 @@ namespace thermo {
 
 namespace {
 
-constexpr double R = GAS_CONSTANT;
-
 // Number density of the standard state (1/m^3).
 double number_density(const Model& model) {
     if (model.concentration > 0.0) return model.concentration * 1000.0 * AVOGADRO;
-    return model.pressure / (BOLTZMANN * model.temperature);
+    return model.pressure / (model.constants.boltzmann * model.temperature);
 }
 
 // Rotational temperature (K) of a constant in cm-1.
-double rotational_temperature(double b) { return PLANCK * LIGHT_CM * b / BOLTZMANN; }
+double rotational_temperature(double b, const Constants& k) { return k.planck * k.light_cm * b / k.boltzmann; }
 
 }  // namespace
 
 Term translation(const Molecule& m, const Model& model) {
-    double t = model.temperature;
-    double mass = m.mass * ATOMIC_MASS;
-    double lambda = 2.0 * PI * mass * BOLTZMANN * t / (PLANCK * PLANCK);
+    const Constants& k = model.constants;
+    double t = model.temperature, r = k.gas_constant;
+    double mass = m.mass * k.atomic_mass;
+    double lambda = 2.0 * PI * mass * k.boltzmann * t / (k.planck * k.planck);
     double q = std::pow(lambda, 1.5) / number_density(model);
-    return {1.5 * R * t, R * (std::log(q) + 2.5)};
+    return {1.5 * r * t, r * (std::log(q) + 2.5)};
 }
 
 Term rotation(const Molecule& m, const Model& model) {
-    double t = model.temperature;
+    const Constants& k = model.constants;
+    double t = model.temperature, r = k.gas_constant;
     double sigma = m.symmetry;
     if (m.rotational.empty()) return {};
     if (m.rotational.size() == 1) {
-        double q = t / (sigma * rotational_temperature(m.rotational[0]));
-        return {R * t, R * (std::log(q) + 1.0)};
+        double q = t / (sigma * rotational_temperature(m.rotational[0], k));
+        return {r * t, r * (std::log(q) + 1.0)};
     }
     double product = 1.0;
-    for (double b : m.rotational) product *= rotational_temperature(b);
+    for (double b : m.rotational) product *= rotational_temperature(b, k);
     double q = std::sqrt(PI) / sigma * std::pow(t, 1.5) / std::sqrt(product);
-    return {1.5 * R * t, R * (std::log(q) + 1.5)};
+    return {1.5 * r * t, r * (std::log(q) + 1.5)};
 }
 
-Term oscillator(double nu, double t) {
-    double theta = PLANCK * LIGHT_CM * nu / BOLTZMANN;
+Term oscillator(double nu, double t, const Constants& k) {
+    double r = k.gas_constant;
+    double theta = k.planck * k.light_cm * nu / k.boltzmann;
     double x = theta / t;
     double em1 = std::expm1(x);
-    return {R * theta * (0.5 + 1.0 / em1), R * (x / em1 - std::log1p(-std::exp(-x)))};
+    return {r * theta * (0.5 + 1.0 / em1), r * (x / em1 - std::log1p(-std::exp(-x)))};
 }
 
-double free_rotor_entropy(double nu, double t, double bound) {
-    double mu = PLANCK / (8.0 * PI * PI * LIGHT_CM * nu);
+double free_rotor_entropy(double nu, double t, double bound, const Constants& k) {
+    double mu = k.planck / (8.0 * PI * PI * k.light_cm * nu);
     double reduced = mu * bound / (mu + bound);
-    return R * (0.5 + std::log(std::sqrt(8.0 * PI * PI * PI * reduced * BOLTZMANN * t / (PLANCK * PLANCK))));
+    return k.gas_constant *
+           (0.5 + std::log(std::sqrt(8.0 * PI * PI * PI * reduced * k.boltzmann * t / (k.planck * k.planck))));
 }
 
 double weight(double nu, double cutoff) {
@@ -63,24 +65,25 @@ double weight(double nu, double cutoff) {
 }
 
 Term vibration(const Molecule& m, const Model& model, double& zpe) {
-    double t = model.temperature;
+    const Constants& k = model.constants;
+    double t = model.temperature, r = k.gas_constant;
     Term sum;
     zpe = 0.0;
     for (double raw : m.frequencies) {
         double nu = raw * model.scale;
-        Term ho = oscillator(nu, t);
+        Term ho = oscillator(nu, t, k);
         double w = weight(nu, model.cutoff);
-        zpe += 0.5 * R * PLANCK * LIGHT_CM * nu / BOLTZMANN;
-        sum.energy += model.enthalpy == Enthalpy::HeadGordon ? w * ho.energy + (1.0 - w) * 0.5 * R * t : ho.energy;
+        zpe += 0.5 * r * k.planck * k.light_cm * nu / k.boltzmann;
+        sum.energy += model.enthalpy == Enthalpy::HeadGordon ? w * ho.energy + (1.0 - w) * 0.5 * r * t : ho.energy;
         switch (model.entropy) {
         case Entropy::Rrho:
             sum.entropy += ho.entropy;
             break;
         case Entropy::Grimme:
-            sum.entropy += w * ho.entropy + (1.0 - w) * free_rotor_entropy(nu, t, model.free_rotor_moment);
+            sum.entropy += w * ho.entropy + (1.0 - w) * free_rotor_entropy(nu, t, model.free_rotor_moment, k);
             break;
         case Entropy::Truhlar:
-            sum.entropy += nu < model.cutoff ? oscillator(model.cutoff, t).entropy : ho.entropy;
+            sum.entropy += nu < model.cutoff ? oscillator(model.cutoff, t, k).entropy : ho.entropy;
             break;
         }
     }
@@ -89,7 +92,7 @@ Term vibration(const Molecule& m, const Model& model, double& zpe) {
 
 Term electronic(const Molecule& m, const Model& model) {
     if (!model.electronic_entropy) return {};
-    return {0.0, R * std::log(static_cast<double>(m.multiplicity))};
+    return {0.0, model.constants.gas_constant * std::log(static_cast<double>(m.multiplicity))};
 }
 
 Result compute(const Molecule& m, const Model& model) {
@@ -97,13 +100,13 @@ Result compute(const Molecule& m, const Model& model) {
     Term parts[] = {translation(m, model), rotation(m, model), vibration(m, model, zpe), electronic(m, model)};
     Term total;
     for (const Term& p : parts) total.energy += p.energy, total.entropy += p.entropy;
-    double t = model.temperature;
-    double enthalpy = total.energy + R * t;
+    double t = model.temperature, eh = model.constants.hartree_molar;
+    double enthalpy = total.energy + model.constants.gas_constant * t;
     Result r;
-    r.zpe = zpe / HARTREE_MOLAR;
-    r.energy = total.energy / HARTREE_MOLAR;
-    r.enthalpy = enthalpy / HARTREE_MOLAR;
-    r.gibbs = (enthalpy - t * total.entropy) / HARTREE_MOLAR;
+    r.zpe = zpe / eh;
+    r.energy = total.energy / eh;
+    r.enthalpy = enthalpy / eh;
+    r.gibbs = (enthalpy - t * total.entropy) / eh;
     r.entropy = total.entropy;
     return r;
 }

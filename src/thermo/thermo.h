@@ -26,6 +26,22 @@ constexpr double PI = 3.14159265358979323846;
 // Grimme's average molecular moment of inertia, the free rotor's upper bound (kg m^2).
 constexpr double GRIMME_MOMENT = 1e-44;
 
+// A set of constants the formulas use. Recomputed values always use
+// CODATA 2018; a program's own rounded set serves only to reproduce its
+// printed numbers.
+struct Constants {
+    double planck;         // J s
+    double boltzmann;      // J/K
+    double gas_constant;   // J/(mol K)
+    double light_cm;       // cm/s
+    double hartree_molar;  // J/mol
+    double atomic_mass;    // kg
+};
+constexpr Constants CODATA_2018{PLANCK, BOLTZMANN, GAS_CONSTANT, LIGHT_CM, HARTREE_MOLAR, ATOMIC_MASS};
+// NWChem's: h = 6.626e-27 erg s, k = 1.3807e-16 erg/K, R = 1.9863 cal/(mol K),
+// c = 2.998e10 cm/s, 627.5093314 kcal/mol per hartree, u = 1.6605e-24 g.
+constexpr Constants NWCHEM_CONSTANTS{6.626e-34, 1.3807e-23, 1.9863 * 4.184, 2.998e10, 627.5093314 * 4184.0, 1.6605e-27};
+
 // ----------------------------------------------------------------- input
 
 // The vibrational entropy of the low modes.
@@ -60,6 +76,7 @@ struct Model {
     double scale = 1.0;                // multiplies every frequency first
     double free_rotor_moment = GRIMME_MOMENT;  // kg m^2, bound of Grimme's free-rotor moment
     bool electronic_entropy = true;    // R ln(multiplicity)
+    Constants constants = CODATA_2018;
 };
 
 // ---------------------------------------------------------------- output
@@ -88,10 +105,10 @@ Term translation(const Molecule& m, const Model& model);
 Term rotation(const Molecule& m, const Model& model);
 // Harmonic energy (zero-point part included) and entropy of one mode of
 // frequency nu (cm-1, already scaled) at temperature t.
-Term oscillator(double nu, double t);
+Term oscillator(double nu, double t, const Constants& k = CODATA_2018);
 // Entropy of a free rotor with the moment of a mode of frequency nu (cm-1),
 // bounded by `bound` (kg m^2), at temperature t.
-double free_rotor_entropy(double nu, double t, double bound);
+double free_rotor_entropy(double nu, double t, double bound, const Constants& k = CODATA_2018);
 // Grimme's weight of the oscillator for a mode of frequency nu against the cutoff.
 double weight(double nu, double cutoff);
 // All vibrations under the model's entropy and enthalpy treatments; the

@@ -20,7 +20,7 @@ const std::string DIR = COLLECT_TEST_DIR;
 
 struct OracleCase {
     const char* path;
-    double tolerance;   // hartree: NWChem and xtb print with rounded constants
+    double tolerance;   // hartree
     int frequencies;    // how many the recomputation uses
     int symmetry;       // rotational symmetry number read
     int multiplicity;
@@ -28,7 +28,10 @@ struct OracleCase {
     bool gibbs;         // the file prints a Gibbs energy
 };
 
-constexpr double PLAIN = 1e-5, NWCHEM = 1.5e-4, XTB = 2e-5;
+// NWChem's own model uses its rounded constants, so its 6 printed decimals
+// are the limit; xtb's translational entropy has rounded constants of its
+// own (8e-6 hartree in G), which the recomputation does not copy.
+constexpr double PLAIN = 1e-5, NWCHEM = 1e-6, XTB = 2e-5;
 
 const OracleCase CASES[] = {
     {"real/psi4/hcn_optfreq.out", PLAIN, 4, 1, 1, 1, true},      // linear

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "thermo/thermo.h"
 
@@ -140,6 +141,35 @@ TEST(Thermo, ModeEntropiesAsXtbPrintsThem) {
         EXPECT_NEAR(t * thermo::oscillator(c.nu, t).entropy / KCAL, c.ts_ho, 2e-5) << c.nu;
         EXPECT_NEAR(t * thermo::free_rotor_entropy(c.nu, t, bound) / KCAL, c.ts_fr, 2e-5) << c.nu;
         EXPECT_NEAR(thermo::weight(c.nu, 50.0), c.weight, 5e-5) << c.nu;
+    }
+}
+
+// NWChem prints its entropy by parts (cal/(mol K), 3 decimals) with its own
+// constants: HCN (B3LYP/6-31G*, real run nwchem/hcn_optfreq.out) mass
+// 27.0109 u, B = 1.474332 cm-1, sigma 1: translation 35.800, rotation
+// 11.810; H2O (nwchem/h2o_optfreq.out) 34.593 and 10.519 with A B C =
+// 26.270800 14.420315 9.309974 cm-1 and sigma 2. CODATA's give 35.816 and
+// 11.815: the test would see a set of constants mixed up.
+TEST(Thermo, NwchemPartsWithItsConstants) {
+    struct Case {
+        double mass;
+        std::vector<double> rotational;
+        int symmetry;
+        double translation, rotation;
+    };
+    const Case cases[] = {
+        {12.0 + 14.00307400443 + 1.00782503223, {1.474332}, 1, 35.800, 11.810},
+        {15.99491461957 + 2 * 1.00782503223, {26.270800, 14.420315, 9.309974}, 2, 34.593, 10.519},
+    };
+    Model model;
+    model.constants = thermo::NWCHEM_CONSTANTS;
+    for (const Case& c : cases) {
+        Molecule m;
+        m.mass = c.mass;
+        m.rotational = c.rotational;
+        m.symmetry = c.symmetry;
+        EXPECT_NEAR(thermo::translation(m, model).entropy / 4.184, c.translation, 0.0005) << c.mass;
+        EXPECT_NEAR(thermo::rotation(m, model).entropy / 4.184, c.rotation, 0.0005) << c.mass;
     }
 }
 
