@@ -106,7 +106,12 @@ std::string printable(std::string_view text) {
 std::string comment_line(const Entry& e) {
     const Reading& r = e.reading;
     std::string after = ", " + program_text(r) + ", " + std::string(kind_description(e.kind));
-    if (depends_on_temperature(e.kind) && r.temperature) after += " at " + r.temperature->text + " K";
+    if (!e.thermo_text.empty()) {
+        after += e.thermo_text;
+    } else if (depends_on_temperature(e.kind)) {
+        if (r.temperature) after += " at " + r.temperature->text + " K";
+        after += ", as printed: " + printed_model(r);
+    }
     after += frequency_text(r);
     std::string formula = hill_formula(r.atoms);
     std::string before = "! " + e.name + (formula.empty() ? "" : " (" + formula + ")") + ": ";

@@ -1,6 +1,7 @@
 // Choosing the value of the requested kind, the variable names, and the
 // checks a careful chemist makes across files.
 #include <charconv>
+#include <cmath>
 #include <map>
 
 #include "programs.h"
@@ -40,6 +41,10 @@ void own_warnings(Entry& e) {
                              "): neither a minimum nor a transition state");
     if (!r.opt_method.empty())
         e.warnings.push_back("the last job step uses " + r.method + ", the optimisation " + r.opt_method);
+    if (depends_on_temperature(e.kind) && e.thermo_text.empty() && r.thermo.pressure &&
+        std::fabs(*r.thermo.pressure - 101325.0) > 1.0)
+        e.warnings.push_back("the printed thermochemistry is at " + decimal_from_double(*r.thermo.pressure).text +
+                             " Pa, not 1 atm");
 }
 
 std::string solvent_text(const std::string& solvent) {
@@ -66,6 +71,11 @@ void compare_pair(Entry& e, const Entry& ref) {
     if (depends_on_temperature(e.kind) && a.temperature && b.temperature &&
         a.temperature->value != b.temperature->value)
         differs(e, ref, "temperature", a.temperature->text + " K", b.temperature->text + " K");
+    // The printed models differ in the entropy only, so only Gibbs energies differ.
+    bool gibbs = e.kind == Kind::Gibbs || e.kind == Kind::GibbsCorrection;
+    if (gibbs && e.thermo_text.empty() && ref.thermo_text.empty() && printed_model(a) != printed_model(b))
+        e.warnings.push_back("printed with " + printed_model(a) + ", " + ref.name + " with " + printed_model(b) +
+                             "; --recompute puts every file on one model");
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ constexpr std::string_view PROGRAM = "Vostrelin-collect";
 
 constexpr std::string_view USAGE =
     "usage: Vostrelin-collect [--energy KIND] [--keep-going] [--allow-unfinished] [--template] [-o FILE]\n"
-    "                         [NAME=]OUTPUT...\n";
+    "                         [--recompute] [--temperature K] [--concentration MOL/L] [--entropy MODEL]\n"
+    "                         [--enthalpy MODEL] [--cutoff CM-1] [--scale F] [NAME=]OUTPUT...\n";
 
 constexpr std::string_view HELP =
     "Reads output files of Gaussian, ORCA, Psi4, NWChem and xtb and writes the variable block\n"
@@ -46,6 +47,15 @@ constexpr std::string_view HELP =
     "  -h, --help          this text\n"
     "  --version           the program's version\n"
     "\n"
+    "Thermochemistry recomputed from each file's frequencies, one model for every file:\n"
+    "  --recompute            recompute even when no option below is given\n"
+    "  --temperature K        temperature (default: each file's)\n"
+    "  --concentration MOL/L  standard state of the files after it (default: gas at 1 atm)\n"
+    "  --entropy MODEL        rrho (the default), grimme or truhlar\n"
+    "  --enthalpy MODEL       rrho (the default) or head-gordon\n"
+    "  --cutoff CM-1          cut-off of the quasi-harmonic models (default 100)\n"
+    "  --scale F              frequency scale factor, above 0 and at most 2 (default 1)\n"
+    "\n"
     "Exit status: 0 done, 1 a file failed (nothing written without --keep-going),\n"
     "2 wrong arguments, 30 -o names an input file or another program's output.\n";
 
@@ -58,6 +68,7 @@ struct Options {
     std::string output;
     bool has_output = false;
     std::vector<Entry> entries;
+    Recompute recompute;
 };
 
 struct UsageError {
@@ -99,8 +110,37 @@ std::string option_value(const std::vector<std::string>& args, std::size_t& i, s
     return args[++i];
 }
 
+// A number option's value; a usage error naming the option when the value
+// is not a finite number or fails `ok`.
+template <class Ok>
+double number_value(std::string_view option, const std::string& text, std::string_view range, Ok ok) {
+    Decimal d;
+    if (!read_decimal(text, d) || !ok(d.value))
+        throw UsageError{std::string(option) + " needs a number " + std::string(range) + ", not \"" + text + "\""};
+    return d.value;
+}
+
+thermo::Entropy entropy_model(const std::string& word) {
+    if (word == "rrho") return thermo::Entropy::Rrho;
+    if (word == "grimme") return thermo::Entropy::Grimme;
+    if (word == "truhlar") return thermo::Entropy::Truhlar;
+    throw UsageError{"unknown entropy model \"" + word + "\" (models: rrho, grimme, truhlar)"};
+}
+
+thermo::Enthalpy enthalpy_model(const std::string& word) {
+    if (word == "rrho") return thermo::Enthalpy::Rrho;
+    if (word == "head-gordon") return thermo::Enthalpy::HeadGordon;
+    throw UsageError{"unknown enthalpy model \"" + word + "\" (models: rrho, head-gordon)"};
+}
+
+bool positive(double x) { return x > 0.0; }
+
 struct Parser {
     Options opts;
+    double concentration = 0.0;
+    std::string last_concentration;  // as given, for messages
+    std::size_t files_after_concentration = 0;
+    bool cutoff_given = false;
     Kind kind = Kind::Electronic;
     int group = 0;
     std::size_t files_in_group = 0;
@@ -115,18 +155,64 @@ struct Parser {
     }
     void file(const std::string& arg) {
         opts.entries.push_back(file_argument(arg, kind, group));
+        opts.entries.back().concentration = concentration;
+        ++files_after_concentration;
         ++files_in_group;
     }
     void option(const std::vector<std::string>& args, std::size_t& i);
+    bool thermo_option(const std::vector<std::string>& args, std::size_t& i);
     void finish() {
         if (group > 0 && files_in_group == 0) throw UsageError{"--energy " + last_energy + " applies to no file"};
+        if (!last_concentration.empty() && files_after_concentration == 0 && !opts.entries.empty())
+            throw UsageError{"--concentration " + last_concentration + " applies to no file"};
         if (opts.entries.empty() && !opts.help && !opts.version) throw UsageError{"no output files given"};
+        bool thermal = false;
+        for (const Entry& e : opts.entries) thermal = thermal || e.kind != Kind::Electronic;
+        if (opts.recompute.on && !thermal && !opts.entries.empty())
+            throw UsageError{"the thermochemistry options apply to no file: every file gives its electronic energy "
+                             "(choose zpe, enthalpy, gibbs or a correction with --energy)"};
+        const Recompute& r = opts.recompute;
+        if (cutoff_given && r.entropy == thermo::Entropy::Rrho && r.enthalpy == thermo::Enthalpy::Rrho)
+            throw UsageError{"--cutoff applies only to --entropy grimme or truhlar and --enthalpy head-gordon"};
         if (opts.entries.size() > MAX_FILES)
             throw UsageError{"more than 98 files: the converter takes at most 98 variable names"};
     }
 };
 
+// The options of a recomputation; false for any other argument.
+bool Parser::thermo_option(const std::vector<std::string>& args, std::size_t& i) {
+    const std::string& arg = args[i];
+    auto is = [&arg](std::string_view name) { return arg == name || (arg.starts_with(name) && arg[name.size()] == '='); };
+    Recompute& r = opts.recompute;
+    if (arg == "--recompute") {
+        // The defaults: nothing to set.
+    } else if (is("--temperature")) {
+        r.temperature = number_value("--temperature", option_value(args, i, "--temperature"), "above 0 (kelvin)", positive);
+    } else if (is("--concentration")) {
+        if (!last_concentration.empty() && files_after_concentration == 0)
+            throw UsageError{"--concentration " + last_concentration + " applies to no file"};
+        last_concentration = option_value(args, i, "--concentration");
+        concentration = number_value("--concentration", last_concentration, "above 0 (mol/L)", positive);
+        files_after_concentration = 0;
+    } else if (is("--entropy")) {
+        r.entropy = entropy_model(option_value(args, i, "--entropy"));
+    } else if (is("--enthalpy")) {
+        r.enthalpy = enthalpy_model(option_value(args, i, "--enthalpy"));
+    } else if (is("--cutoff")) {
+        r.cutoff = number_value("--cutoff", option_value(args, i, "--cutoff"), "above 0 (cm-1)", positive);
+        cutoff_given = true;
+    } else if (is("--scale")) {
+        r.scale = number_value("--scale", option_value(args, i, "--scale"), "above 0 and at most 2",
+                               [](double x) { return x > 0.0 && x <= 2.0; });
+    } else {
+        return false;
+    }
+    r.on = true;
+    return true;
+}
+
 void Parser::option(const std::vector<std::string>& args, std::size_t& i) {
+    if (thermo_option(args, i)) return;
     const std::string& arg = args[i];
     if (arg == "--keep-going") {
         opts.keep_going = true;
@@ -168,7 +254,7 @@ Options parse(const std::vector<std::string>& args) {
 }
 
 // Reads one file and takes its value, or records why not.
-void collect_one(Entry& e, bool allow_unfinished) {
+void collect_one(Entry& e, bool allow_unfinished, const Recompute& recomputing) {
     try {
         e.reading = read_output_file(e.path);
     } catch (const ReadFailure& f) {
@@ -182,6 +268,7 @@ void collect_one(Entry& e, bool allow_unfinished) {
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     }
     e.failure = name_problem(e.name);
+    if (e.failure.empty() && recomputing.on && e.kind != Kind::Electronic) recompute(e, recomputing, allow_unfinished);
     if (e.failure.empty()) choose(e, allow_unfinished);
     struct stat st {};
     if (::stat(e.path.c_str(), &st) == 0) e.identity = FileIdentity{st.st_dev, st.st_ino};
@@ -281,7 +368,7 @@ int run(const std::vector<std::string>& args, std::string& out, std::string& err
             return STATUS_CANNOT_OPEN;
         }
     }
-    for (Entry& e : opts.entries) collect_one(e, opts.allow_unfinished);
+    for (Entry& e : opts.entries) collect_one(e, opts.allow_unfinished, opts.recompute);
     refuse_shared_names(opts.entries);
     warn_same_files(opts.entries);
     compare_entries(opts.entries);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "textio/textio.h"
+#include "thermo/thermo.h"
 
 namespace collect {
 
@@ -86,6 +87,22 @@ struct Atoms {
     bool add(int z);
 };
 
+// What a recomputation of the thermochemistry needs from a file, as the
+// file prints it; absent when the file does not say.
+struct ThermoInput {
+    std::vector<double> frequencies;  // of the final geometry, cm-1, imaginary ones negative, zeros left out
+    std::optional<double> pressure;   // Pa, of the printed thermochemistry
+    std::optional<int> symmetry;      // rotational symmetry number
+    std::optional<int> multiplicity;
+    std::optional<int> electrons;     // xtb: the multiplicity follows from it and --uhf
+    // Rotational constants in cm-1 of the final geometry, three as printed;
+    // a zero, negative, huge or unprintable one ("*****") is taken as infinite.
+    std::vector<double> rotational;
+    std::optional<double> scale;      // frequency scale factor of the printed thermochemistry
+    bool linear = false;              // the program says the molecule is linear
+    double free_rotor_moment = 0.0;   // xtb: the mean principal moment, kg m^2 (0: not printed)
+};
+
 // What one output file holds. An energy is present only when it belongs to
 // the final geometry of the last job step; for an absent kind `missing`
 // may say why (empty: no such value in the file).
@@ -106,6 +123,7 @@ struct Reading {
     Ending ending = Ending::Truncated;
     std::string ending_detail;     // how the file says so, for messages
     bool scan = false;             // a relaxed or unrelaxed scan
+    ThermoInput thermo;            // for a recomputation of the thermochemistry
     std::vector<std::string> notes;  // warnings the file gives rise to
     // The energy of `kind`, or nullptr.
     const Decimal* value(Kind kind) const;
@@ -126,6 +144,9 @@ std::string_view element_symbol(int z);
 // value, or the mass number of the longest-lived isotope where the element
 // has none.
 double atomic_weight(int z);
+// The mass (u) of the most abundant isotope of element z; 0 for an element
+// without a stable or primordial isotope, and outside 1 to 118.
+double isotope_mass(int z);
 // Sum of the standard atomic weights over the atoms.
 double molecular_mass(const Atoms& atoms);
 // The molecular formula in Hill order: C, then H, then the other elements
@@ -172,6 +193,8 @@ struct Entry {
     std::string failure;     // why the file is refused; empty when taken
     std::vector<std::string> warnings;
     std::optional<FileIdentity> identity;  // of the file read; none when unknown
+    double concentration = 0.0;  // standard state of a recomputation, mol/L; 0: gas at 1 atm
+    std::string thermo_text;     // the thermochemistry's model, in words, for the comment line
 };
 
 // Why `kind` cannot be taken from the reading (unfinished run, scan, value
@@ -198,6 +221,45 @@ std::string basis_key(std::string_view basis);
 // Warns on taken entries of one --energy group that differ in program,
 // method, basis set, implicit solvent (gas phase included) or temperature.
 void compare_entries(std::vector<Entry>& entries);
+
+// ----------------------------------- thermochemistry (thermochem.cpp)
+
+// How every file of a run has its thermochemistry recomputed.
+struct Recompute {
+    bool on = false;
+    double temperature = 0.0;  // K; 0: each file's own
+    thermo::Entropy entropy = thermo::Entropy::Rrho;
+    thermo::Enthalpy enthalpy = thermo::Enthalpy::Rrho;
+    double cutoff = 100.0;     // cm-1
+    double scale = 1.0;
+};
+
+// The model a file's printed thermochemistry follows, in words
+// ("RRHO (Gaussian)", "quasi-RRHO entropy, 100 cm-1 (ORCA)").
+std::string printed_model(const Reading& r);
+// True for a composite method (G3, G4, CBS-QB3...), whose totals no
+// recomputation can rebuild.
+bool is_composite(std::string_view method);
+// The molecule of the formulas from what the file gives: the program's
+// masses (most abundant isotopes for Gaussian, Psi4 and NWChem, average
+// weights for ORCA and xtb), rotational constants, symmetry number (1 when
+// absent: `assumed_symmetry` says so), multiplicity and real frequencies.
+// xtb's own treatment keeps its modes between -20 and 0 cm-1 as positive
+// and drops those within 1 cm-1 of zero. Returns why not (empty when done).
+std::string thermo_molecule(const Reading& r, bool xtb_modes, thermo::Molecule& m, bool& assumed_symmetry);
+// The program's own model at the file's temperature and 1 atm: RRHO for
+// Gaussian, Psi4, NWChem and ORCA before 4; Grimme's entropy at 100 cm-1
+// for ORCA 4 and later; xtb's Grimme entropy at 50 cm-1 bounded by the
+// mean moment, without electronic entropy; NWChem without electronic
+// entropy and with its own rounded constants. Returns why not (empty when done).
+std::string own_model(const Reading& r, thermo::Model& model);
+// The model of a recomputation for one entry.
+thermo::Model requested_model(const Recompute& options, const Entry& e, double file_temperature);
+// Replaces the reading's thermal kinds (ZPE-corrected energy, H, G and the
+// corrections) by recomputed ones, and states the model in thermo_text;
+// sets the entry's failure for a composite method, for a file whose
+// electronic energy cannot be taken, or when it lacks what that needs.
+void recompute(Entry& e, const Recompute& options, bool allow_unfinished);
 
 // ----------------------------------------------- the block (block.cpp)
 

@@ -59,6 +59,33 @@ constexpr int slot(char first, char second) {
     return (first - 'A') * 27 + (second == 0 ? 0 : second - 'a' + 1);
 }
 
+// Mass (u) of the most abundant isotope of each element with a stable or
+// primordial one, the masses Gaussian, Psi4 and NWChem use for the
+// thermochemistry (atomic mass evaluation 2016); 0 for the elements without
+// (technetium, promethium, polonium and heavier but thorium and uranium).
+constexpr double ISOTOPE_MASS[] = {
+    0.0,
+    1.00782503223, 4.00260325413, 7.0160034366, 9.012183065, 11.00930536,        // H-B
+    12.0, 14.00307400443, 15.99491461957, 18.99840316273, 19.9924401762,        // C-Ne
+    22.989769282, 23.985041697, 26.98153853, 27.97692653465, 30.97376199842,    // Na-P
+    31.9720711744, 34.968852682, 39.9623831237, 38.9637064864, 39.962590863,    // S-Ca
+    44.95590828, 47.94794198, 50.94395704, 51.94050623, 54.93804391,            // Sc-Mn
+    55.93493633, 58.93319429, 57.93534241, 62.92959772, 63.92914201,            // Fe-Zn
+    68.9255735, 73.921177761, 74.92159457, 79.9165218, 78.9183376,              // Ga-Br
+    83.9114977282, 84.9117897379, 87.9056125, 88.9058403, 89.9046977,           // Kr-Zr
+    92.906373, 97.90540482, 0.0, 101.9043441, 102.905498,                       // Nb-Rh
+    105.9034804, 106.9050916, 113.90336509, 114.903878776, 119.90220163,        // Pd-Sn
+    120.903812, 129.906222748, 126.9044719, 131.9041550856, 132.905451961,      // Sb-Cs
+    137.905247, 138.9063563, 139.9054431, 140.9076576, 141.907729,              // Ba-Nd
+    0.0, 151.9197397, 152.921238, 157.9241123, 158.9253547,                     // Pm-Tb
+    163.9291819, 164.9303288, 165.9302995, 168.9342179, 173.9388664,            // Dy-Yb
+    174.9407752, 179.946557, 180.9479958, 183.95093092, 186.9557501,            // Lu-Re
+    191.961477, 192.9629216, 194.9647917, 196.96656879, 201.9706434,            // Os-Hg
+    204.9744278, 207.9766525, 208.9803991,                                      // Tl-Bi
+    0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 232.0380558, 0.0, 238.0507884,               // Po-U
+};
+static_assert(sizeof ISOTOPE_MASS / sizeof ISOTOPE_MASS[0] == 93);
+
 struct SymbolIndex {
     unsigned char z[26 * 27]{};
 };
@@ -96,6 +123,10 @@ std::string_view element_symbol(int z) {
 
 double atomic_weight(int z) {
     return z >= 1 && z <= LAST_ELEMENT ? ELEMENTS[z].weight : 0.0;
+}
+
+double isotope_mass(int z) {
+    return z >= 1 && z <= 92 ? ISOTOPE_MASS[z] : 0.0;
 }
 
 double molecular_mass(const Atoms& atoms) {

@@ -201,8 +201,19 @@ public:
     void gibbs_sum(std::string_view s) { step_.thermo.read(G_SUM, s, "Free Energies="); }
     void temperature(std::string_view s) {
         if (s.find("Kelvin") != std::string_view::npos) step_.thermo.read(TEMPERATURE, s, "Temperature");
+        pressure(s);
     }
     void frequencies(std::string_view s);
+    // Facts of the thermochemistry.
+    void pressure(std::string_view s);
+    void rotational(std::string_view s) { read_rotational(s, "(GHZ):", GHZ_TO_CM, facts_.rotational); }
+    // "Rotational temperatures (Kelvin)  14.66527 ..." (G98: "ROTATIONAL TEMPERATURE (KELVIN)").
+    void rotational_temperature(std::string_view s) {
+        read_rotational(s, ")", KELVIN_TO_CM, facts_.rotational);
+    }
+    void symmetry_number(std::string_view s) { integer_after(s, "number", facts_.symmetry); }
+    void symmetry_number_g98(std::string_view s) { integer_after(s, "NUMBER", facts_.symmetry); }
+    void multiplicity(std::string_view s) { integer_after(s, "Multiplicity =", facts_.multiplicity); }
     void orientation(std::string_view) { table_.start(0), dashes_ = 0; }
     void normal_end(std::string_view) { ending_ = Ending::Normal; }
     void error_end(std::string_view s) { ending_ = Ending::ErrorTermination, ending_line_ = s; }
@@ -238,6 +249,7 @@ private:
     std::string ending_line_;
     GeometryTable table_;
     int dashes_ = 0;
+    ThermoInput facts_;
 };
 
 constexpr Pattern<GaussianReader> PATTERN_LIST[] = {
@@ -257,6 +269,13 @@ constexpr Pattern<GaussianReader> PATTERN_LIST[] = {
     {"Sum of electronic and thermal Enthalpies=", &GaussianReader::enthalpy_sum},
     {"Sum of electronic and thermal Free Energies=", &GaussianReader::gibbs_sum},
     {"Temperature ", &GaussianReader::temperature},
+    {"Rotational constants (GHZ):", &GaussianReader::rotational},
+    {"Rotational constant (GHZ):", &GaussianReader::rotational},
+    {"Rotational temperature", &GaussianReader::rotational_temperature},
+    {"ROTATIONAL TEMPERATURE", &GaussianReader::rotational_temperature},
+    {"Rotational symmetry number", &GaussianReader::symmetry_number},
+    {"ROTATIONAL SYMMETRY NUMBER", &GaussianReader::symmetry_number_g98},
+    {"Charge =", &GaussianReader::multiplicity},
     {"Frequencies -- ", &GaussianReader::frequencies},
     {"Standard orientation:", &GaussianReader::orientation},
     {"Input orientation:", &GaussianReader::orientation},
@@ -393,12 +412,14 @@ void GaussianReader::composite(std::string_view s) {
     if (has_g) it->g = g;
 }
 
+// "Temperature   298.150 Kelvin.  Pressure   1.00000 Atm."
+void GaussianReader::pressure(std::string_view s) {
+    Decimal d;
+    if (number_after(s, "Pressure", d) && s.find("Atm.") != std::string_view::npos) facts_.pressure = d.value * 101325.0;
+}
+
 void GaussianReader::frequencies(std::string_view s) {
-    std::string_view rest = s.substr(14);
-    for (std::string_view tok = next_token(rest); !tok.empty(); tok = next_token(rest)) {
-        double cm = 0.0;
-        if (Frequencies::read(tok, cm)) step_.freqs.add(cm);
-    }
+    step_.freqs.add_row(s.substr(14));
 }
 
 // Rows of an orientation table, between its second and third dashed line:
@@ -508,6 +529,7 @@ void GaussianReader::finish(Reading& r) {
     r.version = version_;
     fill_method(r);
     r.atoms = table_.last;
+    r.thermo = facts_;
     step_.freqs.into(r);
     r.energy[static_cast<std::size_t>(Kind::Electronic)] = electronic(r);
     fill_thermo(r);

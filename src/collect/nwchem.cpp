@@ -68,6 +68,21 @@ public:
     // printed only when the input has a cosmo block.
     void cosmo(std::string_view s) { solvent_ = "COSMO(" + std::string(token_at(s, 1)) + ")"; }
     void new_run() override { ending_ = Ending::Truncated; }
+    // Facts of the thermochemistry.
+    void rotational_header(std::string_view) { facts_.rotational.clear(), facts_.linear = false; }
+    void rotational(std::string_view s);
+    void linear(std::string_view) { facts_.linear = true; }
+    void scaling(std::string_view s) {
+        Decimal d;
+        if (number_after(s, "=", d)) facts_.scale = d.value;
+    }
+    void rotational_entropy(std::string_view s) { integer_after(s, "(symmetry #  =", facts_.symmetry); }
+    void multiplicity(std::string_view s) { integer_after(s, "Spin multiplicity:", facts_.multiplicity); }
+    // The SCF module: "open shells     =     0" (RHF, ROHF), or
+    // "alpha electrons =     9" and "beta  electrons =     7" (UHF).
+    void open_shells(std::string_view s);
+    void alpha_electrons(std::string_view s) { integer_after(s, "=", alpha_); }
+    void beta_electrons(std::string_view s);
 
 private:
     bool table_line(std::string_view s);
@@ -88,6 +103,8 @@ private:
     GeometryTable table_;
     Ending ending_ = Ending::Truncated;
     bool opt_running_ = false;
+    ThermoInput facts_;
+    std::optional<int> alpha_;
 };
 
 constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
@@ -116,6 +133,17 @@ constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
     {"task_raman_doit", &NwchemReader::raman},
     {"Task  times", &NwchemReader::task_end},
     {"solvname_long:", &NwchemReader::cosmo},
+    {"Rotational Constants", &NwchemReader::rotational_header},
+    {"A=", &NwchemReader::rotational},
+    {"B=", &NwchemReader::rotational},
+    {"C=", &NwchemReader::rotational},
+    {"Linear Molecule", &NwchemReader::linear},
+    {"frequency scaling parameter", &NwchemReader::scaling},
+    {"- Rotational ", &NwchemReader::rotational_entropy},
+    {"Spin multiplicity:", &NwchemReader::multiplicity},
+    {"open shells ", &NwchemReader::open_shells},
+    {"alpha electrons ", &NwchemReader::alpha_electrons},
+    {"beta  electrons ", &NwchemReader::beta_electrons},
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
@@ -174,6 +202,24 @@ void NwchemReader::correlated(std::string_view s) {
     }
 }
 
+// "A=  13.765261 cm-1  ( 19.804697 K)", one constant a line; a zero one is
+// the infinite constant of a linear molecule.
+void NwchemReader::rotational(std::string_view s) {
+    Decimal d;
+    if (token_at(s, 2) != "cm-1" || !number_at(s, 1, d) || facts_.rotational.size() >= 3) return;
+    facts_.rotational.push_back(d.value);
+}
+
+void NwchemReader::open_shells(std::string_view s) {
+    std::optional<int> open;
+    if (integer_after(s, "=", open)) facts_.multiplicity = *open + 1;
+}
+
+void NwchemReader::beta_electrons(std::string_view s) {
+    std::optional<int> beta;
+    if (alpha_ && integer_after(s, "=", beta) && *alpha_ >= *beta) facts_.multiplicity = *alpha_ - *beta + 1;
+}
+
 // "Temperature                      =   298.15K"
 void NwchemReader::temperature(std::string_view s) {
     std::string_view tok = token_after(s, "Temperature");
@@ -183,11 +229,7 @@ void NwchemReader::temperature(std::string_view s) {
 }
 
 void NwchemReader::frequencies(std::string_view s) {
-    std::string_view rest = s.substr(std::string_view("P.Frequency").size());
-    for (std::string_view tok = next_token(rest); !tok.empty(); tok = next_token(rest)) {
-        double cm = 0.0;
-        if (Frequencies::read(tok, cm)) freqs_.add(cm);
-    }
+    freqs_.add_row(s.substr(std::string_view("P.Frequency").size()));
 }
 
 // "@ Step       Energy      Delta E ...": an optimisation begins (its step
@@ -272,6 +314,7 @@ void NwchemReader::finish(Reading& r) {
     r.basis = xtb_ ? "" : basis_;
     r.solvent = solvent_;
     r.atoms = table_.last;
+    r.thermo = facts_;
     freqs_.into(r);
     std::optional<Decimal> e = energy_.value();
     set_kind(r, Kind::Electronic, e);

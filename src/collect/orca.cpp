@@ -69,6 +69,16 @@ public:
     void not_converged(std::string_view) { opt_pending_ = true; }
     void scan(std::string_view) { scan_ = true; }
     void new_run() override { ending_ = Ending::Truncated; }
+    // Facts of the thermochemistry.
+    void pressure(std::string_view s);
+    void point_group(std::string_view s) { integer_after(s, "Symmetry Number:", facts_.symmetry); }
+    void assumed_symmetry(std::string_view s) { integer_after(s, "We have assumed", facts_.symmetry); }
+    void rotational(std::string_view s) { read_rotational(s, "cm-1:", 1.0, facts_.rotational); }
+    void multiplicity(std::string_view s);
+    void scaling(std::string_view s) {
+        Decimal d;
+        if (number_after(s, "=", d)) facts_.scale = d.value;
+    }
 
 private:
     void cpcm_block(std::string_view s);
@@ -95,6 +105,7 @@ private:
     GeometryTable table_;
     Ending ending_ = Ending::Truncated;
     bool opt_pending_ = false, scan_ = false;
+    ThermoInput facts_;
 };
 
 constexpr Pattern<OrcaReader> PATTERN_LIST[] = {
@@ -109,6 +120,12 @@ constexpr Pattern<OrcaReader> PATTERN_LIST[] = {
     {"Final Gibbs free enthalpy ", &OrcaReader::gibbs},
     {"G-E(el) ", &OrcaReader::gibbs_minus_e},
     {"Temperature ", &OrcaReader::temperature},
+    {"Pressure ", &OrcaReader::pressure},
+    {"Point Group:", &OrcaReader::point_group},
+    {"sn is the rotational symmetry number", &OrcaReader::assumed_symmetry},
+    {"Rotational constants in cm-1:", &OrcaReader::rotational},
+    {"Multiplicity ", &OrcaReader::multiplicity},
+    {"Scaling factor for frequencies", &OrcaReader::scaling},
     {"VIBRATIONAL FREQUENCIES", &OrcaReader::frequency_block},
     {"CARTESIAN COORDINATES (ANGSTROEM)", &OrcaReader::coordinates},
     {"****ORCA TERMINATED NORMALLY****", &OrcaReader::normal_end},
@@ -126,6 +143,17 @@ void OrcaReader::line(std::string_view text, std::string_view) {
     if (in_freqs_ && frequency_line(text)) return;
     if (table_.open && table_line(text)) return;
     dispatch(*this, PATTERNS, text);
+}
+
+// "Pressure            ... 1.00 atm"
+void OrcaReader::pressure(std::string_view s) {
+    Decimal d;
+    if (number_after(s, "...", d) && s.ends_with("atm")) facts_.pressure = d.value * 101325.0;
+}
+
+// "Multiplicity           Mult            ....    1" (the SCF settings).
+void OrcaReader::multiplicity(std::string_view s) {
+    if (token_at(s, 1) == "Mult") integer_after(s, "....", facts_.multiplicity);
 }
 
 // "|  1> !B3LYP Def2-SVP Opt": the input as ORCA read it, all jobs at once.
@@ -303,6 +331,7 @@ void OrcaReader::finish(Reading& r) {
     r.solvent = smd_ ? "SMD" + (smd_solvent_.empty() ? "" : "(" + smd_solvent_ + ")") : solvent_;
     if (!embedded_.empty()) r.method = embedded_ + " " + r.method;
     r.atoms = table_.last;
+    r.thermo = facts_;
     freqs_.into(r);
     fill_energies(r);
     fill_ending(r);

@@ -106,16 +106,36 @@ struct Frequencies {
     bool stale = false;
     int imaginary = 0;
     double lowest = 0.0;
+    std::vector<double> values;  // every one taken, imaginary ones negative
     // Takes one value in cm-1 (imaginary ones negative).
     void add(double cm);
+    // Takes every frequency token of a row of the block ("53.1981 84.7415",
+    // "1227.5011i 2237.5791"); other tokens are passed over.
+    void add_row(std::string_view row);
     // Starts an empty set (a block header).
     void restart();
     // Reads a frequency token: "-154.3313", or "1227.5011i" (imaginary,
     // taken as negative); false for anything else.
     static bool read(std::string_view token, double& cm);
-    // Copies a set that is present and not stale into the reading.
+    // Copies a set that is present and not stale into the reading, the
+    // values into reading.thermo.frequencies.
     void into(Reading& reading) const;
 };
+
+// ------------------------------- facts for the thermochemistry (text.cpp)
+
+// Reads the rotational constants after `key` in a line: up to three
+// tokens, each a number (scaled by `to_cm`, the factor to cm-1) or a field
+// of stars, which stands for an infinite constant; false when none.
+bool read_rotational(std::string_view line, std::string_view key, double to_cm, std::vector<double>& out);
+// Sets `out` to the integer after `key` ("symmetry no. = 2", "Symmetry
+// Number:   2", "(symmetry #  =  1)"); false (and `out` kept) when there is none.
+bool integer_after(std::string_view line, std::string_view key, std::optional<int>& out);
+// Gigahertz and megahertz to cm-1.
+constexpr double GHZ_TO_CM = 1e9 / 2.99792458e10;
+constexpr double MHZ_TO_CM = 1e6 / 2.99792458e10;
+// A rotational temperature (K) to its constant in cm-1: k_B / (h c).
+constexpr double KELVIN_TO_CM = 1.380649e-23 / (6.62607015e-34 * 2.99792458e10);
 
 // ------------------------------------- energies in a job (text.cpp)
 

@@ -88,6 +88,11 @@ public:
     void df_mp2(std::string_view s);
     void optimization_end(std::string_view s);
     void new_run() override { ending_ = Ending::Truncated; }
+    // Facts of the thermochemistry.
+    void rotational(std::string_view s);
+    void electronic_entropy(std::string_view s) { integer_after(s, "(multiplicity =", facts_.multiplicity); }
+    void translational_entropy(std::string_view s);
+    void rotational_entropy(std::string_view s) { integer_after(s, "(symmetry no. =", facts_.symmetry); }
 
 private:
     void total_line(std::string_view s);
@@ -115,6 +120,8 @@ private:
     GeometryTable table_;
     Ending ending_ = Ending::Truncated;
     bool unconverged_ = false;
+    int displacement_ = 0;
+    ThermoInput facts_;
 };
 
 constexpr Pattern<Psi4Reader> PATTERN_LIST[] = {
@@ -139,6 +146,10 @@ constexpr Pattern<Psi4Reader> PATTERN_LIST[] = {
     {"PsiException:", &Psi4Reader::exception},
     {"DF-MP2 Total Energy", &Psi4Reader::df_mp2},
     {"**** Optimization ", &Psi4Reader::optimization_end},
+    {"Rotational constants: A =", &Psi4Reader::rotational},
+    {"Electronic S ", &Psi4Reader::electronic_entropy},
+    {"Translational S ", &Psi4Reader::translational_entropy},
+    {"Rotational S ", &Psi4Reader::rotational_entropy},
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
@@ -292,11 +303,7 @@ void Psi4Reader::correlated(std::string_view s) {
 }
 
 void Psi4Reader::frequencies(std::string_view s) {
-    std::string_view rest = s.substr(s.find(']') + 1);
-    for (std::string_view tok = next_token(rest); !tok.empty(); tok = next_token(rest)) {
-        double cm = 0.0;
-        if (Frequencies::read(tok, cm)) freqs_.add(cm);
-    }
+    freqs_.add_row(s.substr(s.find(']') + 1));
 }
 
 void Psi4Reader::thermo(std::string_view s) {
@@ -315,6 +322,7 @@ void Psi4Reader::thermo(std::string_view s) {
 // before the first displacement, or else the first displacement's.
 void Psi4Reader::displacement(std::string_view s) {
     std::string_view number = token_at(s, 3);
+    displacement_ = number == "1" ? 1 : displacement_ + 1;
     if (number == "1") {
         findif_ = true;
         displaced_ = FinalEnergy{};
@@ -323,6 +331,20 @@ void Psi4Reader::displacement(std::string_view s) {
         energy_ = displaced_;
         take_first_displacement_ = false;
     }
+}
+
+// "Rotational constants: A = ************  B =  45982.29884  C = ... [MHz]";
+// the displaced geometries of a finite-difference run (after the first,
+// which is the molecule's own) are not the molecule's.
+void Psi4Reader::rotational(std::string_view s) {
+    if (findif_ && displacement_ > 1) return;
+    if (s.ends_with("[MHz]")) read_rotational(s, "Rotational constants:", MHZ_TO_CM, facts_.rotational);
+}
+
+// "... (mol. weight = 27.0109 [u], P = 101325.00 [Pa])"
+void Psi4Reader::translational_entropy(std::string_view s) {
+    Decimal d;
+    if (number_after(s, "P =", d) && s.ends_with("[Pa])")) facts_.pressure = d.value;
 }
 
 void Psi4Reader::exception(std::string_view s) {
@@ -370,6 +392,7 @@ void Psi4Reader::finish(Reading& r) {
     if (pcm_)
         r.solvent = (pcm_solver_.empty() ? "PCM" : pcm_solver_) + (pcm_solvent_.empty() ? "" : "(" + pcm_solvent_ + ")");
     r.atoms = table_.last;
+    r.thermo = facts_;
     freqs_.into(r);
     fill_energies(r);
     fill_ending(r);

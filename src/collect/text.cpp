@@ -2,6 +2,8 @@
 // geometry table.
 #include <charconv>
 
+#include <limits>
+
 #include "programs.h"
 
 namespace collect {
@@ -92,9 +94,17 @@ void Frequencies::add(double cm) {
     if (stale) restart();
     present = true;
     if (cm > -ZERO_FREQUENCY && cm < ZERO_FREQUENCY) return;
+    values.push_back(cm);
     if (cm < 0) {
         if (imaginary == 0 || cm < lowest) lowest = cm;
         ++imaginary;
+    }
+}
+
+void Frequencies::add_row(std::string_view row) {
+    for (std::string_view tok = next_token(row); !tok.empty(); tok = next_token(row)) {
+        double cm = 0.0;
+        if (read(tok, cm)) add(cm);
     }
 }
 
@@ -103,6 +113,7 @@ void Frequencies::restart() {
     stale = false;
     imaginary = 0;
     lowest = 0.0;
+    values.clear();
 }
 
 bool Frequencies::read(std::string_view token, double& cm) {
@@ -121,6 +132,40 @@ void Frequencies::into(Reading& reading) const {
     reading.has_frequencies = true;
     reading.imaginary = imaginary;
     reading.lowest_imaginary = lowest;
+    reading.thermo.frequencies = values;
+}
+
+bool read_rotational(std::string_view line, std::string_view key, double to_cm, std::vector<double>& out) {
+    std::size_t at = line.find(key);
+    if (at == std::string_view::npos) return false;
+    std::string_view rest = line.substr(at + key.size());
+    std::vector<double> found;
+    for (std::string_view tok = next_token(rest); !tok.empty() && found.size() < 3; tok = next_token(rest)) {
+        if (tok == "A" || tok == "B" || tok == "C" || tok == "=") continue;  // Psi4: "A = 1.5  B = ..."
+        Decimal d;
+        if (tok.find_first_not_of('*') == std::string_view::npos) {
+            found.push_back(std::numeric_limits<double>::infinity());
+        } else if (read_decimal(tok, d)) {
+            found.push_back(d.value * to_cm);
+        } else if (equals_nocase(tok, "Infinity")) {
+            found.push_back(std::numeric_limits<double>::infinity());
+        } else {
+            break;
+        }
+    }
+    if (found.empty()) return false;
+    out = found;
+    return true;
+}
+
+bool integer_after(std::string_view line, std::string_view key, std::optional<int>& out) {
+    std::string_view tok = token_after(line, key);
+    while (!tok.empty() && (tok.back() == ')' || tok.back() == ',' || tok.back() == '.')) tok.remove_suffix(1);
+    int v = 0;
+    auto res = std::from_chars(tok.data(), tok.data() + tok.size(), v);
+    if (tok.empty() || res.ec != std::errc() || res.ptr != tok.data() + tok.size() || v < 0) return false;
+    out = v;
+    return true;
 }
 
 void FinalEnergy::scf_energy(const Decimal& d) {

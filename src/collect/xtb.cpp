@@ -34,12 +34,19 @@ public:
     void gradient_norm(std::string_view s) { gradient_ = read(s, "| GRADIENT NORM"); }
     void solvation_model(std::string_view s) { solvation_ = token_at(s, 3); }
     void solvent(std::string_view s);
-    void path_finder_call(std::string_view s) {
-        for (std::string_view rest = s, tok = next_token(rest); !tok.empty(); tok = next_token(rest))
-            if (tok == "--path") path_ = true;
-    }
     // An appended run: nothing of the run before counts.
     void new_run() override { *this = XtbReader(); }
+    // Facts of the thermochemistry.
+    void rotational(std::string_view s) { read_rotational(s, ":", 1.0, facts_.rotational); }
+    void moments(std::string_view s);
+    void electrons(std::string_view s) { integer_after(s, "# electrons", facts_.electrons); }
+    void program_call(std::string_view s);
+    void linear(std::string_view s) { facts_.linear = token_at(s, 2) == "true"; }
+    void rotational_number(std::string_view s) { integer_after(s, "rotational number", facts_.symmetry); }
+    void scaling(std::string_view s) {
+        Decimal d;
+        if (number_after(s, "scaling factor", d)) facts_.scale = d.value;
+    }
 
 private:
     static std::optional<Decimal> read(std::string_view s, std::string_view key) {
@@ -59,6 +66,8 @@ private:
     int temperature_rows_ = 0;
     Frequencies freqs_;
     GeometryTable table_;
+    ThermoInput facts_;
+    std::optional<int> uhf_;
 };
 
 constexpr Pattern<XtbReader> PATTERN_LIST[] = {
@@ -82,7 +91,13 @@ constexpr Pattern<XtbReader> PATTERN_LIST[] = {
     {"| GRADIENT NORM ", &XtbReader::gradient_norm},
     {"* Solvation model:", &XtbReader::solvation_model},
     {"Solvent ", &XtbReader::solvent},
-    {"program call ", &XtbReader::path_finder_call},
+    {"rotational constants/cm", &XtbReader::rotational},
+    {"moments of inertia/u", &XtbReader::moments},
+    {":  # electrons ", &XtbReader::electrons},
+    {"program call ", &XtbReader::program_call},
+    {":  linear? ", &XtbReader::linear},
+    {":  rotational number ", &XtbReader::rotational_number},
+    {":  scaling factor ", &XtbReader::scaling},
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
@@ -127,10 +142,27 @@ void XtbReader::solvent(std::string_view s) {
 }
 
 void XtbReader::frequencies(std::string_view s) {
-    std::string_view rest = s.substr(s.find(':') + 1);
+    freqs_.add_row(s.substr(s.find(':') + 1));
+}
+
+// "moments of inertia/u·Å² :   0.3216267E+01   0.5275769E+02   0.5275769E+02":
+// xtb bounds the free rotor of its entropy by their mean.
+void XtbReader::moments(std::string_view s) {
+    std::vector<double> m;
+    if (!read_rotational(s, ":", 1.66053906660e-27 * 1e-20, m) || m.size() != 3) return;
+    facts_.free_rotor_moment = (m[0] + m[1] + m[2]) / 3.0;
+}
+
+// "program call               : xtb ch3br.xyz --ohess --uhf 2": the
+// number of unpaired electrons, when given, and whether the run is a path
+// search (--path), whose summary holds the start structure's energy.
+void XtbReader::program_call(std::string_view s) {
+    std::string_view rest = s;
     for (std::string_view tok = next_token(rest); !tok.empty(); tok = next_token(rest)) {
-        double cm = 0.0;
-        if (Frequencies::read(tok, cm)) freqs_.add(cm);
+        std::optional<int> n;
+        if (tok == "--path") path_ = true;
+        if (tok == "--uhf" && integer_after(rest, "", n)) uhf_ = n;
+        else if (tok.starts_with("--uhf=") && integer_after(tok, "--uhf=", n)) uhf_ = n;
     }
 }
 
@@ -170,6 +202,10 @@ void XtbReader::finish(Reading& r) {
     if (!solvation_.empty()) r.solvent = solvation_ + (solvent_.empty() ? "" : "(" + solvent_ + ")");
     r.temperature = temperature_;
     r.atoms = table_.last;
+    r.thermo = facts_;
+    // xtb pairs the electrons unless told otherwise (--uhf, or one left over).
+    if (uhf_) r.thermo.multiplicity = *uhf_ + 1;
+    else if (facts_.electrons) r.thermo.multiplicity = *facts_.electrons % 2 + 1;
     freqs_.into(r);
     fill_energies(r);
     r.scan = scan_;

@@ -6,6 +6,7 @@
 #   bash make.sh              run every job
 #   bash make.sh NAME...      run only these jobs (NAME or PROGRAM/NAME)
 #   bash make.sh --list       list the jobs
+#   THREADS=1 bash make.sh    run xtb and Psi4 on one thread (default 2)
 #
 # Each job runs in its own empty directory /tmp/vostrelin-collect-real/PROGRAM/NAME
 # (the NWChem inputs name that directory as scratch_dir and permanent_dir);
@@ -14,11 +15,9 @@
 # and makes the script fail.
 set -euo pipefail
 
-# Threads for xtb and Psi4 (NWChem runs one); VOSTRELIN_THREADS=1 on a busy machine.
-threads=${VOSTRELIN_THREADS:-2}
-
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 scratch_root=/tmp/vostrelin-collect-real
+threads=${THREADS:-2}
 
 # program  name  expected-exit  input files (the first is the one run) | extra arguments
 # expected-exit: ok (status 0) or fail (non-zero: the run is kept as a failed one)
@@ -30,6 +29,8 @@ jobs=(
     "xtb    hcn_scan         ok   hcn_bent.xyz hcn_scan.inp | --opt --input hcn_scan.inp"
     "xtb    ts_hess          ok   ts.xyz                  | --hess"
     "xtb    ch3br_ohess      ok   ch3br.xyz               | --ohess"
+    "xtb    ar_hess          ok   ar.xyz                  | --hess"
+    "xtb    toluene_ohess    ok   toluene.xyz             | --ohess"
     "psi4   hcn_optfreq      ok   hcn_optfreq.in          |"
     "psi4   hcn_mp2          ok   hcn_mp2.in              |"
     "psi4   hcn_ccsdt        ok   hcn_ccsdt.in            |"
@@ -37,6 +38,9 @@ jobs=(
     "psi4   ts_irc           ok   ts_irc.in               |"
     "psi4   h2o_fdfreq       ok   h2o_fdfreq.in           |"
     "psi4   hnc_optfail      fail hnc_optfail.in          |"
+    "psi4   o2_optfreq       ok   o2_optfreq.in           |"
+    "psi4   nh3_optfreq      ok   nh3_optfreq.in          |"
+    "psi4   hnc_optfreq      ok   hnc_optfreq.in          |"
     "nwchem hcn_optfreq      ok   hcn_optfreq.nw          |"
     "nwchem ts_saddlefreq    ok   ts_saddlefreq.nw        |"
     "nwchem hcn_scf          ok   hcn_scf.nw              |"
@@ -53,6 +57,8 @@ jobs=(
     "nwchem h2o_mp2_numfreq  ok   h2o_mp2_numfreq.nw      |"
     "nwchem hcn_cosmo        ok   hcn_cosmo.nw            |"
     "nwchem h2o_raman        ok   h2o_raman.nw            |"
+    "nwchem o2_optfreq       ok   o2_optfreq.nw           |"
+    "nwchem h2o_optfreq      ok   h2o_optfreq.nw          |"
 )
 
 die() { echo "make.sh: $*" >&2; exit 2; }

@@ -1,0 +1,237 @@
+// The recomputation as a user meets it: its options and their bad values,
+// the comment line that states the model, the refusals that name what a
+// file lacks, the standard state of the files after --concentration, and
+// the warning on printed models that differ. Values checked against hand
+// calculations: 5/2 RT for an atom, RT ln(24.4654) for 1 mol/L.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "collect/collect.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string DIR = COLLECT_TEST_DIR;
+const std::string TS = DIR + "/real/psi4/ts_optfreq.out";
+const std::string HCN = DIR + "/real/psi4/hcn_optfreq.out";
+const std::string ARGON = DIR + "/real/xtb/ar_hess.out";
+const std::string TOLUENE = DIR + "/real/xtb/toluene_ohess.out";
+const std::string G16_NH3 = DIR + "/fixtures/gaussian/g16_nh3_thermo.log";
+const std::string ORCA_NH3 = DIR + "/fixtures/orca/orca5_nh3_thermo.out";
+
+constexpr double HARTREE_MOLAR = 4.3597447222071e-18 * 6.02214076e23;
+constexpr double R = 1.380649e-23 * 6.02214076e23;
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result run(std::vector<std::string> args) {
+    Result r;
+    r.status = collect::run(args, r.out, r.err);
+    return r;
+}
+
+// The value of variable `name` in a block; NaN when absent.
+double value(const std::string& out, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex("\n" + name + " +(-?[0-9.]+) "))) return std::nan("");
+    return std::stod(m[1]);
+}
+
+TEST(ThermoOptions, BadValuesGiveStatus2AndAMessage) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--temperature", "0", TS}, "--temperature needs a number above 0 (kelvin), not \"0\""},
+        {{"--temperature", "-5", TS}, "--temperature needs a number above 0"},
+        {{"--temperature", "nan", TS}, "--temperature needs a number above 0 (kelvin), not \"nan\""},
+        {{"--temperature=warm", TS}, "--temperature needs a number above 0 (kelvin), not \"warm\""},
+        {{"--temperature"}, "--temperature needs a value"},
+        {{"--concentration", "0", TS}, "--concentration needs a number above 0 (mol/L), not \"0\""},
+        {{"--concentration", "-1", TS}, "--concentration needs a number above 0"},
+        {{TS, "--concentration", "1"}, "--concentration 1 applies to no file"},
+        {{"--scale", "0.97", TS}, "the thermochemistry options apply to no file: every file gives its electronic energy"},
+        {{"--concentration", "1", "--concentration", "2", TS}, "--concentration 1 applies to no file"},
+        {{"--entropy", "qrrho", TS}, "unknown entropy model \"qrrho\" (models: rrho, grimme, truhlar)"},
+        {{"--enthalpy", "grimme", TS}, "unknown enthalpy model \"grimme\" (models: rrho, head-gordon)"},
+        {{"--cutoff", "0", TS}, "--cutoff needs a number above 0 (cm-1), not \"0\""},
+        {{"--cutoff", "50", "--energy", "gibbs", TS}, "--cutoff applies only to --entropy grimme or truhlar and --enthalpy head-gordon"},
+        {{"--scale", "0", TS}, "--scale needs a number above 0 and at most 2, not \"0\""},
+        {{"--scale", "2.01", TS}, "--scale needs a number above 0 and at most 2, not \"2.01\""},
+        {{"--scale", "inf", TS}, "--scale needs a number above 0 and at most 2, not \"inf\""},
+    };
+    for (const auto& [args, message] : cases) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(std::string("Vostrelin-collect: ") + message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run({"--scale", "2", "--energy", "gibbs", TS}).status, 0);
+}
+
+// The comment line says the model in words; without recomputation, the
+// model the program printed.
+TEST(ThermoComment, StatesTheModel) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--energy", "gibbs", TS},
+         "Gibbs energy at 298.15 K, as printed: RRHO (Psi4), 1 imaginary frequency (-1227.34 cm-1)"},
+        {{"--energy", "gibbs", ORCA_NH3}, "Gibbs energy at 298.15 K, as printed: quasi-RRHO entropy, 100 cm-1 (ORCA)"},
+        {{"--energy", "gibbs", TOLUENE}, "Gibbs energy at 298.15 K, as printed: quasi-RRHO entropy, 50 cm-1 (xtb)"},
+        {{"--energy", "gibbs", "--recompute", TS},
+         "Gibbs energy at 298.15 K, 1 atm, RRHO, recomputed from 2 frequencies, 1 imaginary frequency"},
+        {{"--temperature", "353.15", "--concentration", "1", "--entropy", "grimme", "--enthalpy", "head-gordon",
+          "--energy", "gibbs", TOLUENE},
+         "Gibbs energy at 353.15 K, 1 mol/L, quasi-RRHO (Grimme entropy, Head-Gordon enthalpy, 100 cm-1), "
+         "recomputed from 39 frequencies, no imaginary frequency"},
+        {{"--entropy", "truhlar", "--cutoff", "50", "--scale", "0.97", "--energy", "enthalpy", HCN},
+         "enthalpy at 298.15 K, 1 atm, quasi-RRHO (Truhlar entropy, 50 cm-1), recomputed from 4 frequencies "
+         "scaled by 0.97,"},
+        {{"--scale", "0.97", "--energy", "zpe", HCN}, "zero-point energy recomputed from 4 frequencies scaled by 0.97,"},
+        {{"--recompute", "--energy", "enthalpy", ARGON}, "enthalpy at 298.15 K, 1 atm, RRHO, recomputed for a single atom"},
+    };
+    for (const auto& [args, words] : cases) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(words), std::string::npos) << words << "\n" << r.out;
+    }
+}
+
+// What a file lacks is a refusal that names it; a symmetry number it does
+// not give is 1, and the comment line says so.
+TEST(ThermoRefusal, NamesWhatTheFileLacks) {
+    char pattern[] = "/tmp/vostrelin-thermo-XXXXXX";
+    fs::path dir = ::mkdtemp(pattern);
+    std::ifstream in(G16_NH3);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    auto without = [&](const std::string& name, const std::string& cut) {
+        std::string t = std::regex_replace(text, std::regex(cut), "");
+        std::string path = (dir / name).string();
+        std::ofstream(path) << t;
+        return path;
+    };
+    std::string no_sigma = without("no_sigma.log", " Rotational symmetry number  3.\n");
+    std::string no_spin = without("no_spin.log", " Charge =  0 Multiplicity = 1\n");
+    std::string no_rot = without("no_rot.log", " Rotational (constants \\(GHZ\\):|temperatures \\(Kelvin\\))[^\n]*\n");
+    std::string no_temp = without("no_temp.log", " Temperature [^\n]*\n");
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--recompute", "--energy", "gibbs", DIR + "/fixtures/gaussian/g09_g3.log"},
+         "a G3 job: its totals hold a composite energy"},
+        {{"--recompute", "--energy", "gibbs", DIR + "/real/xtb/ts_hess.out"},
+         "cannot recompute the thermochemistry: the file prints no rotational constants of the final geometry "
+         "(xtb prints them only after an optimisation, as with --ohess)"},
+        {{"--recompute", "--energy", "zpe", DIR + "/fixtures/gaussian/g16_opt_freq.log"},
+         "cannot recompute the thermochemistry: the file prints no rotational constants"},
+        {{"--recompute", "--energy", "gibbs", no_spin}, "the file does not give the multiplicity"},
+        {{"--recompute", "--energy", "gibbs", no_rot}, "the file prints no rotational constants of the final geometry"},
+        {{"--recompute", "--energy", "gibbs", no_temp}, "the file prints no temperature of its thermochemistry; give one with --temperature"},
+        {{"--recompute", "--energy", "gibbs", DIR + "/real/psi4/hcn_mp2.out"}, "no frequencies of the final geometry"},
+    };
+    for (const auto& [args, message] : cases) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 1) << message;
+        EXPECT_NE(r.err.find(message), std::string::npos) << message << "\n" << r.err;
+    }
+    EXPECT_EQ(run({"--recompute", "--temperature", "300", "--energy", "gibbs", no_temp}).status, 0);
+    Result sigma = run({"--recompute", "--energy", "gibbs", no_sigma});
+    EXPECT_EQ(sigma.status, 0) << sigma.err;
+    EXPECT_NE(sigma.out.find("symmetry number 1 (the file gives none)"), std::string::npos) << sigma.out;
+    // sigma 1 instead of 3: R T ln 3 lower.
+    Result three = run({"--recompute", "--energy", "gibbs", G16_NH3});
+    EXPECT_NEAR(value(three.out, "G16_NH3_THERMO") - value(sigma.out, "NO_SIGMA"), R * 298.15 * std::log(3.0) / HARTREE_MOLAR, 1e-9);
+    fs::remove_all(dir);
+}
+
+// A printed thermochemistry at another pressure than 1 atm warns; a
+// scale factor in xtb's setup is part of its printed model, and a
+// recomputation says which scale factor it used instead.
+TEST(ThermoModels, PrintedPressureAndScale) {
+    char pattern[] = "/tmp/vostrelin-thermo-XXXXXX";
+    fs::path dir = ::mkdtemp(pattern);
+    auto edited = [&](const std::string& from, const std::string& name, const std::string& a, const std::string& b) {
+        std::ifstream in(from);
+        std::string text{std::istreambuf_iterator<char>(in), {}};
+        std::string path = (dir / name).string();
+        std::ofstream(path) << std::regex_replace(text, std::regex(a), b);
+        return path;
+    };
+    std::string two_atm = edited(G16_NH3, "two.log", "Pressure   1.00000 Atm.", "Pressure   2.00000 Atm.");
+    Result p = run({"--energy", "gibbs", two_atm});
+    EXPECT_NE(p.err.find("the printed thermochemistry is at 202650 Pa, not 1 atm"), std::string::npos) << p.err;
+    EXPECT_EQ(run({"--recompute", "--energy", "gibbs", two_atm}).err, "");
+    // Gaussian 98 prints the rotational temperatures and the symmetry
+    // number in capitals, and no constants in GHz in the thermochemistry.
+    std::string g98 = edited(G16_NH3, "g98.log", " Rotational constants \\(GHZ\\):[^\n]*\n", "");
+    g98 = edited(g98, "g98b.log", "Rotational temperatures \\(Kelvin\\)", "ROTATIONAL TEMPERATURES (KELVIN)");
+    g98 = edited(g98, "g98c.log", "Rotational symmetry number", "ROTATIONAL SYMMETRY NUMBER");
+    Result old = run({"--recompute", "--energy", "gibbs", "A=" + g98}), now = run({"--recompute", "--energy", "gibbs", "A=" + G16_NH3});
+    EXPECT_EQ(old.status, 0) << old.err;
+    EXPECT_NEAR(value(old.out, "A"), value(now.out, "A"), 1e-8);
+    std::string ff = edited(TOLUENE, "ff.out", "scaling factor                  1.0000000", "scaling factor                  1.0300000");
+    Result printed = run({"--energy", "gibbs", ff});
+    EXPECT_NE(printed.out.find("as printed: quasi-RRHO entropy, 50 cm-1, frequencies scaled by 1.03 (xtb)"),
+              std::string::npos) << printed.out;
+    Result again = run({"--recompute", "--energy", "gibbs", ff});
+    EXPECT_NE(again.err.find("the file's own thermochemistry scales the frequencies by 1.03; the recomputation "
+                             "scales them by 1"), std::string::npos) << again.err;
+    fs::remove_all(dir);
+}
+
+// --concentration applies to the files after it; 1 mol/L raises G by
+// RT ln(RT/P x 1000 L) = 0.0030188 hartree at 298.15 K, for an atom, a
+// linear molecule, a saddle point and a floppy molecule alike. At 353.15 K
+// an atom's H - E is 5/2 RT.
+TEST(ThermoValues, StandardStateAndTemperatureByHand) {
+    const std::string files[] = {ARGON, HCN, TS, TOLUENE};
+    for (const std::string& f : files) {
+        Result r = run({"--energy", "gibbs", "--recompute", "A=" + f, "--concentration", "1", "B=" + f});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NEAR(value(r.out, "B") - value(r.out, "A"), 0.0030188045, 2e-10) << f;
+        std::string a = r.out.substr(0, r.out.find('\n')), b = r.out.substr(a.size() + 1);
+        b = b.substr(0, b.find('\n'));
+        EXPECT_NE(a.find(" K, 1 atm, RRHO"), std::string::npos) << a;
+        EXPECT_NE(b.find(" K, 1 mol/L, RRHO"), std::string::npos) << b;
+    }
+    Result hot = run({"--temperature", "353.15", "--energy", "enthalpy-correction", ARGON});
+    EXPECT_NEAR(value(hot.out, "AR_HESS"), 2.5 * R * 353.15 / HARTREE_MOLAR, 1e-15) << hot.out;
+}
+
+// The floppy molecule's one mode below 100 cm-1 (toluene's methyl torsion,
+// 20.92 cm-1) raised to 100 cm-1 by Truhlar's entropy: by hand, S = 27.38387
+// against 14.45286 J/(mol K), so G rises by T x 12.93100 J/(mol K) =
+// 0.00146844 hartree; no other mode is below 100 cm-1. A scale factor
+// scales the zero-point energy by itself (linear HCN).
+TEST(ThermoValues, QuasiHarmonicAndScalingByHand) {
+    Result rrho = run({"--energy", "gibbs", "--recompute", "A=" + TOLUENE});
+    Result truhlar = run({"--energy", "gibbs", "--entropy", "truhlar", "B=" + TOLUENE});
+    EXPECT_NEAR(value(truhlar.out, "B") - value(rrho.out, "A"), 0.0014684362, 1e-10);
+    Result plain = run({"--recompute", "--energy", "zpe-correction", "A=" + HCN});
+    Result scaled = run({"--scale", "0.9", "--energy", "zpe-correction", "B=" + HCN});
+    EXPECT_NEAR(value(scaled.out, "B"), 0.9 * value(plain.out, "A"), 1e-15);
+}
+
+// Files of one group printed with different models warn, and the warning
+// suggests --recompute; recomputed, they share one model and the warning
+// goes. NH3 in Gaussian's and ORCA's formats then differ only by the masses
+// (isotopic against average: 4e-7 hartree in G).
+TEST(ThermoModels, MixedPrintedModelsWarn) {
+    Result printed = run({"--energy", "gibbs", "G=" + G16_NH3, "O=" + ORCA_NH3});
+    EXPECT_NE(printed.err.find("printed with quasi-RRHO entropy, 100 cm-1 (ORCA), G with RRHO (Gaussian); "
+                               "--recompute puts every file on one model"),
+              std::string::npos)
+        << printed.err;
+    // Their enthalpies share RRHO: no warning.
+    Result enthalpy = run({"--energy", "enthalpy", "G=" + G16_NH3, "O=" + ORCA_NH3});
+    EXPECT_EQ(enthalpy.err.find("--recompute"), std::string::npos) << enthalpy.err;
+    Result same = run({"--recompute", "--energy", "gibbs", "G=" + G16_NH3, "O=" + ORCA_NH3});
+    EXPECT_EQ(same.err.find("--recompute"), std::string::npos) << same.err;
+    EXPECT_NEAR(value(same.out, "G"), value(same.out, "O"), 1e-6);
+    EXPECT_GT(std::fabs(value(same.out, "G") - value(same.out, "O")), 1e-8);
+}
+
+}  // namespace

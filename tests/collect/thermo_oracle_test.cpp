@@ -1,0 +1,92 @@
+// The printed thermochemistry as the oracle of the recomputation: every
+// output file with a thermochemistry block, recomputed with its program's
+// own model at its temperature and 1 atm from what the reader found
+// (frequencies, rotational constants, symmetry number, multiplicity,
+// masses), gives the ZPE-corrected energy, enthalpy and Gibbs energy the
+// file prints. A misread frequency, constant, symmetry number or a linear
+// molecule taken for a bent one shows up here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "collect/collect.h"
+
+namespace {
+
+using collect::Kind;
+
+const std::string DIR = COLLECT_TEST_DIR;
+
+struct OracleCase {
+    const char* path;
+    double tolerance;   // hartree
+    int frequencies;    // how many the recomputation uses
+    int symmetry;       // rotational symmetry number read
+    int multiplicity;
+    std::size_t rotational;  // constants used: 0 atom, 1 linear, 3
+    bool gibbs;         // the file prints a Gibbs energy
+};
+
+// NWChem's own model uses its rounded constants, so its 6 printed decimals
+// are the limit; xtb's translational entropy has rounded constants of its
+// own (8e-6 hartree in G), which the recomputation does not copy.
+constexpr double PLAIN = 1e-5, NWCHEM = 1e-6, XTB = 2e-5;
+
+const OracleCase CASES[] = {
+    {"real/psi4/hcn_optfreq.out", PLAIN, 4, 1, 1, 1, true},      // linear
+    {"real/psi4/hnc_optfreq.out", PLAIN, 4, 1, 1, 1, true},
+    {"real/psi4/ts_optfreq.out", PLAIN, 2, 1, 1, 3, true},       // saddle point: the imaginary mode left out
+    {"real/psi4/h2o_fdfreq.out", PLAIN, 3, 2, 1, 3, true},       // finite differences: displaced geometries ignored
+    {"real/psi4/o2_optfreq.out", PLAIN, 1, 2, 3, 1, true},       // triplet, linear, sigma 2
+    {"real/psi4/nh3_optfreq.out", PLAIN, 6, 3, 1, 3, true},      // sigma 3
+    {"real/nwchem/hcn_optfreq.out", NWCHEM, 4, 1, 1, 1, true},
+    {"real/nwchem/ts_saddlefreq.out", NWCHEM, 2, 1, 1, 3, true},
+    {"real/nwchem/o2_optfreq.out", NWCHEM, 1, 2, 3, 1, true},    // no electronic entropy in NWChem's model
+    {"real/nwchem/h2o_optfreq.out", NWCHEM, 3, 2, 1, 3, true},
+    {"real/xtb/hcn_ohess.out", XTB, 4, 1, 1, 1, true},
+    {"real/xtb/hnc_ohess.out", XTB, 4, 1, 1, 1, true},           // the infinite constant printed as -0.13E+27
+    {"real/xtb/ch3br_ohess.out", XTB, 9, 3, 1, 3, true},         // average masses with bromine
+    {"real/xtb/toluene_ohess.out", XTB, 39, 1, 1, 3, true},       // floppy: a methyl torsion at 21 cm-1
+    {"real/xtb/ar_hess.out", XTB, 0, 1, 1, 0, true},             // an atom: its near-zero modes are no vibrations
+    {"fixtures/orca/orca_neon_atom.out", PLAIN, 0, 1, 1, 0, false},  // prints G as -inf
+    // Typed excerpts in the two programs' formats with the numbers of the
+    // Psi4 runs nh3_optfreq and hcn_optfreq (frequencies, rotational constants, energy and
+    // totals; ORCA's to its 2 decimals of frequencies and average masses,
+    // which move G by 4e-7; NH3's modes are far above the cut-off, so
+    // Grimme's entropy is RRHO's).
+    {"fixtures/gaussian/g16_nh3_thermo.log", PLAIN, 6, 3, 1, 3, true},
+    // HCN from the Psi4 run hcn_optfreq: a linear molecule's one constant
+    // ("Rotational constant (GHZ):").
+    {"fixtures/gaussian/g16_hcn_linear_thermo.log", PLAIN, 4, 1, 1, 1, true},
+    {"fixtures/orca/orca5_nh3_thermo.out", PLAIN, 6, 3, 1, 3, true},
+};
+
+TEST(ThermoOracle, OwnModelGivesThePrintedTotals) {
+    for (const OracleCase& c : CASES) {
+        SCOPED_TRACE(c.path);
+        collect::Reading r = collect::read_output_file(DIR + "/" + c.path);
+        thermo::Model model;
+        ASSERT_EQ(collect::own_model(r, model), "");
+        thermo::Molecule m;
+        bool assumed = false;
+        ASSERT_EQ(collect::thermo_molecule(r, r.program == collect::Program::Xtb, m, assumed), "");
+        EXPECT_EQ(static_cast<int>(m.frequencies.size()), c.frequencies);
+        EXPECT_EQ(m.symmetry, c.symmetry);
+        EXPECT_FALSE(assumed);
+        EXPECT_EQ(m.multiplicity, c.multiplicity);
+        EXPECT_EQ(m.rotational.size(), c.rotational);
+        thermo::Result res = thermo::compute(m, model);
+        double e = r.value(Kind::Electronic)->value;
+        ASSERT_NE(r.value(Kind::Zpe), nullptr);
+        ASSERT_NE(r.value(Kind::Enthalpy), nullptr);
+        EXPECT_NEAR(e + res.zpe, r.value(Kind::Zpe)->value, c.tolerance);
+        EXPECT_NEAR(e + res.enthalpy, r.value(Kind::Enthalpy)->value, c.tolerance);
+        if (c.gibbs) {
+            ASSERT_NE(r.value(Kind::Gibbs), nullptr);
+            EXPECT_NEAR(e + res.gibbs, r.value(Kind::Gibbs)->value, c.tolerance);
+        }
+    }
+}
+
+}  // namespace
