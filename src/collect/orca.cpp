@@ -198,7 +198,7 @@ bool OrcaReader::table_line(std::string_view s) {
         table_.drop();
         return false;
     }
-    table_.rows.add(z);
+    if (z > 0) table_.add_row(z, s, 1);
     return true;
 }
 
@@ -237,7 +237,7 @@ void OrcaReader::finish(Reading& r) {
     r.basis = printed_basis_.empty() ? basis_ : printed_basis_;
     if (echo_job_.opt) r.opt_method.clear();
     else if (!opt_method_.empty() && method_key(opt_method_) != method_key(r.method)) r.opt_method = opt_method_;
-    r.atoms = table_.last;
+    table_.into(r);
     freqs_.into(r);
     fill_energies(r);
     fill_ending(r);
