@@ -93,7 +93,7 @@ public:
 
 private:
     void irc_line(std::string_view s);
-    void scan_summary_line(std::string_view s);
+    bool scan_summary_line(std::string_view s);
     void irc_summary_line(std::string_view s);
     Path irc() const;
     Path scan() const;
@@ -118,6 +118,7 @@ private:
     std::vector<std::string> scanned_;  // names marked "Scan" in the initial parameters
     std::vector<bool> opt_converged_;
     std::vector<Geometry> opt_geometry_;
+    std::vector<std::optional<Decimal>> opt_energy_;  // the last SCF of each optimisation
 };
 
 void GaussianPathReader::line(std::string_view text, std::string_view) {
@@ -129,7 +130,7 @@ void GaussianPathReader::line(std::string_view text, std::string_view) {
         }
         return;
     }
-    if (scan_summary_) return scan_summary_line(text);
+    if (scan_summary_ && scan_summary_line(text)) return;
     if (irc_summary_ > 0) return irc_summary_line(text);
     if (text.starts_with("SCF Done:")) {
         Decimal d;
@@ -145,6 +146,7 @@ void GaussianPathReader::line(std::string_view text, std::string_view) {
     } else if (text.starts_with("-- Stationary point found") || text.starts_with("-- Number of steps exceeded")) {
         opt_converged_.push_back(text.starts_with("-- Stationary"));
         opt_geometry_.push_back(orientation_);
+        opt_energy_.push_back(scf_);
     } else if (text.starts_with("Summary of Optimized Potential Surface Scan")) {
         scan_summary_ = scan_seen_ = true;
         Decimal d;
@@ -202,17 +204,18 @@ void GaussianPathReader::irc_summary_line(std::string_view s) {
         irc_rows_.push_back({e, x});
 }
 
-void GaussianPathReader::scan_summary_line(std::string_view s) {
+// False (and the summary ended) for a line that is none of its rows.
+bool GaussianPathReader::scan_summary_line(std::string_view s) {
     std::vector<std::string_view> tok;
     for (std::string_view rest = s, t = collect::next_token(rest); !t.empty(); t = collect::next_token(rest))
         tok.push_back(t);
-    if (tok.empty()) return;
+    if (tok.empty()) return true;
     if (tok[0] == "Eigenvalues" || tok[0] == "EIGENVALUES") {
         std::vector<Decimal> values;
         for (std::size_t k = 2; k < tok.size(); ++k)
             if (!split_numbers(tok[k], values)) break;
         for (std::size_t k = 0; k < values.size() && k < columns_.size(); ++k) scan_energy_[columns_[k]] = values[k];
-        return;
+        return true;
     }
     std::vector<int> numbers;
     bool all_int = true;
@@ -224,21 +227,18 @@ void GaussianPathReader::scan_summary_line(std::string_view s) {
     }
     if (all_int) {
         columns_ = numbers;
-        return;
+        return true;
     }
     char kind = tok[0][0];
-    if ((kind == 'R' || kind == 'A' || kind == 'D' || kind == 'L') && tok.size() == columns_.size() + 1) {
-        for (std::size_t k = 1; k < tok.size(); ++k) {
-            Decimal d;
-            if (!collect::read_decimal(tok[k], d)) {
-                scan_summary_ = false;
-                return;
-            }
-            scan_coordinates_[std::string(tok[0])][columns_[k - 1]] = d.value;
-        }
-        return;
+    std::vector<Decimal> values;
+    bool numbers_ok = true;
+    for (std::size_t k = 1; k < tok.size() && numbers_ok; ++k) numbers_ok = split_numbers(tok[k], values);
+    if ((kind == 'R' || kind == 'A' || kind == 'D' || kind == 'L') && numbers_ok && values.size() == columns_.size()) {
+        for (std::size_t k = 0; k < values.size(); ++k) scan_coordinates_[std::string(tok[0])][columns_[k]] = values[k].value;
+        return true;
     }
     scan_summary_ = false;
+    return false;
 }
 
 // The coordinate rows that change by one step from point to point
@@ -251,8 +251,9 @@ bool steady(const std::string& name, const std::map<int, double>& v) {
         if (name[0] == 'D') d = std::remainder(d, 360.0);
         step.push_back(d);
     }
-    if (std::fabs(step[0]) < 1e-4) return false;
-    return std::all_of(step.begin(), step.end(), [&](double d) { return std::fabs(d - step[0]) < 2e-3 * std::max(1.0, std::fabs(step[0])); });
+    // The summary prints 5 decimals; a scanned step is far above them.
+    if (std::fabs(step[0]) < 1e-3) return false;
+    return std::all_of(step.begin(), step.end(), [&](double d) { return std::fabs(d - step[0]) < 1e-2 * std::fabs(step[0]) + 2e-5; });
 }
 
 Path GaussianPathReader::scan() const {
@@ -273,15 +274,32 @@ Path GaussianPathReader::scan() const {
     } else {
         p.coordinate = name + (name[0] == 'R' ? " (Angstrom)" : " (degree)");
     }
+    // A scanned dihedral wraps at 180 degrees (174.3, then -175.7): its
+    // values are taken round so that the coordinate runs on (184.3).
+    std::map<int, double> values = name.empty() ? std::map<int, double>{} : scan_coordinates_.at(name);
+    if (!name.empty() && name[0] == 'D' && values.size() >= 2) {
+        bool wrapped = false;
+        double previous = values.begin()->second;
+        for (auto& [n, v] : values) {
+            double u = previous + std::remainder(v - previous, 360.0);
+            wrapped = wrapped || u != v;
+            v = previous = u;
+        }
+        if (wrapped) p.notes.push_back("the dihedral " + name + " passes 180 degrees: its values are continued beyond it");
+    }
     for (const auto& [n, e] : scan_energy_) {
         Point pt;
         pt.number = n;
         pt.energy = add_ ? collect::decimal_add(*add_, e) : e;
-        pt.coordinate = name.empty() ? n : scan_coordinates_.at(name).count(n) ? scan_coordinates_.at(name).at(n) : n;
+        pt.coordinate = values.count(n) ? values.at(n) : n;
         std::size_t k = static_cast<std::size_t>(n - 1);
         if (k < opt_converged_.size()) {
             if (!opt_converged_[k]) pt.flag = Flag::Unconverged;
             pt.geometry = opt_geometry_[k];
+            // The optimisation's own energy has all the digits the summary
+            // rounds to 5 decimals.
+            const std::optional<Decimal>& own = opt_energy_[k];
+            if (own && std::fabs(own->value - pt.energy.value) < 6e-6) pt.energy = *own;
         }
         p.points.push_back(pt);
     }

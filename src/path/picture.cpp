@@ -158,7 +158,13 @@ std::vector<std::string> picture(const Path& p, const std::vector<double>& rel, 
     // The line through every point, then the points over it.
     std::string line = "<polyline class=\"curve\" fill=\"none\" stroke=\"black\" stroke-width=\"1.2\" points=\"";
     bool first = true;
-    for (auto [x, y] : monotone_curve(xs, ys, 12)) {
+    // The curve runs along increasing coordinates (a scan may go down).
+    std::vector<double> cx = xs, cy = ys;
+    if (cx.size() > 1 && cx.front() > cx.back()) {
+        std::reverse(cx.begin(), cx.end());
+        std::reverse(cy.begin(), cy.end());
+    }
+    for (auto [x, y] : monotone_curve(cx, cy, 12)) {
         line += (first ? "" : " ") + num(f.px(x)) + "," + num(f.py(y));
         first = false;
     }
