@@ -5,7 +5,9 @@
 //   &  Point      Energy     svalue   stotal
 //   & -------  ------------ -------- --------
 //   &    3     -93.35814831  0.02500  0.62077
-// (stotal: the arc length from the TS, amu^1/2 bohr). The point's energy
+// (stotal: the arc length from the TS in NWChem's own path coordinates,
+// which the run's settings print as "mass weight coordinates (mswg) = F":
+// its unit is not stated, and it is kept as NWChem's stotal). The point's energy
 // with all its digits is the last "Total ... energy" before that row, its
 // geometry the last "Output coordinates" table.
 #include <algorithm>
@@ -100,7 +102,7 @@ Path NwchemPathReader::finish() {
     if (!ts_energy_) throw PathFailure{"no energy of the TS before the path"};
     Path p;
     p.kind = Kind::Irc;
-    p.coordinate = "amu^1/2 bohr";
+    p.coordinate = "NWChem stotal";
     Point ts;
     ts.energy = *ts_energy_;
     ts.geometry = ts_geometry_;

@@ -24,8 +24,8 @@ jobs=(
     "psi4   hnc_opt_bohr     ok   hnc_opt_bohr.in         |"
     "nwchem ts_mepgs         ok   ts_mepgs.nw             |"
     "nwchem hnc_opt_au       ok   hnc_opt_au.nw           |"
-    "nwchem hnc_opt          ok   hnc_opt.nw              |"
     "xtb    hnc_gfn1_opt     ok   hnc.xyz nosym.inp       | --gfn 1 --opt --input nosym.inp"
+    "xtb    hcn_reordered    ok   hcn_reordered.xyz nosym.inp | --opt --input nosym.inp"
 )
 
 die() { echo "make.sh: $*" >&2; exit 2; }
