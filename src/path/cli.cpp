@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "path.h"
+#include "render/render.h"
 #include "textio/textio.h"
 
 #ifndef VOSTRELIN_VERSION
@@ -28,7 +29,8 @@ constexpr std::string_view HELP =
     "\n"
     "  --table FILE          the path as a tab-separated table (default: standard output\n"
     "                        when neither -o nor --ends is given)\n"
-    "  -o FILE               the picture, SVG\n"
+    "  -o FILE               the picture: FILE.svg, FILE.pdf or FILE.png\n"
+    "  --dpi N               pixels per inch of a PNG picture, 10 to 2400 (default 300)\n"
     "  --title TEXT          title above the picture\n"
     "  --unit U              kcal (default), kj, ev or hartree: the relative energies\n"
     "  --relative-to Z       ts (default for an IRC), start (default for a scan) or lowest\n"
@@ -42,8 +44,9 @@ constexpr std::string_view HELP =
     "\n"
     "Exit status: 0 done (and the path connects the given minima); 1 no usable path\n"
     "(nothing written); 2 wrong arguments; 3 the path does not connect the given minima;\n"
-    "4 a path end and a minimum differ in their atoms or their order; 9, 29, 30, 38, 39,\n"
-    "42, 43 a file could not be written (30: it would replace an input).\n";
+    "4 a path end and a minimum differ in their atoms or their order; 5 the picture could\n"
+    "not be rendered (nothing written); 9, 29, 30, 38, 39, 42, 43 a file could not be\n"
+    "written (30: it would replace an input).\n";
 
 struct UsageError {
     std::string what;
@@ -56,6 +59,8 @@ struct Options {
     Unit unit = Unit::Kcal;
     std::optional<Zero> zero;
     double tolerance = 0.3;
+    render::Format format = render::Format::Svg;
+    std::optional<double> dpi;
     bool allow_unfinished = false, help = false, version = false;
 };
 
@@ -102,6 +107,14 @@ Options parse(const std::vector<std::string>& args) {
             if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || !(v > 0) || v > 100)
                 throw UsageError{"--rmsd takes a tolerance in Angstrom above 0 and at most 100, not \"" + t + "\""};
             o.tolerance = v;
+        } else if (a == "--dpi") {
+            const std::string& t = value(args, i);
+            double v = 0;
+            auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+            if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || !(v >= render::MIN_DPI) ||
+                v > render::MAX_DPI)
+                throw UsageError{"--dpi takes pixels per inch from 10 to 2400, not \"" + t + "\""};
+            o.dpi = v;
         } else if (a == "--allow-unfinished") {
             o.allow_unfinished = true;
         } else {
@@ -113,19 +126,20 @@ Options parse(const std::vector<std::string>& args) {
     if (o.inputs.size() > 2) throw UsageError{"at most two output files (the two branches of one IRC)"};
     for (const auto* name : {&o.table, &o.picture, &o.ends})
         if (*name && (*name)->empty()) throw UsageError{"a blank file name"};
-    if (o.picture) {
-        std::string_view n = *o.picture;
-        if (n.size() < 4 || n.substr(n.size() - 4) != ".svg")
-            throw UsageError{"-o writes SVG: name the picture FILE.svg (PDF and PNG: rsvg-convert makes them from it)"};
-    }
+    if (o.picture && !render::format_from_path(*o.picture, o.format))
+        throw UsageError{"-o names the picture's format by its extension: FILE.svg, FILE.pdf or FILE.png"};
+    if (o.dpi && o.format != render::Format::Png) throw UsageError{"--dpi applies to PNG pictures only"};
     return o;
 }
 
 // A finished file to write: its name and its lines.
 struct Written {
     std::string name;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;  // text lines, or one string of bytes
+    bool bytes = false;
 };
+
+constexpr double DEFAULT_DPI = 300.0;
 
 // The path of the inputs: read, joined, refused when unfinished.
 Path read_inputs(const Options& o) {
@@ -170,7 +184,15 @@ std::vector<Written> outputs(const Options& o, const Path& p, const std::vector<
         po.title = o.title;
         po.reverse_name = reverse_name;
         po.forward_name = forward_name;
-        w.push_back({*o.picture, picture(p, rel, o.unit, zero, po)});
+        std::vector<std::string> svg = picture(p, rel, o.unit, zero, po);
+        if (o.format == render::Format::Svg) {
+            w.push_back({*o.picture, svg});
+        } else {
+            // Rendered before any file is opened: a failure leaves none.
+            std::string text;
+            for (const std::string& line : svg) text.append(line).append("\n");
+            w.push_back({*o.picture, {render::from_svg(text, o.format, o.dpi.value_or(DEFAULT_DPI))}, true});
+        }
     }
     if (o.ends) {
         auto [a, b] = end_points(p);
@@ -197,7 +219,7 @@ int write_all(const Options& o, const std::vector<Written>& files, std::string& 
             for (const auto* m : {&o.reactant, &o.product})
                 if (*m) textio::refuse_same_file(**m, f.name, "it is a minimum's file");
             out.OPENTEXT(f.name);
-            out.set_line_end("\n");
+            out.set_line_end(f.bytes ? "" : "\n");
             for (const std::string& line : f.lines) out.PUTRECORD(line);
             out.CLOSETEXT();
         } catch (const textio::FileError& e) {
@@ -224,7 +246,7 @@ int run(const std::vector<std::string>& args, std::string& out, std::string& err
         return 0;
     }
     if (o.version) {
-        out += std::string(PROGRAM) + " " + VOSTRELIN_VERSION + "\n";
+        out += std::string(PROGRAM) + " " + VOSTRELIN_VERSION + " (" + render::library_versions() + ")\n";
         return 0;
     }
     try {
@@ -261,6 +283,9 @@ int run(const std::vector<std::string>& args, std::string& out, std::string& err
     } catch (const PathFailure& f) {
         err += std::string(PROGRAM) + ": " + f.reason + "\n";
         return static_cast<int>(Status::Unusable);
+    } catch (const render::Failure& f) {
+        err += std::string(PROGRAM) + ": " + *o.picture + ": " + f.what() + "\n";
+        return static_cast<int>(Status::RenderFailed);
     }
 }
 

@@ -191,7 +191,8 @@ enum class Status : int {
     Unusable = 1,      // no path, an unfinished path without --allow-unfinished, a minimum unreadable
     Usage = 2,
     NotConnected = 3,  // the path does not connect the given minima
-    Incomparable = 4,  // an end and a minimum differ in their atoms
+    Incomparable = 4,  // an end and a minimum differ in their atoms or their order
+    RenderFailed = 5,  // the PDF or PNG picture could not be rendered; nothing written
 };
 
 // Runs Vostrelin-path with the arguments after the program name; the table

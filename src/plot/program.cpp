@@ -1,10 +1,12 @@
 // The picture program: arguments, the diagram file, the picture file.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <ostream>
 
 #include "plot.h"
+#include "render/render.h"
 
 namespace plot {
 
@@ -12,9 +14,13 @@ namespace {
 
 constexpr const char* USAGE =
     "Usage: Vostrelin-plot [options] [--] diagram.lvo\n"
-    "Draws the records of a diagram file as an SVG energy profile.\n"
-    "  -o FILE          the picture (default: the diagram's name with .svg)\n"
-    "  --unit TEXT      label of the energy axis (default \"Relative energy\")\n"
+    "Draws the records of a diagram file as an energy profile: SVG, PDF or PNG.\n"
+    "  -o FILE          the picture, in the format its extension names: .svg,\n"
+    "                   .pdf or .png (default: the diagram's name with .svg,\n"
+    "                   or with the extension --format names); -o - writes it\n"
+    "                   to standard output (SVG unless --format says otherwise)\n"
+    "  --format F       svg, pdf or png, whatever the picture's name says\n"
+    "  --dpi N          pixels per inch of a PNG picture, 10 to 2400 (default 300)\n"    "  --unit TEXT      label of the energy axis (default \"Relative energy\")\n"
     "  --title TEXT     title above the picture\n"
     "  --width PX       picture width (default 321: 85 mm at 96 px per inch)\n"
     "  --height PX      picture height (default 240)\n"
@@ -24,8 +30,10 @@ constexpr const char* USAGE =
     "                   range are drawn at its edge\n"
     "  --labels-below   labels below the bars and energies above them\n"
     "  --help           this text\n"
+    "  --version        the program's version and its rendering libraries\n"
     "  --               ends the options\n"
     "Exit status: 0 picture written; 1 no drawable records; 2 wrong arguments;\n"
+    "3 the picture cannot be rendered as PDF or PNG;\n"
     "9, 29, 30, 38, 39, 42, 43 a file failure (30: the picture would replace the diagram).\n";
 
 struct UsageError : std::runtime_error {
@@ -35,9 +43,24 @@ struct UsageError : std::runtime_error {
 struct Settings {
     Options options;
     std::string input;
-    std::optional<std::string> output;  // -o
+    std::optional<std::string> output;         // -o; after parse() the file to write
+    std::optional<render::Format> format;      // --format; after parse() the picture's format
+    std::optional<double> dpi;                 // --dpi
     bool help = false;
+    bool version = false;
 };
+
+// The name standing for standard output, and the file that the output
+// file writes it through.
+constexpr std::string_view STANDARD_OUTPUT = "-";
+constexpr const char* STANDARD_OUTPUT_FILE = "/dev/stdout";
+constexpr double DEFAULT_DPI = 300.0;
+
+render::Format format_word(const std::string& word) {
+    render::Format f = render::Format::Svg;
+    if (!render::format_from_word(word, f)) throw UsageError("--format takes svg, pdf or png, not \"" + word + "\"");
+    return f;
+}
 
 // An option: its name, whether it takes a value (text or number, with the
 // number's bounds), and where the value goes.
@@ -51,7 +74,11 @@ struct Spec {
 const Spec SPECS[] = {
     {"--help", Spec::Flag, 0, 0, [](Settings& s, const std::string&, double) { s.help = true; }},
     {"-h", Spec::Flag, 0, 0, [](Settings& s, const std::string&, double) { s.help = true; }},
+    {"--version", Spec::Flag, 0, 0, [](Settings& s, const std::string&, double) { s.version = true; }},
     {"-o", Spec::Text, 0, 0, [](Settings& s, const std::string& t, double) { s.output = t; }},
+    {"--format", Spec::Text, 0, 0, [](Settings& s, const std::string& t, double) { s.format = format_word(t); }},
+    {"--dpi", Spec::Number, render::MIN_DPI, render::MAX_DPI,
+     [](Settings& s, const std::string&, double v) { s.dpi = v; }},
     {"--unit", Spec::Text, 0, 0, [](Settings& s, const std::string& t, double) { s.options.unit = t; }},
     {"--title", Spec::Text, 0, 0, [](Settings& s, const std::string& t, double) { s.options.title = t; }},
     {"--width", Spec::Number, 50, 100000, [](Settings& s, const std::string&, double v) { s.options.width = v; }},
@@ -92,6 +119,21 @@ void take_option(Settings& s, std::span<const std::string> args, std::size_t& i)
     throw UsageError("unknown option " + arg);
 }
 
+// The picture's format: --format, else the name's extension; standard
+// output takes SVG unless --format says otherwise.
+void choose_format(Settings& s) {
+    render::Format named = render::Format::Svg;
+    bool has_name = render::format_from_path(*s.output, named);
+    if (*s.output == STANDARD_OUTPUT) {
+        if (!s.format) s.format = render::Format::Svg;
+    } else if (!s.format && !has_name) {
+        throw UsageError("the picture \"" + *s.output +
+                         "\" has no extension .svg, .pdf or .png; name it so or give --format");
+    } else if (!s.format) {
+        s.format = named;
+    }
+}
+
 Settings parse(std::span<const std::string> args) {
     Settings s;
     bool options = true;
@@ -107,12 +149,13 @@ Settings parse(std::span<const std::string> args) {
             throw UsageError("more than one diagram file given");
         }
     }
-    if (s.help) return s;
+    if (s.help || s.version) return s;
     if (s.input.empty()) throw UsageError("no diagram file given");
     if (s.options.ymin && s.options.ymax && !(*s.options.ymin < *s.options.ymax))
         throw UsageError("--ymin must be below --ymax");
-    if (!s.output) s.output = textio::FILEEXTENSION(s.input, ".svg");
+    if (!s.output) s.output = textio::FILEEXTENSION(s.input, render::extension(s.format.value_or(render::Format::Svg)));
     if (s.output->empty()) throw UsageError("the picture's name is blank");
+    choose_format(s);
     return s;
 }
 
@@ -124,6 +167,45 @@ Diagram drawable_diagram(const std::string& name) {
     bool any = std::any_of(d.records.begin(), d.records.end(), [](const Record& r) { return r.drawable; });
     if (!any) throw ReadError("none of its " + std::to_string(d.records.size()) + " records can be drawn");
     return d;
+}
+
+// "SVG", "PDF", "PNG".
+std::string format_name(render::Format format) {
+    std::string name(render::extension(format).substr(1));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// Warnings on options that have no effect or a surprising one.
+std::vector<std::string> format_warnings(const Settings& s) {
+    std::vector<std::string> warnings;
+    render::Format named = render::Format::Svg;
+    if (render::format_from_path(*s.output, named) && named != *s.format)
+        warnings.push_back("the picture " + *s.output + " is written as " + format_name(*s.format) +
+                           ", as --format says");
+    if (s.dpi && *s.format != render::Format::Png) warnings.push_back("--dpi applies to PNG pictures only");
+    return warnings;
+}
+
+// Writes the picture in its format, completely or not at all: a PDF or PNG
+// is rendered before the file is opened. Throws textio::FileError and
+// render::Failure.
+void write_picture(const std::vector<std::string>& svg, const Settings& s, textio::OutputFile& picture) {
+    const std::string& name = *s.output == STANDARD_OUTPUT ? STANDARD_OUTPUT_FILE : *s.output;
+    if (*s.format == render::Format::Svg) {
+        picture.OPENTEXT(name);
+        picture.set_line_end("\r\n");
+        for (const std::string& line : svg) picture.PUTRECORD(line);
+        picture.CLOSETEXT();
+        return;
+    }
+    std::string text;
+    for (const std::string& line : svg) text.append(line).append("\n");
+    std::string bytes = render::from_svg(text, *s.format, s.dpi.value_or(DEFAULT_DPI));
+    picture.OPENTEXT(name);
+    picture.set_line_end("");  // bytes, not lines
+    picture.PUTRECORD(bytes);
+    picture.CLOSETEXT();
 }
 
 }  // namespace
@@ -140,18 +222,20 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
         out << USAGE;
         return 0;
     }
-    std::vector<std::string> warnings;
+    if (s.version) {
+        out << "Vostrelin-plot " << VOSTRELIN_VERSION << " (" << render::library_versions() << ")\n";
+        return 0;
+    }
+    for (const std::string& w : format_warnings(s)) err << "Vostrelin-plot: warning: " << w << "\n";
     try {
         // Its first line would destroy the diagram being read.
-        textio::refuse_same_file(s.input, *s.output, "it is the diagram file itself");
+        if (*s.output != STANDARD_OUTPUT)
+            textio::refuse_same_file(s.input, *s.output, "it is the diagram file itself");
         Diagram d = drawable_diagram(s.input);
         for (const std::string& w : d.warnings) err << "Vostrelin-plot: warning: " << w << "\n";
         Layout l = layout(d.records, s.options);
         for (const std::string& w : l.warnings) err << "Vostrelin-plot: warning: " << w << "\n";
-        std::vector<std::string> svg = write_svg(l);
-        picture.OPENTEXT(*s.output);
-        for (const std::string& line : svg) picture.PUTRECORD(line);
-        picture.CLOSETEXT();
+        write_picture(write_svg(l), s, picture);
         return 0;
     } catch (const textio::FileError& e) {
         picture.abandon();
@@ -160,6 +244,9 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
     } catch (const ReadError& e) {
         err << "Vostrelin-plot: " << s.input << ": " << e.what() << "\n";
         return 1;
+    } catch (const render::Failure& e) {
+        err << "Vostrelin-plot: " << *s.output << ": " << e.what() << "\n";
+        return 3;
     }
 }
 

@@ -341,7 +341,8 @@ TEST(Program, BadInputRefusedWithNothingWritten) {
         {{DIR + "/fixtures/g16_scan_r.log", "--relative-to", "ts", "--table", T}, 1, "a scan has no TS"},
         {{COLLECT + "/real/xtb/hcn_scan.out", "--ends", d + "/e"}, 1, "no geometry"},
         {{FORWARD, "--product", COLLECT + "/real/xtb/hcn_sp.out", "--table", T}, 1, "prints no coordinates"},
-        {{FORWARD, "-o", d + "/p.png"}, 2, "SVG"},
+        {{FORWARD, "-o", d + "/p.gif"}, 2, "FILE.svg, FILE.pdf or FILE.png"},
+        {{FORWARD, "-o", P, "--dpi", "600"}, 2, "PNG pictures only"},
         {{FORWARD, "--unit", "kcal/mol"}, 2, "--unit takes"},
         {{FORWARD, "--rmsd", "-1"}, 2, "--rmsd takes"},
         {{FORWARD, "--bogus"}, 2, "unknown option"},
@@ -362,6 +363,23 @@ TEST(Program, BadInputRefusedWithNothingWritten) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("warning"), std::string::npos);
     EXPECT_NE(r.out.find("-92.7929595712"), std::string::npos);
+}
+
+TEST(Program, PdfAndPngPicturesByTheirExtension) {
+    std::string d = temp_dir();
+    struct Case {
+        std::string name;
+        std::string magic;
+    };
+    const Case CASES[] = {{d + "/p.pdf", "%PDF-"}, {d + "/p.png", "\x89PNG"}, {d + "/p.svg", "<?xml"}};
+    for (const Case& c : CASES) {
+        Outcome r = invoke({FORWARD, "-o", c.name});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::ifstream f(c.name, std::ios::binary);
+        std::string head(c.magic.size(), '\0');
+        f.read(head.data(), static_cast<std::streamsize>(head.size()));
+        EXPECT_EQ(head, c.magic) << c.name;
+    }
 }
 
 TEST(Program, HelpAndVersion) {

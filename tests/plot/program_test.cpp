@@ -107,15 +107,20 @@ TEST_F(Program, NeverReplacesTheDiagram) {
     fs::create_symlink("d.lvo", dir_ / "link.svg");
     fs::create_hard_link(dir_ / "d.lvo", dir_ / "hard.svg");
     write("d.svg", DIAGRAM);
-    const std::vector<std::string> cases[] = {
-        {"d.lvo", "-o", "d.lvo"}, {"d.lvo", "-o", "link.svg"}, {"d.lvo", "-o", "hard.svg"}, {"d.svg"}};
+    fs::create_symlink("d.lvo", dir_ / "link.png");
+    const std::vector<std::string> cases[] = {{"d.lvo", "--format", "svg", "-o", "d.lvo"},
+                                              {"d.lvo", "--format", "pdf", "-o", "d.lvo"},
+                                              {"d.lvo", "-o", "link.svg"},
+                                              {"d.lvo", "-o", "link.png"},
+                                              {"d.lvo", "-o", "hard.svg"},
+                                              {"d.svg"}};
     for (const auto& args : cases) {
         EXPECT_EQ(run(args), 30) << args.back();
         EXPECT_NE(err_.str().find("(it is the diagram file itself)"), std::string::npos) << err_.str();
         EXPECT_EQ(contents("d.lvo"), DIAGRAM);
         EXPECT_EQ(contents("d.svg"), DIAGRAM);
     }
-    EXPECT_EQ(files(), (std::vector<std::string>{"d.lvo", "d.svg", "hard.svg", "link.svg"}));
+    EXPECT_EQ(files(), (std::vector<std::string>{"d.lvo", "d.svg", "hard.svg", "link.png", "link.svg"}));
 }
 
 TEST_F(Program, FilesWithoutDrawableRecordsAreStatusOne) {
@@ -144,13 +149,90 @@ TEST_F(Program, InfiniteEnergyLeftOutWithAWarning) {
 }
 
 TEST_F(Program, FailedWriteLeavesNoPicture) {
-    write("d.svg", "old picture");
-    FailingOutput failing(1, ENOSPC);
-    EXPECT_EQ(run({"d.lvo"}, &failing), 38);
-    EXPECT_EQ(err_.str(), "Vostrelin-plot: Error: error during a write: output file \"d.svg\" (" +
-                              std::string(std::strerror(ENOSPC)) + ")\n");
-    EXPECT_EQ(contents("d.svg"), "old picture");
-    EXPECT_EQ(files(), (std::vector<std::string>{"d.lvo", "d.svg"}));
+    for (std::string name : {"d.svg", "d.pdf", "d.png"}) {
+        write(name, "old picture");
+        FailingOutput failing(1, ENOSPC);
+        EXPECT_EQ(run({"-o", name, "d.lvo"}, &failing), 38);
+        EXPECT_EQ(err_.str(), "Vostrelin-plot: Error: error during a write: output file \"" + name + "\" (" +
+                                  std::string(std::strerror(ENOSPC)) + ")\n");
+        EXPECT_EQ(contents(name), "old picture");
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"d.lvo", "d.pdf", "d.png", "d.svg"}));
+}
+
+// The first bytes of each format's files.
+const std::pair<std::string_view, std::string_view> SIGNATURES[] = {
+    {"svg", "<?xml"}, {"pdf", "%PDF-"}, {"png", "\x89PNG\r\n\x1a\n"}};
+
+std::string_view format_of(const std::string& bytes) {
+    for (const auto& [format, start] : SIGNATURES)
+        if (bytes.substr(0, start.size()) == start) return format;
+    return "none";
+}
+
+TEST_F(Program, FormatByExtensionOrOption) {
+    const struct {
+        std::vector<std::string> args;
+        std::string file;         // the picture written
+        std::string_view format;  // what it holds
+        std::string warning;      // the message, if any
+    } cases[] = {
+        {{"d.lvo"}, "d.svg", "svg", ""},
+        {{"-o", "p.pdf", "d.lvo"}, "p.pdf", "pdf", ""},
+        {{"-o", "p.PNG", "d.lvo"}, "p.PNG", "png", ""},
+        {{"--dpi", "72", "-o", "low.png", "d.lvo"}, "low.png", "png", ""},
+        {{"--format", "png", "d.lvo"}, "d.png", "png", ""},
+        {{"--format", "pdf", "-o", "p.svg", "d.lvo"}, "p.svg", "pdf",
+         "Vostrelin-plot: warning: the picture p.svg is written as PDF, as --format says\n"},
+        {{"--format", "svg", "-o", "picture", "d.lvo"}, "picture", "svg", ""},
+        {{"--dpi", "600", "-o", "q.pdf", "d.lvo"}, "q.pdf", "pdf",
+         "Vostrelin-plot: warning: --dpi applies to PNG pictures only\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args), 0) << c.file;
+        EXPECT_EQ(format_of(contents(c.file)), c.format) << c.file;
+        EXPECT_EQ(err_.str(), c.warning) << c.file;
+    }
+    // Fewer pixels at a lower resolution.
+    EXPECT_LT(contents("low.png").size(), contents("p.PNG").size());
+}
+
+TEST_F(Program, PictureThatCannotBeMadeLeavesNoFile) {
+    write("old.png", "old picture");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;  // the first line of standard error
+    } cases[] = {
+        {{"-o", "p.jpg", "d.lvo"}, 2,
+         "Vostrelin-plot: the picture \"p.jpg\" has no extension .svg, .pdf or .png; name it so or give --format"},
+        {{"-o", "picture", "d.lvo"}, 2,
+         "Vostrelin-plot: the picture \"picture\" has no extension .svg, .pdf or .png; name it so or give --format"},
+        {{"--format", "gif", "d.lvo"}, 2, "Vostrelin-plot: --format takes svg, pdf or png, not \"gif\""},
+        {{"--dpi", "0", "-o", "p.png", "d.lvo"}, 2, "Vostrelin-plot: --dpi takes a number from 10 to 2400, not \"0\""},
+        {{"--dpi", "3000", "-o", "p.png", "d.lvo"}, 2,
+         "Vostrelin-plot: --dpi takes a number from 10 to 2400, not \"3000\""},
+        {{"-o", "nodir/p.png", "d.lvo"}, 29,
+         "Vostrelin-plot: Error: file not found: output file \"nodir/p.png\" (" + std::string(std::strerror(ENOENT)) +
+             ")"},
+        {{"--width", "20000", "--dpi", "600", "-o", "old.png", "d.lvo"}, 3,
+         "Vostrelin-plot: old.png: at 600 dpi the PNG would be 125000 x 1500 pixels, more than 32767 a side or 64 "
+         "million in all"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args), c.status) << c.message;
+        EXPECT_EQ(err_.str().substr(0, err_.str().find('\n')), c.message);
+    }
+    EXPECT_EQ(contents("old.png"), "old picture");
+    EXPECT_EQ(files(), (std::vector<std::string>{"d.lvo", "old.png"}));
+}
+
+TEST_F(Program, VersionNamesTheRenderingLibraries) {
+    EXPECT_EQ(run({"--version"}), 0);
+    std::string start = "Vostrelin-plot " + std::string(VOSTRELIN_VERSION) + " (librsvg 2.";
+    EXPECT_EQ(out_.str().substr(0, start.size()), start);
+    EXPECT_NE(out_.str().find(", cairo 1."), std::string::npos) << out_.str();
+    EXPECT_EQ(err_.str(), "");
 }
 
 }  // namespace
