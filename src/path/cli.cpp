@@ -28,8 +28,10 @@ constexpr std::string_view HELP =
     "its picture and its end structures; compares the ends with optimised minima.\n"
     "\n"
     "  --table FILE          the path as a tab-separated table (default: standard output\n"
-    "                        when neither -o nor --ends is given)\n"
+    "                        when neither -o nor --ends is given; - for standard output)\n"
     "  -o FILE               the picture: FILE.svg, FILE.pdf or FILE.png\n"
+    "  --format F            svg, pdf or png: the picture's format whatever its name\n"
+    "                        (needed for -o -, standard output)\n"
     "  --dpi N               pixels per inch of a PNG picture, 10 to 2400 (default 300)\n"
     "  --title TEXT          title above the picture\n"
     "  --unit U              kcal (default), kj, ev or hartree: the relative energies\n"
@@ -60,6 +62,7 @@ struct Options {
     std::optional<Zero> zero;
     double tolerance = 0.3;
     render::Format format = render::Format::Svg;
+    bool format_given = false;
     std::optional<double> dpi;
     bool allow_unfinished = false, help = false, version = false;
 };
@@ -107,6 +110,10 @@ Options parse(const std::vector<std::string>& args) {
             if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || !(v > 0) || v > 100)
                 throw UsageError{"--rmsd takes a tolerance in Angstrom above 0 and at most 100, not \"" + t + "\""};
             o.tolerance = v;
+        } else if (a == "--format") {
+            if (!render::format_from_word(value(args, i), o.format))
+                throw UsageError{"--format takes svg, pdf or png, not \"" + args[i] + "\""};
+            o.format_given = true;
         } else if (a == "--dpi") {
             const std::string& t = value(args, i);
             double v = 0;
@@ -126,8 +133,8 @@ Options parse(const std::vector<std::string>& args) {
     if (o.inputs.size() > 2) throw UsageError{"at most two output files (the two branches of one IRC)"};
     for (const auto* name : {&o.table, &o.picture, &o.ends})
         if (*name && (*name)->empty()) throw UsageError{"a blank file name"};
-    if (o.picture && !render::format_from_path(*o.picture, o.format))
-        throw UsageError{"-o names the picture's format by its extension: FILE.svg, FILE.pdf or FILE.png"};
+    if (o.picture && !o.format_given && !render::format_from_path(*o.picture, o.format))
+        throw UsageError{"-o names the picture's format by its extension (FILE.svg, FILE.pdf or FILE.png), or --format does"};
     if (o.dpi && o.format != render::Format::Png) throw UsageError{"--dpi applies to PNG pictures only"};
     return o;
 }
@@ -140,6 +147,8 @@ struct Written {
 };
 
 constexpr double DEFAULT_DPI = 300.0;
+// "-" names standard output, written through the descriptor the shell opened.
+constexpr const char* STANDARD_OUTPUT = "/dev/stdout";
 
 // The path of the inputs: read, joined, refused when unfinished.
 Path read_inputs(const Options& o) {
@@ -196,15 +205,22 @@ std::vector<Written> outputs(const Options& o, const Path& p, const std::vector<
     }
     if (o.ends) {
         auto [a, b] = end_points(p);
+        // An IRC of one branch has one end: the other is the TS.
+        struct End {
+            const char* name;
+            std::size_t index;
+            bool present;
+        };
         bool irc = p.kind == Kind::Irc;
-        const char* names[2] = {irc ? "reverse" : "lowest", irc ? "forward" : "highest"};
-        std::size_t idx[2] = {a, b};
-        for (int k = 0; k < 2; ++k) {
-            const Point& pt = p.points[idx[k]];
+        const End ends[2] = {{irc ? "reverse" : "lowest", a, !irc || p.reverse},
+                             {irc ? "forward" : "highest", b, !irc || p.forward}};
+        for (const End& e : ends) {
+            if (!e.present) continue;
+            const Point& pt = p.points[e.index];
             if (pt.geometry.empty())
-                throw PathFailure{o.inputs[0] + ": the file prints no geometry of the path's " + names[k] + " end point"};
-            w.push_back({*o.ends + "-" + names[k] + ".xyz",
-                         xyz_lines(pt.geometry, std::string(names[k]) + " end of the path, point " + std::to_string(pt.number) +
+                throw PathFailure{o.inputs[0] + ": the file prints no geometry of the path's " + e.name + " end point"};
+            w.push_back({*o.ends + "-" + e.name + ".xyz",
+                         xyz_lines(pt.geometry, std::string(e.name) + " end of the path, point " + std::to_string(pt.number) +
                                                     ", E = " + pt.energy.text + " hartree")});
         }
     }
@@ -218,7 +234,7 @@ int write_all(const Options& o, const std::vector<Written>& files, std::string& 
             for (const std::string& in : o.inputs) textio::refuse_same_file(in, f.name, "it is an input file");
             for (const auto* m : {&o.reactant, &o.product})
                 if (*m) textio::refuse_same_file(**m, f.name, "it is a minimum's file");
-            out.OPENTEXT(f.name);
+            out.OPENTEXT(f.name == "-" ? STANDARD_OUTPUT : f.name);
             out.set_line_end(f.bytes ? "" : "\n");
             for (const std::string& line : f.lines) out.PUTRECORD(line);
             out.CLOSETEXT();

@@ -93,7 +93,10 @@ void NwchemPathReader::line(std::string_view text, std::string_view) {
     } else if (text.starts_with("For more information see the NWChem manual")) {
         error_ = true;
     } else if (text.starts_with("mepgs:") && error_text_.empty()) {
-        error_text_ = text;
+        // "mepgs: could not optimize                   0": the words alone.
+        std::string_view rest = text;
+        for (std::string_view t = collect::next_token(rest); !t.empty(); t = collect::next_token(rest))
+            error_text_ += (error_text_.empty() ? "" : " ") + std::string(t);
     }
 }
 

@@ -47,6 +47,9 @@ const PathCase PATHS[] = {
     {COLLECT + "/real/psi4/ts_irc.out", path::Kind::Irc, 18, 0, "-92.7919535047422", "-92.8751752984160", true, 0, 0, true},
     // NWChem mepgs: both branches, the TS the last energy before them.
     {DIR + "/real/nwchem/ts_mepgs.out", path::Kind::Irc, 86, 12, "-93.422617912094", "-93.396114156695", true, 0, 0, true},
+    // The same stopped by its limit of points (maxmep 4): an error after
+    // the forward branch's fifth point.
+    {DIR + "/real/nwchem/ts_mepgs_short.out", path::Kind::Irc, 5, 0, "-93.342898958373", "-93.358148306102", false, 0, 0, true},
     // xtb: the unbiased energies of its 31 steps, no geometries.
     {COLLECT + "/real/xtb/hcn_scan.out", path::Kind::Scan, 31, -1, "-5.50310775", "-5.46253089", true, 0, 0, false},
 };
@@ -338,10 +341,13 @@ TEST(Program, BadInputRefusedWithNothingWritten) {
         {{d + "/binary.log", "--table", T}, 1, "binary file"},
         {{DIR + "/fixtures/g16_irc_one.log", "--table", T}, 1, "only one point"},
         {{DIR + "/fixtures/g16_irc_cut.log", "--table", T, "-o", P}, 1, "unfinished"},
+        {{DIR + "/real/nwchem/ts_mepgs_short.out", "--table", T}, 1, "NWChem stopped with an error (mepgs: could not optimize 0)"},
         {{DIR + "/fixtures/g16_scan_r.log", "--relative-to", "ts", "--table", T}, 1, "a scan has no TS"},
         {{COLLECT + "/real/xtb/hcn_scan.out", "--ends", d + "/e"}, 1, "no geometry"},
         {{FORWARD, "--product", COLLECT + "/real/xtb/hcn_sp.out", "--table", T}, 1, "prints no coordinates"},
         {{FORWARD, "-o", d + "/p.gif"}, 2, "FILE.svg, FILE.pdf or FILE.png"},
+        {{FORWARD, "-o", "-"}, 2, "--format"},
+        {{FORWARD, "-o", P, "--format", "jpeg"}, 2, "--format takes"},
         {{FORWARD, "-o", P, "--dpi", "600"}, 2, "PNG pictures only"},
         {{FORWARD, "--unit", "kcal/mol"}, 2, "--unit takes"},
         {{FORWARD, "--rmsd", "-1"}, 2, "--rmsd takes"},
@@ -380,6 +386,23 @@ TEST(Program, PdfAndPngPicturesByTheirExtension) {
         f.read(head.data(), static_cast<std::streamsize>(head.size()));
         EXPECT_EQ(head, c.magic) << c.name;
     }
+}
+
+TEST(Program, OneBranchHasOneEnd) {
+    // A forward-only IRC: its point 0 is the TS, not a reverse end.
+    std::string d = temp_dir();
+    Outcome r = invoke({FORWARD, "--ends", d + "/e"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(exists(d + "/e-forward.xyz"));
+    EXPECT_FALSE(exists(d + "/e-reverse.xyz"));
+    // A scan's ends are its lowest and highest points.
+    r = invoke({DIR + "/fixtures/g16_scan_r.log", "--ends", d + "/s"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream high(d + "/s-highest.xyz");
+    std::string count, comment;
+    std::getline(high, count);
+    std::getline(high, comment);
+    EXPECT_NE(comment.find("point 7"), std::string::npos) << comment;
 }
 
 TEST(Program, HelpAndVersion) {

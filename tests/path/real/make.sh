@@ -23,6 +23,7 @@ jobs=(
     "psi4   ts_irc_backward  ok   ts_irc_backward.in      |"
     "psi4   hnc_opt_bohr     ok   hnc_opt_bohr.in         |"
     "nwchem ts_mepgs         ok   ts_mepgs.nw             |"
+    "nwchem ts_mepgs_short   fail ts_mepgs_short.nw       |"
     "nwchem hnc_opt_au       ok   hnc_opt_au.nw           |"
     "xtb    hnc_gfn1_opt     ok   hnc.xyz nosym.inp       | --gfn 1 --opt --input nosym.inp"
     "xtb    hcn_reordered    ok   hcn_reordered.xyz nosym.inp | --opt --input nosym.inp"
