@@ -207,11 +207,13 @@ std::vector<std::string> write_svg(const Layout& layout);
 
 // ---------------------------------------------------------------- program
 
-// The whole program: arguments, files, picture. Messages go to `err`, the
-// usage text to `out`. Returns the exit status: 0 when the picture was
-// written, 1 for a file without drawable records or with an unreadable
-// one, 2 for wrong arguments, a textio::Failure value for a file failure
-// (30 when the picture would replace the diagram file).
+// The whole program: arguments, files, picture (SVG, or PDF or PNG rendered
+// from it). Messages go to `err`, the usage and version texts to `out`.
+// Returns the exit status: 0 when the picture was written, 1 for a file
+// without drawable records or with an unreadable one, 2 for wrong
+// arguments, 3 for a picture that cannot be rendered (render::Failure), a
+// textio::Failure value for a file failure (30 when the picture would
+// replace the diagram file). No picture file is left unless the status is 0.
 int run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
         textio::OutputFile& picture);
 

@@ -1,4 +1,6 @@
 // The picture program: arguments, the diagram file, the picture file.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -20,7 +22,9 @@ constexpr const char* USAGE =
     "                   or with the extension --format names); -o - writes it\n"
     "                   to standard output (SVG unless --format says otherwise)\n"
     "  --format F       svg, pdf or png, whatever the picture's name says\n"
-    "  --dpi N          pixels per inch of a PNG picture, 10 to 2400 (default 300)\n"    "  --unit TEXT      label of the energy axis (default \"Relative energy\")\n"
+    "  --dpi N          pixels per inch of a PNG picture, a whole number from 10\n"
+    "                   to 2400 (default 300)\n"
+    "  --unit TEXT      label of the energy axis (default \"Relative energy\")\n"
     "  --title TEXT     title above the picture\n"
     "  --width PX       picture width (default 321: 85 mm at 96 px per inch)\n"
     "  --height PX      picture height (default 240)\n"
@@ -55,6 +59,9 @@ struct Settings {
 constexpr std::string_view STANDARD_OUTPUT = "-";
 constexpr const char* STANDARD_OUTPUT_FILE = "/dev/stdout";
 constexpr double DEFAULT_DPI = 300.0;
+// 200 inches in px: readers that follow PDF's implementation limits show no
+// larger page.
+constexpr double MAX_PDF_PAGE = 200 * 96;
 
 render::Format format_word(const std::string& word) {
     render::Format f = render::Format::Svg;
@@ -119,13 +126,24 @@ void take_option(Settings& s, std::span<const std::string> args, std::size_t& i)
     throw UsageError("unknown option " + arg);
 }
 
+// "SVG", "PDF", "PNG".
+std::string format_name(render::Format format) {
+    std::string name(render::extension(format).substr(1));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
 // The picture's format: --format, else the name's extension; standard
-// output takes SVG unless --format says otherwise.
+// output takes SVG unless --format says otherwise, and no PDF or PNG when
+// it is a terminal.
 void choose_format(Settings& s) {
     render::Format named = render::Format::Svg;
     bool has_name = render::format_from_path(*s.output, named);
     if (*s.output == STANDARD_OUTPUT) {
         if (!s.format) s.format = render::Format::Svg;
+        if (*s.format != render::Format::Svg && ::isatty(STDOUT_FILENO))
+            throw UsageError("standard output is a terminal; send the " + format_name(*s.format) +
+                             " picture to a file or a pipe");
     } else if (!s.format && !has_name) {
         throw UsageError("the picture \"" + *s.output +
                          "\" has no extension .svg, .pdf or .png; name it so or give --format");
@@ -151,6 +169,7 @@ Settings parse(std::span<const std::string> args) {
     }
     if (s.help || s.version) return s;
     if (s.input.empty()) throw UsageError("no diagram file given");
+    if (s.dpi && *s.dpi != std::floor(*s.dpi)) throw UsageError("--dpi takes a whole number, not " + num_text(*s.dpi));
     if (s.options.ymin && s.options.ymax && !(*s.options.ymin < *s.options.ymax))
         throw UsageError("--ymin must be below --ymax");
     if (!s.output) s.output = textio::FILEEXTENSION(s.input, render::extension(s.format.value_or(render::Format::Svg)));
@@ -167,13 +186,6 @@ Diagram drawable_diagram(const std::string& name) {
     bool any = std::any_of(d.records.begin(), d.records.end(), [](const Record& r) { return r.drawable; });
     if (!any) throw ReadError("none of its " + std::to_string(d.records.size()) + " records can be drawn");
     return d;
-}
-
-// "SVG", "PDF", "PNG".
-std::string format_name(render::Format format) {
-    std::string name(render::extension(format).substr(1));
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
 }
 
 // Warnings on options that have no effect or a surprising one.
@@ -235,6 +247,9 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
         for (const std::string& w : d.warnings) err << "Vostrelin-plot: warning: " << w << "\n";
         Layout l = layout(d.records, s.options);
         for (const std::string& w : l.warnings) err << "Vostrelin-plot: warning: " << w << "\n";
+        if (*s.format == render::Format::Pdf && std::max(l.width, l.height) > MAX_PDF_PAGE)
+            err << "Vostrelin-plot: warning: the PDF page is " << num_text(std::round(l.width * 0.75)) << " x "
+                << num_text(std::round(l.height * 0.75)) << " pt; some PDF readers show no page beyond 14400 pt\n";
         write_picture(write_svg(l), s, picture);
         return 0;
     } catch (const textio::FileError& e) {

@@ -4,9 +4,9 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <librsvg/rsvg.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -61,10 +61,11 @@ void check(cairo_status_t status, std::string_view what) {
     if (status != CAIRO_STATUS_SUCCESS) throw Failure(std::string(what) + ": " + cairo_status_to_string(status));
 }
 
+// The shortest text that reads back as v: 300, 0.5, 125000.
 std::string number(double v) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", v);
-    return buf;
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
 }
 
 // The parsed picture and its size; throws Failure for text that is no SVG
@@ -192,3 +193,20 @@ std::string from_svg(std::string_view svg, Format format, double dpi) {
 }
 
 }  // namespace render
+
+// Builds with the address sanitizer check for leaks at exit. fontconfig,
+// which librsvg finds its fonts through, keeps its configuration and font
+// patterns for the life of the process, and the leak checker reports them;
+// they are none of this program's.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RENDER_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define RENDER_LEAK_CHECKED 1
+#endif
+#ifdef RENDER_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif

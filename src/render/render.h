@@ -39,8 +39,8 @@ std::string_view extension(Format format);
 std::string library_versions();
 // Renders the program's own SVG text as PDF or PNG bytes (PNG at `dpi`,
 // MIN_DPI to MAX_DPI, the SVG's size taken in CSS px at 96 per inch, each
-// side rounded up to whole pixels; the PDF page is the SVG's size at 72
-// points per inch). Throws render::Failure (a runtime_error with a one-line
+// side rounded up to whole pixels, the resolution recorded in the file to
+// a whole dpi; the PDF page is the SVG's size at 72 points per inch). Throws render::Failure (a runtime_error with a one-line
 // reason); Format::Svg is no rendering and throws too.
 std::string from_svg(std::string_view svg, Format format, double dpi);
 

@@ -3,9 +3,12 @@
 // files that hold no records.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +190,9 @@ TEST_F(Program, FormatByExtensionOrOption) {
         {{"--format", "svg", "-o", "picture", "d.lvo"}, "picture", "svg", ""},
         {{"--dpi", "600", "-o", "q.pdf", "d.lvo"}, "q.pdf", "pdf",
          "Vostrelin-plot: warning: --dpi applies to PNG pictures only\n"},
+        {{"--width", "19200", "-o", "inch200.pdf", "d.lvo"}, "inch200.pdf", "pdf", ""},
+        {{"--width", "20000", "-o", "wide.pdf", "d.lvo"}, "wide.pdf", "pdf",
+         "Vostrelin-plot: warning: the PDF page is 15000 x 180 pt; some PDF readers show no page beyond 14400 pt\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.args), 0) << c.file;
@@ -210,6 +216,7 @@ TEST_F(Program, PictureThatCannotBeMadeLeavesNoFile) {
          "Vostrelin-plot: the picture \"picture\" has no extension .svg, .pdf or .png; name it so or give --format"},
         {{"--format", "gif", "d.lvo"}, 2, "Vostrelin-plot: --format takes svg, pdf or png, not \"gif\""},
         {{"--dpi", "0", "-o", "p.png", "d.lvo"}, 2, "Vostrelin-plot: --dpi takes a number from 10 to 2400, not \"0\""},
+        {{"--dpi", "150.5", "-o", "p.png", "d.lvo"}, 2, "Vostrelin-plot: --dpi takes a whole number, not 150.5"},
         {{"--dpi", "3000", "-o", "p.png", "d.lvo"}, 2,
          "Vostrelin-plot: --dpi takes a number from 10 to 2400, not \"3000\""},
         {{"-o", "nodir/p.png", "d.lvo"}, 29,
@@ -225,6 +232,34 @@ TEST_F(Program, PictureThatCannotBeMadeLeavesNoFile) {
     }
     EXPECT_EQ(contents("old.png"), "old picture");
     EXPECT_EQ(files(), (std::vector<std::string>{"d.lvo", "old.png"}));
+}
+
+// Standard output on a terminal takes no PDF or PNG bytes.
+TEST_F(Program, NoPictureBytesOnATerminal) {
+    int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    // Never blocking: were the bytes written after all, the run would fail, not hang.
+    int screen = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(screen, 0);
+    std::fflush(stdout);
+    int saved = ::dup(STDOUT_FILENO);
+    ::dup2(screen, STDOUT_FILENO);
+    int png = run({"--format", "png", "-o", "-", "d.lvo"});
+    std::string png_err = err_.str();
+    int pdf = run({"--format", "pdf", "-o", "-", "d.lvo"});
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(screen);
+    ::close(terminal);
+    EXPECT_EQ(png, 2);
+    EXPECT_EQ(png_err.substr(0, png_err.find('\n')),
+              "Vostrelin-plot: standard output is a terminal; send the PNG picture to a file or a pipe");
+    EXPECT_EQ(pdf, 2);
+    EXPECT_EQ(err_.str().substr(0, err_.str().find('\n')),
+              "Vostrelin-plot: standard output is a terminal; send the PDF picture to a file or a pipe");
+    EXPECT_EQ(files(), std::vector<std::string>{"d.lvo"});
 }
 
 TEST_F(Program, VersionNamesTheRenderingLibraries) {

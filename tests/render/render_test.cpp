@@ -189,6 +189,7 @@ TEST(Render, RefusalsAreOneLineReasons) {
          "the SVG picture has no area"},
         {BLACK_BOX, Format::Png, 0, "a PNG takes 10 to 2400 dpi, not 0"},
         {BLACK_BOX, Format::Png, 2401, "a PNG takes 10 to 2400 dpi, not 2401"},
+        {BLACK_BOX, Format::Png, 9.5, "a PNG takes 10 to 2400 dpi, not 9.5"},
         {BLACK_BOX, Format::Png, std::nan(""), "a PNG takes 10 to 2400 dpi"},
         {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"5000\" height=\"100\"/>", Format::Png, 2400,
          "at 2400 dpi the PNG would be 125000 x 2500 pixels, more than 32767 a side or 64 million in all"},
