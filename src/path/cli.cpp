@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "path.h"
 #include "render/render.h"
 #include "textio/textio.h"
@@ -119,8 +121,8 @@ Options parse(const std::vector<std::string>& args) {
             double v = 0;
             auto res = std::from_chars(t.data(), t.data() + t.size(), v);
             if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || !(v >= render::MIN_DPI) ||
-                v > render::MAX_DPI)
-                throw UsageError{"--dpi takes pixels per inch from 10 to 2400, not \"" + t + "\""};
+                v > render::MAX_DPI || v != std::floor(v))
+                throw UsageError{"--dpi takes whole pixels per inch from 10 to 2400, not \"" + t + "\""};
             o.dpi = v;
         } else if (a == "--allow-unfinished") {
             o.allow_unfinished = true;
@@ -136,6 +138,8 @@ Options parse(const std::vector<std::string>& args) {
     if (o.picture && !o.format_given && !render::format_from_path(*o.picture, o.format))
         throw UsageError{"-o names the picture's format by its extension (FILE.svg, FILE.pdf or FILE.png), or --format does"};
     if (o.dpi && o.format != render::Format::Png) throw UsageError{"--dpi applies to PNG pictures only"};
+    if (o.picture && *o.picture == "-" && o.format != render::Format::Svg && ::isatty(STDOUT_FILENO))
+        throw UsageError{"standard output is a terminal; send the picture's bytes to a file or a pipe"};
     return o;
 }
 
