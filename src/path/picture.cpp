@@ -119,10 +119,15 @@ std::vector<std::string> picture(const Path& p, const std::vector<double>& rel, 
     std::vector<plot::Tick> xt = plot::axis_ticks(x0, x1, 6, false);
     double label_w = 0;
     for (const plot::Tick& t : yt) label_w = std::max(label_w, plot::text_width(typographic(t.text)) * fs);
+    bool has_unconverged = false, has_summary = false;
+    for (const Point& pt : p.points) {
+        has_unconverged = has_unconverged || pt.flag == Flag::Unconverged;
+        has_summary = has_summary || pt.flag == Flag::Summary;
+    }
     Frame f{};
     f.left = 1.6 * fs + label_w + 0.6 * fs;
     f.right = o.width - 0.8 * fs;
-    f.top = (o.title.empty() ? 0.8 : 2.2) * fs;
+    f.top = ((o.title.empty() ? 0.8 : 2.2) + (has_unconverged || has_summary ? 1.4 : 0.0)) * fs;
     f.bottom = o.height - 3.0 * fs;
     f.x0 = x0, f.x1 = x1, f.y0 = y0, f.y1 = y1;
 
@@ -210,18 +215,16 @@ std::vector<std::string> picture(const Path& p, const std::vector<double>& rel, 
         label(0, "first", ys[0] >= ys[std::min<std::size_t>(1, last)] ? true : false);
         label(last, "last", ys[last] >= ys[last - 1] ? true : false);
     }
-    double ly = f.top + 0.9 * fs;
-    if (unconverged) {
-        svg.push_back("<circle class=\"legend unconverged\" cx=\"" + num(f.right - 0.4 * fs) + "\" cy=\"" + num(ly - 0.35 * fs) +
-                      "\" r=\"2.6\" fill=\"white\" stroke=\"red\" stroke-width=\"1.2\"/>");
-        svg.push_back(text(f.right - 1.0 * fs, ly, "end", "legend", "not converged"));
-        ly += 1.2 * fs;
-    }
-    if (summary) {
-        svg.push_back("<circle class=\"legend summary\" cx=\"" + num(f.right - 0.4 * fs) + "\" cy=\"" + num(ly - 0.35 * fs) +
-                      "\" r=\"2.2\" fill=\"white\" stroke=\"black\" stroke-width=\"0.8\"/>");
-        svg.push_back(text(f.right - 1.0 * fs, ly, "end", "legend", "from the run's summary"));
-    }
+    // The legend stands in its own row above the frame, clear of the labels.
+    double lx = f.left + 0.6 * fs, ly = f.top - 0.6 * fs;
+    auto legend = [&](const char* cls, const char* circle, const char* words) {
+        svg.push_back(std::string("<circle class=\"legend ") + cls + "\" cx=\"" + num(lx) + "\" cy=\"" +
+                      num(ly - 0.35 * fs) + "\" " + circle + "/>");
+        svg.push_back(text(lx + 0.6 * fs, ly, "start", "legend", words));
+        lx += 0.6 * fs + plot::text_width(words) * fs + 1.2 * fs;
+    };
+    if (unconverged) legend("unconverged", "r=\"2.6\" fill=\"white\" stroke=\"red\" stroke-width=\"1.2\"", "not converged");
+    if (summary) legend("summary", "r=\"2.2\" fill=\"white\" stroke=\"black\" stroke-width=\"0.8\"", "from the run's summary");
     svg.push_back("</svg>");
     return svg;
 }

@@ -30,14 +30,25 @@ private:
     void point_line(std::string_view s);
     std::vector<Point> points_;
     bool in_geometry_ = false, backward_ = false;
-    bool exited_ = false, error_ = false;
+    bool exited_ = false, error_ = false, report_ = false, failed_ = false;
+    std::string failure_;
     std::string error_text_;
 };
 
 void Psi4PathReader::line(std::string_view text, std::string_view) {
-    if (text.starts_with("@IRC")) return point_line(collect::trim(text.substr(4)));
+    if (text.starts_with("@IRC")) {
+        // The report after the last point closes an IRC that reached its
+        // end (a failing run may print one before its last point).
+        if (text.find("****      IRC Report      ****") != std::string_view::npos) report_ = true;
+        return point_line(collect::trim(text.substr(4)));
+    }
     in_geometry_ = false;
     if (text.starts_with("*** Psi4 exiting successfully")) exited_ = true;
+    // An input script that catches the failure lets Psi4 exit normally.
+    if (text.starts_with("**** Optimization has failed!")) {
+        failed_ = true;
+        failure_ = collect::trim(text.substr(4, text.size() - 8));
+    }
     if (text.starts_with("*** Psi4 encountered an error") || text.starts_with("PsiException:")) {
         error_ = true;
         if (error_text_.empty()) error_text_ = collect::trim(text.substr(text.find(':') + 1));
@@ -53,6 +64,7 @@ void Psi4PathReader::point_line(std::string_view s) {
         if (res.ec != std::errc() || res.ptr != number.data() + number.size()) return;
         if (n < 0) backward_ = true;
         points_.push_back(Point{n, 0.0, {}, Flag::None, {}});
+        report_ = false;
         in_geometry_ = false;
     } else if (points_.empty()) {
         return;
@@ -90,9 +102,13 @@ Path Psi4PathReader::finish() {
     if (p.points[static_cast<std::size_t>(p.ts)].number != 0) throw PathFailure{"the IRC has no point 0 (the TS)"};
     p.forward = !backward_;
     p.reverse = backward_;
-    p.finished = exited_ && !error_;
-    if (error_)
+    p.finished = exited_ && !error_ && report_ && !failed_;
+    if (failed_)
+        p.unfinished = "the IRC stopped: \"" + failure_ + "\"";
+    else if (error_)
         p.unfinished = "Psi4 stopped with an error" + (error_text_.empty() ? "" : " (" + error_text_ + ")");
+    else if (!report_)
+        p.unfinished = "the IRC has no \"IRC Report\": it stopped before its end";
     else if (!exited_)
         p.unfinished = "the file ends before Psi4's \"exiting successfully\" line";
     return p;

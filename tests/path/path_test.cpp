@@ -44,6 +44,9 @@ const PathCase PATHS[] = {
     {DIR + "/fixtures/g03_scan_dihedral.log", path::Kind::Scan, 5, -1, "-383.33875", "-383.33641", true, 0, 0, false},
     // Psi4: one direction per run, the backward one numbered negative.
     {DIR + "/real/psi4/ts_irc_backward.out", path::Kind::Irc, 23, 22, "-92.8520761774402", "-92.7919535047423", true, 0, 0, true},
+    // A failed IRC whose input script caught the failure: Psi4 exits
+    // normally, the IRC did not end.
+    {DIR + "/real/psi4/ts_irc_caught.out", path::Kind::Irc, 4, 3, "-92.8002551841230", "-92.7919535047423", false, 0, 0, true},
     {COLLECT + "/real/psi4/ts_irc.out", path::Kind::Irc, 18, 0, "-92.7919535047422", "-92.8751752984160", true, 0, 0, true},
     // NWChem mepgs: both branches, the TS the last energy before them.
     {DIR + "/real/nwchem/ts_mepgs.out", path::Kind::Irc, 86, 12, "-93.422617912094", "-93.396114156695", true, 0, 0, true},
@@ -341,6 +344,7 @@ TEST(Program, BadInputRefusedWithNothingWritten) {
         {{d + "/binary.log", "--table", T}, 1, "binary file"},
         {{DIR + "/fixtures/g16_irc_one.log", "--table", T}, 1, "only one point"},
         {{DIR + "/fixtures/g16_irc_cut.log", "--table", T, "-o", P}, 1, "unfinished"},
+        {{DIR + "/real/psi4/ts_irc_caught.out", "--table", T}, 1, "Optimization has failed! (in 8 steps)"},
         {{DIR + "/real/nwchem/ts_mepgs_short.out", "--table", T}, 1, "NWChem stopped with an error (mepgs: could not optimize 0)"},
         {{DIR + "/fixtures/g16_scan_r.log", "--relative-to", "ts", "--table", T}, 1, "a scan has no TS"},
         {{COLLECT + "/real/xtb/hcn_scan.out", "--ends", d + "/e"}, 1, "no geometry"},

@@ -22,6 +22,7 @@ scratch_root=/tmp/vostrelin-path-real
 jobs=(
     "psi4   ts_irc_backward  ok   ts_irc_backward.in      |"
     "psi4   hnc_opt_bohr     ok   hnc_opt_bohr.in         |"
+    "psi4   ts_irc_caught    ok   ts_irc_caught.in        |"
     "nwchem ts_mepgs         ok   ts_mepgs.nw             |"
     "nwchem ts_mepgs_short   fail ts_mepgs_short.nw       |"
     "nwchem hnc_opt_au       ok   hnc_opt_au.nw           |"
