@@ -188,7 +188,7 @@ Minimum read_minimum(const std::string& role, const std::string& file) {
     return Minimum{role, file, r.geometry};
 }
 
-std::vector<Written> outputs(const Options& o, const Path& p, const std::vector<double>& rel, Zero zero,
+std::vector<Written> outputs(const Options& o, const Path& p, const std::vector<double>& rel,
                              const std::string& reverse_name, const std::string& forward_name) {
     std::vector<Written> w;
     if (o.table) w.push_back({*o.table, table_lines(p, rel)});
@@ -197,7 +197,7 @@ std::vector<Written> outputs(const Options& o, const Path& p, const std::vector<
         po.title = o.title;
         po.reverse_name = reverse_name;
         po.forward_name = forward_name;
-        std::vector<std::string> svg = picture(p, rel, o.unit, zero, po);
+        std::vector<std::string> svg = picture(p, rel, o.unit, po);
         if (o.format == render::Format::Svg) {
             w.push_back({*o.picture, svg});
         } else {
@@ -295,7 +295,7 @@ int run(const std::vector<std::string>& args, std::string& out, std::string& err
                 if (c.rmsd && *c.rmsd <= o.tolerance && status == Status::Done)
                     (c.end == "reverse end" ? reverse_name : forward_name) = c.minimum;
         }
-        std::vector<Written> files = outputs(o, p, rel, zero, reverse_name, forward_name);
+        std::vector<Written> files = outputs(o, p, rel, reverse_name, forward_name);
         if (!o.table && !o.picture && !o.ends)
             for (const std::string& line : table_lines(p, rel)) out += line + "\n";
         if (int s = write_all(o, files, err)) return s;

@@ -85,10 +85,20 @@ std::vector<double> relative_energies(const Path& p, std::size_t zero, Unit unit
     return out;
 }
 
-std::string rounded(double value, bool typographic) {
+int picture_decimals(Unit unit) {
+    switch (unit) {
+    case Unit::Kcal:
+    case Unit::Kj: return textio::record::ENERGY_DECIMALS;
+    case Unit::Ev: return 2;
+    case Unit::Hartree: return 4;
+    }
+    return textio::record::ENERGY_DECIMALS;
+}
+
+std::string rounded(double value, bool typographic, int decimals) {
     std::string s;
-    // The diagram record's energy field: its decimals and its rounding.
-    textio::put_fixed(s, value, 24, textio::record::ENERGY_DECIMALS);
+    // The diagram record's energy field: its rounding.
+    textio::put_fixed(s, value, 24, decimals);
     std::size_t b = s.find_first_not_of(' ');
     s = s.substr(b == std::string::npos ? 0 : b);
     if (typographic && !s.empty() && s[0] == '-') s = "\u2212" + s.substr(1);

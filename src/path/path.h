@@ -103,10 +103,14 @@ bool zero_from_word(std::string_view word, Zero& zero);
 std::size_t zero_index(const Path& p, Zero zero);
 // Each point's energy minus the zero point's, in the unit.
 std::vector<double> relative_energies(const Path& p, std::size_t zero, Unit unit);
-// A number as the converter writes energies: one decimal, rounded to the
-// nearest (ties to even), no sign on zero; a minus written as U+2212 when
-// `typographic`.
-std::string rounded(double value, bool typographic);
+// A number as the converter writes energies: rounded to the nearest (ties
+// to even), no sign on zero, `decimals` decimals (the converter's one by
+// default); a minus written as U+2212 when `typographic`.
+std::string rounded(double value, bool typographic, int decimals = 1);
+// The decimals of the picture's energies: the converter's one for kcal/mol
+// and kJ/mol; 2 for eV and 4 for hartree, where one decimal would round
+// every energy of a path to zero.
+int picture_decimals(Unit unit);
 
 // -------------------------------------------------- geometry (compare.cpp)
 
@@ -180,7 +184,7 @@ struct PictureOptions {
 };
 
 // The SVG picture of a path's relative energies, one string per line.
-std::vector<std::string> picture(const Path& p, const std::vector<double>& relative, Unit unit, Zero zero,
+std::vector<std::string> picture(const Path& p, const std::vector<double>& relative, Unit unit,
                                  const PictureOptions& options);
 
 // ------------------------------------------------------------ program (cli.cpp)

@@ -105,7 +105,7 @@ std::vector<std::pair<double, double>> monotone_curve(const std::vector<double>&
     return out;
 }
 
-std::vector<std::string> picture(const Path& p, const std::vector<double>& rel, Unit unit, Zero,
+std::vector<std::string> picture(const Path& p, const std::vector<double>& rel, Unit unit,
                                  const PictureOptions& o) {
     const double fs = o.font_size;
     std::vector<double> xs, ys;
@@ -195,7 +195,7 @@ std::vector<std::string> picture(const Path& p, const std::vector<double>& rel, 
         std::string anchor = x < f.left + 0.12 * (f.right - f.left) ? "start"
                              : x > f.right - 0.12 * (f.right - f.left) ? "end" : "middle";
         double dx = anchor == "start" ? -0.3 * fs : anchor == "end" ? 0.3 * fs : 0.0;
-        std::string energy = rounded(rel[i], true);
+        std::string energy = rounded(rel[i], true, picture_decimals(unit));
         if (above) {
             svg.push_back(text(x + dx, y - 1.6 * fs, anchor, "label", name));
             svg.push_back(text(x + dx, y - 0.6 * fs, anchor, "energy", energy));

@@ -184,6 +184,9 @@ TEST(Energies, TheConvertersFactorsAndRounding) {
     const R ROUND[] = {{-37.724729, "-37.7"}, {0.04, "0.0"}, {-0.04, "0.0"}, {52.25, "52.2"}, {1234.56, "1234.6"}};
     for (const R& r : ROUND) EXPECT_EQ(path::rounded(r.v, false), r.plain) << r.v;
     EXPECT_EQ(path::rounded(-37.724729, true), "\u221237.7");
+    // The picture keeps the converter's decimal where it says something.
+    EXPECT_EQ(path::rounded(-0.0601226, false, path::picture_decimals(path::Unit::Hartree)), "-0.0601");
+    EXPECT_EQ(path::picture_decimals(path::Unit::Kj), 1);
 }
 
 TEST(Energies, RelativeToEachZero) {
