@@ -104,6 +104,22 @@ TEST(Reading, GaussianBlocksAgreeWithTheSummaryTable) {
     EXPECT_TRUE(p.notes.size() == 1 && p.notes[0].find("maximum number of points") != std::string::npos);
 }
 
+// Psi4's "IRC Report" at the end lists steps 0..N unsigned with 12
+// decimals: the point blocks of the backward run agree with it.
+TEST(Reading, Psi4PointsAgreeWithTheIrcReport) {
+    struct Row {
+        int step;
+        double energy;  // the report's
+    };
+    const Row REPORT[] = {{1, -92.792953259163}, {10, -92.829833867430}, {22, -92.852076177440}};
+    path::Path p = path::read_path_file(DIR + "/real/psi4/ts_irc_backward.out");
+    for (const Row& r : REPORT) {
+        const path::Point& pt = p.points[static_cast<std::size_t>(22 - r.step)];
+        EXPECT_EQ(pt.number, -r.step);
+        EXPECT_NEAR(pt.energy.value, r.energy, 1e-12) << r.step;
+    }
+}
+
 TEST(Reading, RestartedIrcGivesSummaryEnergiesOnlyWhereNoBlockComputedThem) {
     path::Path p = path::read_path_file(DIR + "/fixtures/g16_irc_restart.log");
     ASSERT_EQ(p.points.size(), 7u);
