@@ -1,5 +1,6 @@
 // Recognising the program of a path file and reading it once; joining two
 // branches; the notes every path gets from its shape.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -54,6 +55,16 @@ Path read_lines(textio::LineReader& lines) {
     } while (lines.next(line));
     Path p = reader->finish();
     p.program = program;
+    if (p.kind == Kind::Irc) {
+        // An IRC runs along its coordinate whatever order the file printed
+        // its points in; the TS is its point 0.
+        std::stable_sort(p.points.begin(), p.points.end(),
+                         [](const Point& a, const Point& b) { return a.coordinate < b.coordinate; });
+        p.ts = -1;
+        for (std::size_t i = 0; i < p.points.size() && p.ts < 0; ++i)
+            if (p.points[i].number == 0) p.ts = static_cast<int>(i);
+        if (p.ts < 0 && !p.points.empty()) throw PathFailure{"the IRC has no TS (point 0)"};
+    }
     if (p.points.empty()) throw PathFailure{"the path has no points"};
     if (p.points.size() == 1) throw PathFailure{"the path has only one point"};
     note_shape(p);
