@@ -168,7 +168,9 @@ void GaussianPathReader::irc_line(std::string_view s) {
         irc_ = true;
         Block b;
         Decimal n, p;
-        if (!collect::number_after(s, "Point Number:", n) || !collect::number_after(s, "Path Number:", p)) return;
+        if (!collect::number_after(s, "Point Number:", n) || !collect::number_after(s, "Path Number:", p) ||
+            !(std::fabs(n.value) < 1e6) || !(std::fabs(p.value) < 10))
+            return;
         b.number = static_cast<int>(n.value);
         b.path = static_cast<int>(p.value);
         if (scf_since_block_) b.energy = scf_;
@@ -292,7 +294,7 @@ Path GaussianPathReader::scan() const {
         pt.number = n;
         pt.energy = add_ ? collect::decimal_add(*add_, e) : e;
         pt.coordinate = values.count(n) ? values.at(n) : n;
-        std::size_t k = static_cast<std::size_t>(n - 1);
+        std::size_t k = n >= 1 ? static_cast<std::size_t>(n - 1) : opt_converged_.size();
         if (k < opt_converged_.size()) {
             if (!opt_converged_[k]) pt.flag = Flag::Unconverged;
             pt.geometry = opt_geometry_[k];

@@ -56,8 +56,8 @@ void NwchemPathReader::table_line(std::string_view s) {
         if (branch_ == 0 && ts_geometry_.empty()) ts_geometry_ = rows_;
         return;
     }
-    int z = static_cast<int>(charge.value);
-    if (z >= 1 && z <= 118 && z == charge.value)
+    int z = charge.value >= 1 && charge.value <= 118 ? static_cast<int>(charge.value) : 0;
+    if (z >= 1 && z == charge.value)
         rows_.push_back({z, c[0].value * scale_, c[1].value * scale_, c[2].value * scale_});
 }
 
