@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <tuple>
 
 #include "path.h"
 #include "plot/plot.h"
@@ -105,128 +106,166 @@ std::vector<std::pair<double, double>> monotone_curve(const std::vector<double>&
     return out;
 }
 
-std::vector<std::string> picture(const Path& p, const std::vector<double>& rel, Unit unit,
-                                 const PictureOptions& o) {
+namespace {
+
+// How a point is marked, by its flag, and what the legend says of it.
+struct Marker {
+    const char* cls;
+    const char* look;
+    const char* legend;  // nullptr: not in the legend
+};
+constexpr Marker MARKERS[] = {
+    {"point", "r=\"1.8\" fill=\"black\"", nullptr},
+    {"point unconverged", "r=\"2.6\" fill=\"white\" stroke=\"red\" stroke-width=\"1.2\"", "not converged"},
+    {"point summary", "r=\"2.2\" fill=\"white\" stroke=\"black\" stroke-width=\"0.8\"", "from the run's summary"},
+};
+
+const Marker& marker(Flag flag) { return MARKERS[static_cast<int>(flag)]; }
+
+// The picture as it is drawn: the frame, the font size, the lines so far.
+struct Canvas {
+    Frame f;
+    double fs;
+    std::vector<std::string> svg;
+};
+
+// The frame: room for the tick labels and the axis titles, a row for the
+// title and one for the legend when they are there.
+Frame frame(std::pair<double, double> x_range, std::pair<double, double> y_range, const std::vector<plot::Tick>& yt,
+            bool legend, const PictureOptions& o) {
     const double fs = o.font_size;
-    std::vector<double> xs, ys;
-    for (std::size_t i = 0; i < p.points.size(); ++i) xs.push_back(p.points[i].coordinate), ys.push_back(rel[i]);
-    auto [ylo, yhi] = std::minmax_element(ys.begin(), ys.end());
-    auto [xlo, xhi] = std::minmax_element(xs.begin(), xs.end());
-    // Room above the highest point for its label, below the lowest for its energy.
-    auto [y0, y1] = padded(*ylo, *yhi, 0.24, 0.18);
-    auto [x0, x1] = padded(*xlo, *xhi, 0.04, 0.04);
-    std::vector<plot::Tick> yt = plot::axis_ticks(y0, y1, 6, false);
-    std::vector<plot::Tick> xt = plot::axis_ticks(x0, x1, 6, false);
     double label_w = 0;
     for (const plot::Tick& t : yt) label_w = std::max(label_w, plot::text_width(typographic(t.text)) * fs);
-    bool has_unconverged = false, has_summary = false;
-    for (const Point& pt : p.points) {
-        has_unconverged = has_unconverged || pt.flag == Flag::Unconverged;
-        has_summary = has_summary || pt.flag == Flag::Summary;
-    }
     Frame f{};
     f.left = 1.6 * fs + label_w + 0.6 * fs;
     f.right = o.width - 0.8 * fs;
-    f.top = ((o.title.empty() ? 0.8 : 2.2) + (has_unconverged || has_summary ? 1.4 : 0.0)) * fs;
+    f.top = ((o.title.empty() ? 0.8 : 2.2) + (legend ? 1.4 : 0.0)) * fs;
     f.bottom = o.height - 3.0 * fs;
-    f.x0 = x0, f.x1 = x1, f.y0 = y0, f.y1 = y1;
+    std::tie(f.x0, f.x1) = x_range;
+    std::tie(f.y0, f.y1) = y_range;
+    return f;
+}
 
-    std::vector<std::string> svg;
-    svg.push_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    svg.push_back("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(o.width) + "\" height=\"" + num(o.height) +
-                  "\" viewBox=\"0 0 " + num(o.width) + " " + num(o.height) + "\" font-family=\"" + FONTS +
-                  "\" font-size=\"" + num(fs) + "\">");
-    svg.push_back("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>");
-    // Axes: a frame's left and bottom sides with outward ticks.
-    svg.push_back("<g class=\"axis\" stroke=\"black\" stroke-width=\"1\">");
-    svg.push_back("<line x1=\"" + num(f.left) + "\" y1=\"" + num(f.top) + "\" x2=\"" + num(f.left) + "\" y2=\"" +
-                  num(f.bottom) + "\"/>");
-    svg.push_back("<line x1=\"" + num(f.left) + "\" y1=\"" + num(f.bottom) + "\" x2=\"" + num(f.right) + "\" y2=\"" +
-                  num(f.bottom) + "\"/>");
+// The left and bottom sides with outward ticks, their labels, the axis
+// titles and the picture's title.
+void axes(Canvas& c, const std::vector<plot::Tick>& yt, const std::vector<plot::Tick>& xt, const std::string& x_title,
+          const std::string& y_title, const PictureOptions& o) {
+    const Frame& f = c.f;
+    const double fs = c.fs;
+    auto line = [](double x1, double y1, double x2, double y2) {
+        return "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" + num(y2) + "\"/>";
+    };
+    c.svg.push_back("<g class=\"axis\" stroke=\"black\" stroke-width=\"1\">");
+    c.svg.push_back(line(f.left, f.top, f.left, f.bottom));
+    c.svg.push_back(line(f.left, f.bottom, f.right, f.bottom));
+    for (const plot::Tick& t : yt) c.svg.push_back(line(f.left - 0.3 * fs, f.py(t.value), f.left, f.py(t.value)));
+    for (const plot::Tick& t : xt) c.svg.push_back(line(f.px(t.value), f.bottom, f.px(t.value), f.bottom + 0.3 * fs));
+    c.svg.push_back("</g>");
     for (const plot::Tick& t : yt)
-        svg.push_back("<line x1=\"" + num(f.left - 0.3 * fs) + "\" y1=\"" + num(f.py(t.value)) + "\" x2=\"" +
-                      num(f.left) + "\" y2=\"" + num(f.py(t.value)) + "\"/>");
+        c.svg.push_back(text(f.left - 0.5 * fs, f.py(t.value) + 0.35 * fs, "end", "tick", typographic(t.text)));
     for (const plot::Tick& t : xt)
-        svg.push_back("<line x1=\"" + num(f.px(t.value)) + "\" y1=\"" + num(f.bottom) + "\" x2=\"" + num(f.px(t.value)) +
-                      "\" y2=\"" + num(f.bottom + 0.3 * fs) + "\"/>");
-    svg.push_back("</g>");
-    for (const plot::Tick& t : yt)
-        svg.push_back(text(f.left - 0.5 * fs, f.py(t.value) + 0.35 * fs, "end", "tick", typographic(t.text)));
-    for (const plot::Tick& t : xt)
-        svg.push_back(text(f.px(t.value), f.bottom + 1.3 * fs, "middle", "tick", typographic(t.text)));
-    svg.push_back(text(f.left + (f.right - f.left) / 2, o.height - 0.5 * fs, "middle", "unit", coordinate_label(p)));
+        c.svg.push_back(text(f.px(t.value), f.bottom + 1.3 * fs, "middle", "tick", typographic(t.text)));
+    c.svg.push_back(text(f.left + (f.right - f.left) / 2, o.height - 0.5 * fs, "middle", "unit", x_title));
     double vy = f.top + (f.bottom - f.top) / 2, vx = 1.0 * fs;
-    svg.push_back(text(vx, vy, "middle", "unit", "Relative energy (" + std::string(unit_label(unit)) + ")",
-                       "transform=\"rotate(-90 " + num(vx) + " " + num(vy) + ")\""));
-    if (!o.title.empty()) svg.push_back(text(o.width / 2, 1.3 * fs, "middle", "title", o.title));
+    c.svg.push_back(text(vx, vy, "middle", "unit", y_title, "transform=\"rotate(-90 " + num(vx) + " " + num(vy) + ")\""));
+    if (!o.title.empty()) c.svg.push_back(text(o.width / 2, 1.3 * fs, "middle", "title", o.title));
+}
 
-    // The line through every point, then the points over it.
-    std::string line = "<polyline class=\"curve\" fill=\"none\" stroke=\"black\" stroke-width=\"1.2\" points=\"";
-    bool first = true;
-    // The curve runs along increasing coordinates (a scan may go down).
+// The line through every point (along increasing coordinates: a scan may
+// go down), then the points over it.
+void curve_and_points(Canvas& c, const Path& p, const std::vector<double>& xs, const std::vector<double>& ys) {
     std::vector<double> cx = xs, cy = ys;
     if (cx.size() > 1 && cx.front() > cx.back()) {
         std::reverse(cx.begin(), cx.end());
         std::reverse(cy.begin(), cy.end());
     }
+    std::string line = "<polyline class=\"curve\" fill=\"none\" stroke=\"black\" stroke-width=\"1.2\" points=\"";
+    bool first = true;
     for (auto [x, y] : monotone_curve(cx, cy, 12)) {
-        line += (first ? "" : " ") + num(f.px(x)) + "," + num(f.py(y));
+        line += (first ? "" : " ") + num(c.f.px(x)) + "," + num(c.f.py(y));
         first = false;
     }
-    svg.push_back(line + "\"/>");
-    bool unconverged = false, summary = false;
+    c.svg.push_back(line + "\"/>");
     for (std::size_t i = 0; i < xs.size(); ++i) {
-        const Point& pt = p.points[i];
-        std::string at = "cx=\"" + num(f.px(xs[i])) + "\" cy=\"" + num(f.py(ys[i])) + "\"";
-        if (pt.flag == Flag::Unconverged) {
-            unconverged = true;
-            svg.push_back("<circle class=\"point unconverged\" " + at + " r=\"2.6\" fill=\"white\" stroke=\"red\" stroke-width=\"1.2\"/>");
-        } else if (pt.flag == Flag::Summary) {
-            summary = true;
-            svg.push_back("<circle class=\"point summary\" " + at + " r=\"2.2\" fill=\"white\" stroke=\"black\" stroke-width=\"0.8\"/>");
-        } else {
-            svg.push_back("<circle class=\"point\" " + at + " r=\"1.8\" fill=\"black\"/>");
-        }
+        const Marker& m = marker(p.points[i].flag);
+        c.svg.push_back(std::string("<circle class=\"") + m.cls + "\" cx=\"" + num(c.f.px(xs[i])) + "\" cy=\"" +
+                        num(c.f.py(ys[i])) + "\" " + m.look + "/>");
     }
-    // Labels: the TS (or a scan's highest point) above, the ends below, each
-    // with its energy.
-    auto label = [&](std::size_t i, const std::string& name, bool above) {
-        double x = f.px(xs[i]), y = f.py(ys[i]);
-        std::string anchor = x < f.left + 0.12 * (f.right - f.left) ? "start"
-                             : x > f.right - 0.12 * (f.right - f.left) ? "end" : "middle";
-        double dx = anchor == "start" ? -0.3 * fs : anchor == "end" ? 0.3 * fs : 0.0;
-        std::string energy = rounded(rel[i], true, picture_decimals(unit));
-        if (above) {
-            svg.push_back(text(x + dx, y - 1.6 * fs, anchor, "label", name));
-            svg.push_back(text(x + dx, y - 0.6 * fs, anchor, "energy", energy));
-        } else {
-            svg.push_back(text(x + dx, y + 1.4 * fs, anchor, "energy", energy));
-            svg.push_back(text(x + dx, y + 2.4 * fs, anchor, "label", name));
-        }
+}
+
+// A point's name and energy above or below it, kept inside the frame at
+// its sides.
+void label(Canvas& c, double px, double py, const std::string& name, const std::string& energy, bool above) {
+    const Frame& f = c.f;
+    const double fs = c.fs;
+    double edge = 0.12 * (f.right - f.left);
+    std::string anchor = px < f.left + edge ? "start" : px > f.right - edge ? "end" : "middle";
+    double x = px + (anchor == "start" ? -0.3 * fs : anchor == "end" ? 0.3 * fs : 0.0);
+    if (above) {
+        c.svg.push_back(text(x, py - 1.6 * fs, anchor, "label", name));
+        c.svg.push_back(text(x, py - 0.6 * fs, anchor, "energy", energy));
+    } else {
+        c.svg.push_back(text(x, py + 1.4 * fs, anchor, "energy", energy));
+        c.svg.push_back(text(x, py + 2.4 * fs, anchor, "label", name));
+    }
+}
+
+// The legend of the marked points, in its own row above the frame, clear
+// of the labels.
+void legend(Canvas& c, const Path& p) {
+    double lx = c.f.left + 0.6 * c.fs, ly = c.f.top - 0.6 * c.fs;
+    for (Flag flag : {Flag::Unconverged, Flag::Summary}) {
+        if (std::none_of(p.points.begin(), p.points.end(), [&](const Point& pt) { return pt.flag == flag; })) continue;
+        const Marker& m = marker(flag);
+        c.svg.push_back(std::string("<circle class=\"legend ") + (m.cls + 6) + "\" cx=\"" + num(lx) + "\" cy=\"" +
+                        num(ly - 0.35 * c.fs) + "\" " + m.look + "/>");
+        c.svg.push_back(text(lx + 0.6 * c.fs, ly, "start", "legend", m.legend));
+        lx += 0.6 * c.fs + plot::text_width(m.legend) * c.fs + 1.2 * c.fs;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> picture(const Path& p, const std::vector<double>& rel, Unit unit,
+                                 const PictureOptions& o) {
+    std::vector<double> xs, ys = rel;
+    for (const Point& pt : p.points) xs.push_back(pt.coordinate);
+    bool marked = std::any_of(p.points.begin(), p.points.end(), [](const Point& pt) { return pt.flag != Flag::None; });
+    auto [ylo, yhi] = std::minmax_element(ys.begin(), ys.end());
+    auto [xlo, xhi] = std::minmax_element(xs.begin(), xs.end());
+    // Room above the highest point for its label, below the lowest for its energy.
+    std::pair<double, double> y_range = padded(*ylo, *yhi, 0.24, 0.18);
+    std::pair<double, double> x_range = padded(*xlo, *xhi, 0.04, 0.04);
+    std::vector<plot::Tick> yt = plot::axis_ticks(y_range.first, y_range.second, 6, false);
+    std::vector<plot::Tick> xt = plot::axis_ticks(x_range.first, x_range.second, 6, false);
+    Canvas c{frame(x_range, y_range, yt, marked, o), o.font_size, {}};
+    c.svg.push_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    c.svg.push_back("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(o.width) + "\" height=\"" + num(o.height) +
+                    "\" viewBox=\"0 0 " + num(o.width) + " " + num(o.height) + "\" font-family=\"" + FONTS +
+                    "\" font-size=\"" + num(o.font_size) + "\">");
+    c.svg.push_back("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>");
+    axes(c, yt, xt, coordinate_label(p), "Relative energy (" + std::string(unit_label(unit)) + ")", o);
+    curve_and_points(c, p, xs, ys);
+    // The TS (or a scan's highest point) above, the ends below (a scan's
+    // first and last point above when they are higher than their
+    // neighbour), each with its energy.
+    auto named = [&](std::size_t i, const std::string& name, bool above) {
+        label(c, c.f.px(xs[i]), c.f.py(ys[i]), name, rounded(rel[i], true, picture_decimals(unit)), above);
     };
     std::size_t last = xs.size() - 1;
     if (p.kind == Kind::Irc) {
-        label(static_cast<std::size_t>(p.ts), "TS", true);
-        if (p.reverse) label(0, o.reverse_name, false);
-        if (p.forward) label(last, o.forward_name, false);
+        named(static_cast<std::size_t>(p.ts), "TS", true);
+        if (p.reverse) named(0, o.reverse_name, false);
+        if (p.forward) named(last, o.forward_name, false);
     } else {
         std::size_t high = static_cast<std::size_t>(std::max_element(ys.begin(), ys.end()) - ys.begin());
-        if (high != 0 && high != last) label(high, "highest", true);
-        label(0, "first", ys[0] >= ys[std::min<std::size_t>(1, last)] ? true : false);
-        label(last, "last", ys[last] >= ys[last - 1] ? true : false);
+        if (high != 0 && high != last) named(high, "highest", true);
+        named(0, "first", ys[0] >= ys[1]);
+        named(last, "last", ys[last] >= ys[last - 1]);
     }
-    // The legend stands in its own row above the frame, clear of the labels.
-    double lx = f.left + 0.6 * fs, ly = f.top - 0.6 * fs;
-    auto legend = [&](const char* cls, const char* circle, const char* words) {
-        svg.push_back(std::string("<circle class=\"legend ") + cls + "\" cx=\"" + num(lx) + "\" cy=\"" +
-                      num(ly - 0.35 * fs) + "\" " + circle + "/>");
-        svg.push_back(text(lx + 0.6 * fs, ly, "start", "legend", words));
-        lx += 0.6 * fs + plot::text_width(words) * fs + 1.2 * fs;
-    };
-    if (unconverged) legend("unconverged", "r=\"2.6\" fill=\"white\" stroke=\"red\" stroke-width=\"1.2\"", "not converged");
-    if (summary) legend("summary", "r=\"2.2\" fill=\"white\" stroke=\"black\" stroke-width=\"0.8\"", "from the run's summary");
-    svg.push_back("</svg>");
-    return svg;
+    legend(c, p);
+    c.svg.push_back("</svg>");
+    return c.svg;
 }
 
 }  // namespace path
