@@ -101,6 +101,7 @@ private:
     TableReader table_;
     bool current_structure_ = false;  // the table is a point's CURRENT STRUCTURE
     Geometry orientation_;            // last Input/Standard orientation
+    Geometry scf_geometry_;           // the orientation the last SCF was computed at
     std::optional<Decimal> scf_;
     bool scf_since_block_ = false;
     std::vector<Block> blocks_;
@@ -134,7 +135,7 @@ void GaussianPathReader::line(std::string_view text, std::string_view) {
     if (irc_summary_ > 0) return irc_summary_line(text);
     if (text.starts_with("SCF Done:")) {
         Decimal d;
-        if (collect::number_after(text, "=", d)) scf_ = d, scf_since_block_ = true;
+        if (collect::number_after(text, "=", d)) scf_ = d, scf_since_block_ = true, scf_geometry_ = orientation_;
     } else if (text.starts_with("Input orientation:") || text.starts_with("Standard orientation:")) {
         current_structure_ = false;
         table_.start();
@@ -173,8 +174,10 @@ void GaussianPathReader::irc_line(std::string_view s) {
             return;
         b.number = static_cast<int>(n.value);
         b.path = static_cast<int>(p.value);
+        // Without a CURRENT STRUCTURE table (many atoms) the point's
+        // geometry is the last orientation before its energy.
         if (scf_since_block_) b.energy = scf_;
-        b.geometry = orientation_;
+        b.geometry = scf_since_block_ ? scf_geometry_ : orientation_;
         scf_since_block_ = false;
         blocks_.push_back(b);
     } else if (s.starts_with("NET REACTION COORDINATE UP TO THIS POINT") && !blocks_.empty() &&

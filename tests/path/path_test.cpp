@@ -135,6 +135,19 @@ TEST(Reading, RestartedIrcGivesSummaryEnergiesOnlyWhereNoBlockComputedThem) {
     EXPECT_EQ(p.points[3].flag, path::Flag::None);
 }
 
+// Without CURRENT STRUCTURE tables (many atoms) a point's geometry is the
+// last orientation before its energy, not one printed after it.
+TEST(Reading, GaussianPointGeometryFromTheOrientationOfItsEnergy) {
+    path::Path p = path::read_path_file(DIR + "/fixtures/g16_irc_orientation.log");
+    ASSERT_EQ(p.points.size(), 3u);
+    EXPECT_FALSE(p.reverse);
+    const double hydrogen_y[] = {0.365031, 0.47, 0.58};
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(p.points[i].geometry.size(), 3u) << i;
+        EXPECT_DOUBLE_EQ(p.points[i].geometry[2].y, hydrogen_y[i]) << i;
+    }
+}
+
 TEST(Reading, ScanCoordinateIsTheScannedOneAndADihedralRunsOn) {
     path::Path r = path::read_path_file(DIR + "/fixtures/g16_scan_r.log");
     EXPECT_EQ(r.coordinate, "R2 (Angstrom)");
