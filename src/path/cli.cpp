@@ -173,6 +173,7 @@ Path read_inputs(const Options& o) {
             throw PathFailure{o.inputs[0] + ", " + o.inputs[1] + ": " + f.reason};
         }
     }
+    note_shape(p);
     return p;
 }
 

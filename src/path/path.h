@@ -81,8 +81,8 @@ Path read_path_file(const std::string& name);
 // direction per file): same TS energy within 1e-6 hartree, one branch each
 // way. Throws PathFailure when they do not belong together.
 Path join_branches(const Path& a, const Path& b);
-// Adds the notes every path gets from its shape: an end that rises again
-// (a last point above the one before it).
+// Adds the notes a whole path (read, and joined) gets from its shape: an
+// IRC end that rises again (a last point above the one before it).
 void note_shape(Path& p);
 
 // ------------------------------------------------------ energies (energy.cpp)

@@ -67,7 +67,6 @@ Path read_lines(textio::LineReader& lines) {
     }
     if (p.points.empty()) throw PathFailure{"the path has no points"};
     if (p.points.size() == 1) throw PathFailure{"the path has only one point"};
-    note_shape(p);
     return p;
 }
 
@@ -104,12 +103,7 @@ Path join_branches(const Path& a, const Path& b) {
     p.forward = p.reverse = true;
     p.finished = rev.finished && fwd.finished;
     p.unfinished = !rev.finished ? rev.unfinished : fwd.unfinished;
-    p.notes.clear();
-    for (const std::string& n : rev.notes)
-        if (n.find("rises again") == std::string::npos) p.notes.push_back(n);
-    for (const std::string& n : fwd.notes)
-        if (n.find("rises again") == std::string::npos) p.notes.push_back(n);
-    note_shape(p);
+    p.notes.insert(p.notes.end(), fwd.notes.begin(), fwd.notes.end());
     return p;
 }
 

@@ -170,7 +170,12 @@ TEST(Reading, Psi4BranchesJoinAtTheirTs) {
     EXPECT_NEAR(p.points.front().coordinate, -4.3437157141004, 1e-12);
     EXPECT_NEAR(p.points.back().coordinate, 3.2567, 1e-4);
     // The backward run's last point lies above the one before it.
-    EXPECT_EQ(p.notes.size(), 1u);
+    path::note_shape(p);
+    ASSERT_EQ(p.notes.size(), 1u);
+    EXPECT_NE(p.notes[0].find("the reverse end rises again: its last point is 2.0 kcal/mol above"), std::string::npos);
+    path::Path forward_only = fwd;
+    path::note_shape(forward_only);
+    EXPECT_TRUE(forward_only.notes.empty());
     EXPECT_THROW(path::join_branches(back, back), path::PathFailure);
 }
 
