@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "driver/driver.h"
 #include "path/path.h"
 
 namespace {
@@ -190,6 +191,8 @@ TEST(Reading, FilesWithoutAUsablePathAreRefusedWithTheReason) {
         {COLLECT + "/real/xtb/hcn_ohess.out", "no path"},
         {COLLECT + "/real/nwchem/hcn_optfreq.out", "no path"},
         {DIR + "/fixtures/g16_irc_one.log", "only one point"},
+        // The real xtb scan cut off right after its heading: a path of no points.
+        {DIR + "/fixtures/xtb_scan_empty.out", "no points"},
         {COLLECT + "/fixtures/orca/orca6_scan.out", "ORCA"},
         {DIR + "/fixtures", "directory"},
         {DIR + "/fixtures/missing.log", "cannot open"},
@@ -210,6 +213,7 @@ TEST(Reading, FilesWithoutAUsablePathAreRefusedWithTheReason) {
 TEST(Energies, TheConvertersFactorsAndRounding) {
     EXPECT_EQ(path::hartree_factor(path::Unit::Kcal), 627.4626);
     EXPECT_EQ(path::hartree_factor(path::Unit::Kj), 2625.3035184);
+    EXPECT_EQ(path::hartree_factor(path::Unit::Kj), driver::START_FACTOR);  // the converter's own
     EXPECT_EQ(path::hartree_factor(path::Unit::Ev), 27.21);
     struct R {
         double v;
@@ -380,6 +384,7 @@ TEST(Program, BadInputRefusedWithNothingWritten) {
         {{d + "/empty.log", "--table", T}, 1, "empty file"},
         {{d + "/binary.log", "--table", T}, 1, "binary file"},
         {{DIR + "/fixtures/g16_irc_one.log", "--table", T}, 1, "only one point"},
+        {{DIR + "/fixtures/xtb_scan_empty.out", "--table", T}, 1, "the path has no points"},
         {{DIR + "/fixtures/g16_irc_cut.log", "--table", T, "-o", P}, 1, "unfinished"},
         {{DIR + "/real/psi4/ts_irc_caught.out", "--table", T}, 1, "Optimization has failed! (in 8 steps)"},
         {{DIR + "/real/nwchem/ts_mepgs_short.out", "--table", T}, 1, "NWChem stopped with an error (mepgs: could not optimize 0)"},
