@@ -21,7 +21,7 @@ public:
     Path finish() override;
 
 private:
-    bool scan_ = false, finished_ = false;
+    bool scan_ = false, finished_ = false, restarted_ = false;
     std::vector<Point> points_;
     int step_ = 0;
 };
@@ -39,6 +39,8 @@ void XtbPathReader::line(std::string_view text, std::string_view) {
     } else if (text.starts_with("unbiased energy:") && step_ > 0) {
         Decimal d;
         if (collect::number_after(text, "unbiased energy:", d)) {
+            // Steps that start again belong to another scan of the same file.
+            if (!points_.empty() && step_ <= points_.back().number) restarted_ = true;
             Point pt;
             pt.number = step_;
             pt.coordinate = step_;
@@ -53,6 +55,8 @@ void XtbPathReader::line(std::string_view text, std::string_view) {
 
 Path XtbPathReader::finish() {
     if (!scan_) throw PathFailure{"no path: xtb writes a path only for a relaxed scan (\"RELAXED SCAN\")"};
+    if (restarted_)
+        throw PathFailure{"the scan's steps start again: the file holds several scans, not read as one path"};
     Path p;
     p.kind = Kind::Scan;
     p.coordinate = "step";

@@ -193,6 +193,9 @@ TEST(Reading, FilesWithoutAUsablePathAreRefusedWithTheReason) {
         {DIR + "/fixtures/g16_irc_one.log", "only one point"},
         // The real xtb scan cut off right after its heading: a path of no points.
         {DIR + "/fixtures/xtb_scan_empty.out", "no points"},
+        // The real scan with its heading and first steps repeated after its
+        // steps: two scans in one file.
+        {DIR + "/fixtures/xtb_two_scans.out", "several scans"},
         {COLLECT + "/fixtures/orca/orca6_scan.out", "ORCA"},
         {DIR + "/fixtures", "directory"},
         {DIR + "/fixtures/missing.log", "cannot open"},
