@@ -93,7 +93,7 @@ Path Psi4PathReader::finish() {
     p.coordinate = "amu^1/2 bohr";
     // A point whose block stops before its energy is not a point.
     std::erase_if(points_, [](const Point& pt) { return pt.energy.text.empty(); });
-    if (points_.empty()) throw PathFailure{"no IRC points (no \"@IRC  **** Point\" blocks with an energy)"};
+    if (points_.empty()) throw PathFailure{"no path: no IRC points (no \"@IRC  **** Point\" blocks with an energy)"};
     for (Point& pt : points_)
         if (backward_) pt.coordinate = -pt.coordinate;
     if (backward_) std::reverse(points_.begin(), points_.end());
