@@ -11,6 +11,8 @@
 // optimiser's sub-steps of a point, not points.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 #include "collect/programs.h"
 #include "path.h"
@@ -32,6 +34,11 @@ private:
     bool in_geometry_ = false, backward_ = false;
     bool exited_ = false, error_ = false, report_ = false, failed_ = false;
     std::string failure_;
+    struct ReportRow {
+        int step;
+        Decimal energy;
+    };
+    std::vector<ReportRow> report_rows_;  // of the last report
     std::string error_text_;
 };
 
@@ -39,7 +46,10 @@ void Psi4PathReader::line(std::string_view text, std::string_view) {
     if (text.starts_with("@IRC")) {
         // The report after the last point closes an IRC that reached its
         // end (a failing run may print one before its last point).
-        if (text.find("****      IRC Report      ****") != std::string_view::npos) report_ = true;
+        if (text.find("****      IRC Report      ****") != std::string_view::npos) {
+            report_ = true;
+            report_rows_.clear();
+        }
         return point_line(collect::trim(text.substr(4)));
     }
     in_geometry_ = false;
@@ -68,6 +78,12 @@ void Psi4PathReader::point_line(std::string_view s) {
         in_geometry_ = false;
     } else if (points_.empty()) {
         return;
+    } else if (report_ && collect::token_at(s, 3).empty() && collect::number_at(s, 1, d)) {
+        // A row of the report: "22   -92.852076177440    0.003182987352".
+        Decimal step, change;
+        if (collect::number_at(s, 0, step) && collect::number_at(s, 2, change) && step.text.find('.') == std::string::npos &&
+            step.value >= 0 && step.value < 1e6)
+            report_rows_.push_back({static_cast<int>(step.value), d});
     } else if (s.starts_with("Final energy:") && collect::number_after(s, "Final energy:", d)) {
         points_.back().energy = d;
     } else if (s.starts_with("Arc path distance:") && collect::number_after(s, "Arc path distance:", d)) {
@@ -102,6 +118,13 @@ Path Psi4PathReader::finish() {
     if (p.points[static_cast<std::size_t>(p.ts)].number != 0) throw PathFailure{"the IRC has no point 0 (the TS)"};
     p.forward = !backward_;
     p.reverse = backward_;
+    // The report lists the steps unsigned with 12 decimals: a point that
+    // disagrees with it was misread.
+    for (const ReportRow& row : report_rows_)
+        for (const Point& pt : p.points)
+            if (std::abs(pt.number) == row.step && std::fabs(pt.energy.value - row.energy.value) > 1e-9)
+                p.notes.push_back("point " + std::to_string(pt.number) + ": its energy " + pt.energy.text +
+                                  " differs from the IRC Report's " + row.energy.text);
     p.finished = exited_ && !error_ && report_ && !failed_;
     if (failed_)
         p.unfinished = "the IRC stopped: \"" + failure_ + "\"";

@@ -121,6 +121,28 @@ TEST(Reading, Psi4PointsAgreeWithTheIrcReport) {
     }
 }
 
+// A report row that disagrees with its point is said (a point misread, or
+// a file edited by hand): the real run with one report energy changed.
+TEST(Reading, Psi4ReportDisagreementIsSaid) {
+    std::ifstream in(DIR + "/real/psi4/ts_irc_backward.out");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    std::size_t at = s.find("@IRC   10   -92.829833867430");
+    ASSERT_NE(at, std::string::npos);
+    s.replace(at, 28, "@IRC   10   -92.829833967430");
+    char name[] = "/tmp/vostrelin-path-report-XXXXXX";
+    int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+    ::close(fd);
+    path::Path p = path::read_path_file(name);
+    ::unlink(name);
+    ASSERT_EQ(p.notes.size(), 1u);
+    EXPECT_NE(p.notes[0].find("point -10: its energy -92.8298338674296 differs from the IRC Report's -92.829833967430"),
+              std::string::npos);
+}
+
 TEST(Reading, RestartedIrcGivesSummaryEnergiesOnlyWhereNoBlockComputedThem) {
     path::Path p = path::read_path_file(DIR + "/fixtures/g16_irc_restart.log");
     ASSERT_EQ(p.points.size(), 7u);
