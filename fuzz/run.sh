@@ -7,7 +7,8 @@
 # conversion, their lines for the evaluator and the number readers, the
 # picture cases' diagram files (behind an option byte) for the picture; the
 # output-file reader starts from the collector's fixtures and from the
-# beginning and the end of each real output (banner and final values). The
+# beginning and the end of each real output (banner and final values), the
+# path readers likewise from the path fixtures and real runs. The
 # corpora grow in build-fuzz/corpus; findings land in build-fuzz/findings
 # and make the script fail.
 set -euo pipefail
@@ -45,6 +46,13 @@ for f in tests/collect/fixtures/*/* tests/collect/real/*/*.out; do
     { head -c 4000 "$f"; tail -c 12000 "$f"; } > "$seeds/collect/$n"
 done
 
+mkdir -p "$seeds/path"
+for f in tests/path/fixtures/* tests/path/real/*/*.out; do
+    [ -f "$f" ] || continue
+    n=$((n + 1))
+    { head -c 6000 "$f"; tail -c 10000 "$f"; } > "$seeds/path/$n"
+done
+
 status=0
 run() {  # target, max input length, seed folder (may be empty)
     local target=$1 max_len=$2 seed=${3:-}
@@ -66,4 +74,5 @@ run fuzz_numbers 300 "$seeds/lines"
 run fuzz_fixed 10
 run fuzz_plot 8192 "$seeds/plot"
 run fuzz_collect 16384 "$seeds/collect"
+run fuzz_path 16384 "$seeds/path"
 exit $status

@@ -103,6 +103,16 @@ struct ThermoInput {
     double free_rotor_moment = 0.0;   // xtb: the mean principal moment, kg m^2 (0: not printed)
 };
 
+// One atom of a geometry: its atomic number and where it stands.
+struct AtomPosition {
+    int number = 0;
+    double x = 0.0, y = 0.0, z = 0.0;  // Angstrom
+};
+
+// Angstrom per bohr (CODATA 2018): tables printed in atomic units are
+// converted with it.
+constexpr double ANGSTROM_PER_BOHR = 0.529177210903;
+
 // What one output file holds. An energy is present only when it belongs to
 // the final geometry of the last job step; for an absent kind `missing`
 // may say why (empty: no such value in the file).
@@ -117,6 +127,10 @@ struct Reading {
     std::array<std::optional<Decimal>, KIND_COUNT> energy;
     std::array<std::string, KIND_COUNT> missing;
     Atoms atoms;
+    // The final geometry's atoms in file order, dummy and ghost atoms left
+    // out; empty when the file prints no coordinates of it (a Z-matrix, an
+    // xtb single point).
+    std::vector<AtomPosition> geometry;
     bool has_frequencies = false;  // frequencies of the final geometry
     int imaginary = 0;             // how many of them are imaginary
     double lowest_imaginary = 0.0; // the lowest, negative, in cm-1

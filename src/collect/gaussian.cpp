@@ -424,7 +424,7 @@ void GaussianReader::frequencies(std::string_view s) {
 
 // Rows of an orientation table, between its second and third dashed line:
 // "1   6   0   0.000000   0.000000   0.000000", the atomic number second
-// (0 or -1 for dummy and ghost atoms).
+// (0 or -1 for dummy and ghost atoms), Angstrom.
 bool GaussianReader::table_line(std::string_view s) {
     if (is_dash_line(s)) {
         if (++dashes_ == 3) table_.close();
@@ -436,7 +436,8 @@ bool GaussianReader::table_line(std::string_view s) {
         table_.drop();
         return false;
     }
-    if (z.value >= 1) table_.rows.add(static_cast<int>(z.value));
+    // Gaussian 03 and later put the atom type before the coordinates.
+    if (z.value >= 1) table_.add_row(static_cast<int>(z.value), s, token_at(s, 5).empty() ? 2 : 3);
     return true;
 }
 
@@ -528,7 +529,7 @@ void GaussianReader::fill_method(Reading& r) const {
 void GaussianReader::finish(Reading& r) {
     r.version = version_;
     fill_method(r);
-    r.atoms = table_.last;
+    table_.into(r);
     r.thermo = facts_;
     step_.freqs.into(r);
     r.energy[static_cast<std::size_t>(Kind::Electronic)] = electronic(r);

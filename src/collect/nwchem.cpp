@@ -49,6 +49,7 @@ public:
     void correlated(std::string_view s);
     void basis_summary(std::string_view) { basis_rows_ = -3, basis_.clear(); }
     void coordinates(std::string_view) { table_.start(3); }
+    void coordinates_au(std::string_view) { table_.start(3, ANGSTROM_PER_BOHR); }
     void temperature(std::string_view s);
     void zpe(std::string_view s) { thermo_.read(ZPE_CORR, s, "("); }
     void enthalpy(std::string_view s) { thermo_.read(H_CORR, s, "("); }
@@ -119,6 +120,7 @@ constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
     {"CCSD", &NwchemReader::correlated},
     {"Summary of \"ao basis\"", &NwchemReader::basis_summary},
     {"Output coordinates in angstroms", &NwchemReader::coordinates},
+    {"Output coordinates in a.u.", &NwchemReader::coordinates_au},
     {"Temperature ", &NwchemReader::temperature},
     {"Zero-Point correction to Energy", &NwchemReader::zpe},
     {"Thermal correction to Enthalpy", &NwchemReader::enthalpy},
@@ -238,7 +240,8 @@ void NwchemReader::opt_step(std::string_view s) {
     if (token_at(s, 1) == "Step") opt_running_ = true;
 }
 
-// Rows "1 C   6.0000   0.000   0.000   -0.501": the element from the nuclear
+// Rows "1 C   6.0000   0.000   0.000   -0.501" (Angstrom, or bohr after
+// "Output coordinates in a.u."): the element from the nuclear
 // charge (the tag is the user's label), or from the tag when the charge is
 // not a whole number; charge 0 is a ghost atom.
 bool NwchemReader::table_line(std::string_view s) {
@@ -263,7 +266,7 @@ bool NwchemReader::table_line(std::string_view s) {
         z = element_from_label(tag);
         if (z == 0) z = element_number(tag.substr(0, 1));
     }
-    if (z > 0) table_.rows.add(z);
+    if (z > 0) table_.add_row(z, s, 3);
     return true;
 }
 
@@ -313,7 +316,7 @@ void NwchemReader::finish(Reading& r) {
     if (!energy_.value()) r.method.clear();
     r.basis = xtb_ ? "" : basis_;
     r.solvent = solvent_;
-    r.atoms = table_.last;
+    table_.into(r);
     r.thermo = facts_;
     freqs_.into(r);
     std::optional<Decimal> e = energy_.value();

@@ -295,7 +295,7 @@ bool OrcaReader::table_line(std::string_view s) {
         table_.drop();
         return false;
     }
-    table_.rows.add(z);
+    if (z > 0) table_.add_row(z, s, 1);
     return true;
 }
 
@@ -330,7 +330,7 @@ void OrcaReader::finish(Reading& r) {
     else if (!opt_method_.empty() && method_key(opt_method_) != method_key(r.method)) r.opt_method = opt_method_;
     r.solvent = smd_ ? "SMD" + (smd_solvent_.empty() ? "" : "(" + smd_solvent_ + ")") : solvent_;
     if (!embedded_.empty()) r.method = embedded_ + " " + r.method;
-    r.atoms = table_.last;
+    table_.into(r);
     r.thermo = facts_;
     freqs_.into(r);
     fill_energies(r);

@@ -209,18 +209,38 @@ inline void set_kind(Reading& r, Kind k, const std::optional<Decimal>& v) {
 
 // A geometry table read row by row: `skip` header lines after the title,
 // then rows until the table's end; the atoms of the last table that ended
-// are kept.
+// are kept, and its coordinates when every row had them (a later table of
+// the same elements without coordinates, a Z-matrix, keeps the earlier
+// coordinates).
 struct GeometryTable {
     bool open = false;
     int skip = 0;
     Atoms rows;
     Atoms last;
-    // The title line was seen.
-    void start(int header_lines);
+    std::vector<AtomPosition> positions;       // of the open table
+    bool complete = true;                      // every row so far had coordinates
+    double scale = 1.0;                        // Angstrom per unit of the open table
+    std::vector<AtomPosition> last_positions;  // of the last table with coordinates
+    // The title line was seen; the rows give lengths in units of
+    // `angstrom_per_unit` Angstrom.
+    void start(int header_lines, double angstrom_per_unit = 1.0);
+    // Counts a row's atom (1 to 118; other numbers, dummy and ghost atoms,
+    // are not counted) with its coordinates in the table's unit; false when
+    // the number is outside 1 to 118.
+    bool add(int z, double x, double y, double zc);
+    // Counts a row's atom of which the table gives no coordinates.
+    bool add(int z);
+    // Reads the coordinates from tokens `first` to `first` + 2 of a row and
+    // counts its atom; a row without three numbers there counts the atom
+    // without coordinates.
+    bool add_row(int z, std::string_view row, int first);
     // The table ended: its atoms become the last table's.
     void close();
     // Leaves a table without keeping it (a broken row).
     void drop() { open = false; }
+    // Sets the reading's atoms and, when they are known for every atom,
+    // its geometry.
+    void into(Reading& r) const;
 };
 
 // ----------------------------------------- keyword tables (methods.cpp)

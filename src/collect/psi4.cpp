@@ -79,6 +79,7 @@ public:
     void correlated(std::string_view s);
     void input_header(std::string_view) { input_ = 1; }
     void geometry(std::string_view) { table_.start(0); }
+    void geometry_bohr(std::string_view) { table_.start(0, ANGSTROM_PER_BOHR); }
     void harmonic(std::string_view) { freqs_.restart(), findif_ = false; }
     void frequencies(std::string_view s);
     void thermo(std::string_view s);
@@ -132,6 +133,7 @@ constexpr Pattern<Psi4Reader> PATTERN_LIST[] = {
     {"* CCSD(T) total energy", &Psi4Reader::correlated},
     {"==> Input File <==", &Psi4Reader::input_header},
     {"Geometry (in Angstrom)", &Psi4Reader::geometry},
+    {"Geometry (in Bohr)", &Psi4Reader::geometry_bohr},
     {"==> Harmonic Vibrational Analysis <==", &Psi4Reader::harmonic},
     {"Freq [cm^-1]", &Psi4Reader::frequencies},
     {"Total E0,", &Psi4Reader::thermo},
@@ -353,7 +355,8 @@ void Psi4Reader::exception(std::string_view s) {
 }
 
 // Rows of a geometry table, "C   0.000   0.000   -0.547   12.000", or of a
-// Z-matrix, "N   1   1.132455", after a heading line and dashes.
+// Z-matrix, "N   1   1.132455", after a heading line ("Center  X  Y  Z
+// Mass", or "... ZN") and dashes.
 bool Psi4Reader::table_line(std::string_view s) {
     if (s.empty()) {
         if (table_.rows.total > 0) table_.close();
@@ -366,7 +369,12 @@ bool Psi4Reader::table_line(std::string_view s) {
         table_.drop();
         return false;
     }
-    table_.rows.add(z);
+    // Cartesian rows carry the mass or the nuclear charge (ZN) after the
+    // coordinates; a Z-matrix row has none.
+    if (token_at(s, 1).find('.') == std::string_view::npos)
+        table_.add(z);
+    else
+        table_.add_row(z, s, 1);
     return true;
 }
 
@@ -391,7 +399,7 @@ void Psi4Reader::finish(Reading& r) {
     if (!last_call_opt_ && !opt_method_.empty() && opt_method_ != r.method) r.opt_method = opt_method_;
     if (pcm_)
         r.solvent = (pcm_solver_.empty() ? "PCM" : pcm_solver_) + (pcm_solvent_.empty() ? "" : "(" + pcm_solvent_ + ")");
-    r.atoms = table_.last;
+    table_.into(r);
     r.thermo = facts_;
     freqs_.into(r);
     fill_energies(r);

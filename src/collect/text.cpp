@@ -223,15 +223,52 @@ void set_ending(Reading& r, Ending end, std::string_view unconverged, std::strin
     else if (end == Ending::Truncated) r.ending_detail = truncated;
 }
 
-void GeometryTable::start(int header_lines) {
+void GeometryTable::start(int header_lines, double angstrom_per_unit) {
     open = true;
     skip = header_lines;
     rows = Atoms{};
+    positions.clear();
+    complete = true;
+    scale = angstrom_per_unit;
+}
+
+bool GeometryTable::add(int z, double x, double y, double zc) {
+    if (!rows.add(z)) return false;
+    positions.push_back({z, x * scale, y * scale, zc * scale});
+    return true;
+}
+
+bool GeometryTable::add(int z) {
+    if (!rows.add(z)) return false;
+    positions.push_back({z, 0.0, 0.0, 0.0});
+    complete = false;
+    return true;
+}
+
+bool GeometryTable::add_row(int z, std::string_view row, int first) {
+    Decimal c[3];
+    for (int i = 0; i < 3; ++i)
+        if (!number_at(row, first + i, c[i])) return add(z);
+    return add(z, c[0].value, c[1].value, c[2].value);
+}
+
+void GeometryTable::into(Reading& r) const {
+    r.atoms = last;
+    if (last.total > 0 && last_positions.size() == last.total) r.geometry = last_positions;
 }
 
 void GeometryTable::close() {
     open = false;
     last = rows;
+    if (complete) {
+        last_positions = positions;
+        return;
+    }
+    // Coordinates of another table stand for this one only when they are of
+    // the same atoms in the same order.
+    bool same = last_positions.size() == positions.size();
+    for (std::size_t i = 0; same && i < positions.size(); ++i) same = last_positions[i].number == positions[i].number;
+    if (!same) last_positions.clear();
 }
 
 }  // namespace collect

@@ -1,9 +1,12 @@
 // The xtb reader. The final energies stand in one summary box at the end of
 // a normal run; the thermochemistry box just before it gives the zero-point
 // energy and the Gibbs correction. The elements come from the last charge
-// table, which every run type prints. A path search (--path) is refused: its
-// boxes hold the start structure's energy. Versions without the summary box
-// are refused by name rather than read from their per-SCF boxes.
+// table, which every run type prints (GFN2: the covCN table; GFN1: the
+// Mulliken/CM5 table); the coordinates from the "final structure" of an
+// optimisation, as XYZ (Angstrom) or as a $coord block (bohr). A path search
+// (--path) is refused: its boxes hold the start structure's energy. Versions
+// without the summary box are refused by name rather than read from their
+// per-SCF boxes.
 #include "programs.h"
 
 namespace collect {
@@ -29,7 +32,9 @@ public:
     void finished(std::string_view) { finished_ = true; }
     void frequency_header(std::string_view) { freqs_.restart(); }
     void frequencies(std::string_view s);
-    void charge_table(std::string_view) { table_.start(0); }
+    void charge_table(std::string_view) { table_.start(0), table_kind_ = Table::Charges; }
+    void mulliken_table(std::string_view) { table_.start(0), table_kind_ = Table::Mulliken; }
+    void final_structure(std::string_view) { structure_ = Structure::Rule; }
     void temperature_table(std::string_view) { temperature_rows_ = 2; }
     void gradient_norm(std::string_view s) { gradient_ = read(s, "| GRADIENT NORM"); }
     void solvation_model(std::string_view s) { solvation_ = token_at(s, 3); }
@@ -55,6 +60,8 @@ private:
         return d;
     }
     bool table_line(std::string_view s);
+    bool mulliken_line(std::string_view s);
+    void structure_line(std::string_view s);
     void temperature_line(std::string_view s);
     void fill_energies(Reading& r) const;
     void fill_notes(Reading& r) const;
@@ -64,6 +71,10 @@ private:
     std::optional<Decimal> energy_, enthalpy_, gibbs_, zpe_, g_corr_, temperature_, gradient_;
     bool scan_ = false, unconverged_ = false, finished_ = false, optimised_ = false, path_ = false;
     int temperature_rows_ = 0;
+    enum class Table { Charges, Mulliken } table_kind_ = Table::Charges;
+    // Where in the "final structure" block the reader stands.
+    enum class Structure { None, Rule, Count, Comment, XyzRows, CoordRows } structure_ = Structure::None;
+    std::uint64_t structure_atoms_ = 0;  // atoms an XYZ block announces
     Frequencies freqs_;
     GeometryTable table_;
     ThermoInput facts_;
@@ -87,6 +98,8 @@ constexpr Pattern<XtbReader> PATTERN_LIST[] = {
     {"projected vibrational frequencies (cm", &XtbReader::frequency_header},
     {"eigval :", &XtbReader::frequencies},
     {"#   Z          covCN", &XtbReader::charge_table},
+    {"Mulliken/CM5 charges", &XtbReader::mulliken_table},
+    {"final structure:", &XtbReader::final_structure},
     {"T/K ", &XtbReader::temperature_table},
     {"| GRADIENT NORM ", &XtbReader::gradient_norm},
     {"* Solvation model:", &XtbReader::solvation_model},
@@ -102,7 +115,8 @@ constexpr Pattern<XtbReader> PATTERN_LIST[] = {
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
 void XtbReader::line(std::string_view text, std::string_view) {
-    if (table_.open && table_line(text)) return;
+    if (structure_ != Structure::None) return structure_line(text);
+    if (table_.open && (table_kind_ == Table::Mulliken ? mulliken_line(text) : table_line(text))) return;
     if (temperature_rows_ > 0) {
         temperature_line(text);
         return;
@@ -120,9 +134,75 @@ bool XtbReader::table_line(std::string_view s) {
     // The range is checked on the double: "1E300" has no point but no int
     // holds it.
     if (!number_at(s, 1, z) || z.text.find('.') != std::string::npos || z.value < 1 || z.value > 118 ||
-        !table_.rows.add(static_cast<int>(z.value)))
+        !table_.add(static_cast<int>(z.value)))
         table_.drop();
     return table_.open;
+}
+
+// A row of the GFN1 charge table: "1C    -0.00421  0.10913 ...", the index
+// and the symbol run together; a blank line ends it.
+bool XtbReader::mulliken_line(std::string_view s) {
+    if (s.empty()) {
+        table_.close();
+        return true;
+    }
+    std::string_view tok = token_at(s, 0);
+    std::size_t digits = 0;
+    while (digits < tok.size() && tok[digits] >= '0' && tok[digits] <= '9') ++digits;
+    if (digits == 0 || !table_.add(element_number(tok.substr(digits)))) table_.drop();
+    return table_.open;
+}
+
+// The block after "final structure:": a rule of '=', then either an XYZ
+// block (the count, a comment, "C  x y z" rows in Angstrom) or a $coord
+// block ("x y z c" rows in bohr up to the next '$' line).
+void XtbReader::structure_line(std::string_view s) {
+    Decimal n;
+    switch (structure_) {
+    case Structure::Rule:
+        if (!s.starts_with("=")) structure_ = Structure::None;
+        else structure_ = Structure::Count;
+        return;
+    case Structure::Count:
+        if (s == "$coord") {
+            table_.start(0, ANGSTROM_PER_BOHR);
+            structure_ = Structure::CoordRows;
+        } else if (read_decimal(s, n) && n.text.find('.') == std::string::npos && n.value >= 1 && n.value < 1e7) {
+            structure_atoms_ = static_cast<std::uint64_t>(n.value);
+            structure_ = Structure::Comment;
+        } else {
+            structure_ = Structure::None;
+        }
+        return;
+    case Structure::Comment:
+        table_.start(0);
+        table_kind_ = Table::Charges;
+        structure_ = Structure::XyzRows;
+        return;
+    case Structure::XyzRows:
+    case Structure::CoordRows: {
+        bool xyz = structure_ == Structure::XyzRows;
+        if (!xyz && s.starts_with("$")) {
+            table_.close();
+            structure_ = Structure::None;
+            return;
+        }
+        int z = element_number(token_at(s, xyz ? 0 : 3));
+        Decimal c[3];
+        for (int i = 0; i < 3; ++i)
+            if (!number_at(s, xyz ? i + 1 : i, c[i])) z = 0;
+        if (z == 0 || !table_.add(z, c[0].value, c[1].value, c[2].value)) {
+            table_.drop();
+            structure_ = Structure::None;
+        } else if (xyz && table_.rows.total == structure_atoms_) {
+            table_.close();
+            structure_ = Structure::None;
+        }
+        return;
+    }
+    case Structure::None:
+        return;
+    }
 }
 
 // The temperature table: a dashed line, then "298.15  0.347598E-02 ...".
@@ -201,7 +281,7 @@ void XtbReader::finish(Reading& r) {
     r.method = method_;
     if (!solvation_.empty()) r.solvent = solvation_ + (solvent_.empty() ? "" : "(" + solvent_ + ")");
     r.temperature = temperature_;
-    r.atoms = table_.last;
+    table_.into(r);
     r.thermo = facts_;
     // xtb pairs the electrons unless told otherwise (--uhf, or one left over).
     if (uhf_) r.thermo.multiplicity = *uhf_ + 1;

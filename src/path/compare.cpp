@@ -1,0 +1,163 @@
+// Geometries compared: element order, RMSD after the best superposition,
+// and the tracing verdict of a path against its minima.
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "path.h"
+
+namespace path {
+
+namespace {
+
+using collect::AtomPosition;
+using Geometry = std::vector<AtomPosition>;
+using Matrix4 = std::array<std::array<double, 4>, 4>;
+
+// The largest eigenvalue of a symmetric 4x4 matrix (cyclic Jacobi).
+double largest_eigenvalue(Matrix4 a) {
+    for (int sweep = 0; sweep < 50; ++sweep) {
+        double off = 0.0;
+        for (int p = 0; p < 4; ++p)
+            for (int q = p + 1; q < 4; ++q) off += a[p][q] * a[p][q];
+        if (off < 1e-30) break;
+        for (int p = 0; p < 4; ++p) {
+            for (int q = p + 1; q < 4; ++q) {
+                if (std::fabs(a[p][q]) < 1e-300) continue;
+                double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
+                double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+                for (int k = 0; k < 4; ++k) {
+                    double akp = a[k][p], akq = a[k][q];
+                    a[k][p] = c * akp - s * akq;
+                    a[k][q] = s * akp + c * akq;
+                }
+                for (int k = 0; k < 4; ++k) {
+                    double apk = a[p][k], aqk = a[q][k];
+                    a[p][k] = c * apk - s * aqk;
+                    a[q][k] = s * apk + c * aqk;
+                }
+            }
+        }
+    }
+    return std::max(std::max(a[0][0], a[1][1]), std::max(a[2][2], a[3][3]));
+}
+
+std::array<double, 3> centre(const Geometry& g) {
+    std::array<double, 3> c{};
+    for (const AtomPosition& a : g) c[0] += a.x, c[1] += a.y, c[2] += a.z;
+    for (double& v : c) v /= static_cast<double>(g.size());
+    return c;
+}
+
+std::string formula_order(const Geometry& g) {
+    std::string s;
+    for (const AtomPosition& a : g) s += std::string(collect::element_symbol(a.number));
+    return s;
+}
+
+std::string fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+}  // namespace
+
+double rmsd(const Geometry& a, const Geometry& b) {
+    // Horn's quaternion form of the best proper rotation: the RMSD follows
+    // from the largest eigenvalue of a 4x4 matrix built from the
+    // correlation of the centred coordinates.
+    std::array<double, 3> ca = centre(a), cb = centre(b);
+    double r[3][3] = {};
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        double p[3] = {a[i].x - ca[0], a[i].y - ca[1], a[i].z - ca[2]};
+        double q[3] = {b[i].x - cb[0], b[i].y - cb[1], b[i].z - cb[2]};
+        for (int j = 0; j < 3; ++j) {
+            sum += p[j] * p[j] + q[j] * q[j];
+            for (int k = 0; k < 3; ++k) r[j][k] += p[j] * q[k];
+        }
+    }
+    Matrix4 f = {{
+        {r[0][0] + r[1][1] + r[2][2], r[1][2] - r[2][1], r[2][0] - r[0][2], r[0][1] - r[1][0]},
+        {r[1][2] - r[2][1], r[0][0] - r[1][1] - r[2][2], r[0][1] + r[1][0], r[2][0] + r[0][2]},
+        {r[2][0] - r[0][2], r[0][1] + r[1][0], -r[0][0] + r[1][1] - r[2][2], r[1][2] + r[2][1]},
+        {r[0][1] - r[1][0], r[2][0] + r[0][2], r[1][2] + r[2][1], -r[0][0] - r[1][1] + r[2][2]},
+    }};
+    double lambda = largest_eigenvalue(f);
+    double msd = (sum - 2.0 * lambda) / static_cast<double>(a.size());
+    return std::sqrt(std::max(0.0, msd));
+}
+
+std::string order_difference(const Geometry& a, const Geometry& b) {
+    if (a.size() != b.size())
+        return std::to_string(a.size()) + " atoms against " + std::to_string(b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].number != b[i].number)
+            return "the atoms are in another order (" + formula_order(a) + " against " + formula_order(b) +
+                   "; atom " + std::to_string(i + 1) + " is " + std::string(collect::element_symbol(a[i].number)) +
+                   " on the path and " + std::string(collect::element_symbol(b[i].number)) + " in the minimum)";
+    return {};
+}
+
+Trace trace(const Path& p, const std::vector<Minimum>& minima, double tolerance) {
+    Trace t;
+    struct End {
+        std::string name;
+        const Geometry* g;
+    };
+    std::vector<End> ends;
+    if (p.kind == Kind::Irc) {
+        if (p.reverse) ends.push_back({"reverse end", &p.points.front().geometry});
+        if (p.forward) ends.push_back({"forward end", &p.points.back().geometry});
+    } else {
+        ends.push_back({"first point", &p.points.front().geometry});
+        ends.push_back({"last point", &p.points.back().geometry});
+    }
+    for (const End& e : ends)
+        if (e.g->empty()) throw PathFailure{"the file prints no geometry of the path's " + e.name + ": nothing to compare"};
+    // match[i][j]: end i is within the tolerance of minimum j.
+    std::vector<std::vector<bool>> match(ends.size(), std::vector<bool>(minima.size(), false));
+    bool incomparable = false;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        for (std::size_t j = 0; j < minima.size(); ++j) {
+            Comparison c{ends[i].name, minima[j].role, std::nullopt, order_difference(*ends[i].g, minima[j].geometry)};
+            if (c.difference.empty()) {
+                c.rmsd = rmsd(*ends[i].g, minima[j].geometry);
+                match[i][j] = *c.rmsd <= tolerance;
+                t.lines.push_back(ends[i].name + " - " + minima[j].role + " (" + minima[j].file + "): RMSD " +
+                                  fixed(*c.rmsd, 3) + " Angstrom" + (match[i][j] ? " (match)" : ""));
+            } else {
+                incomparable = true;
+                t.lines.push_back(ends[i].name + " - " + minima[j].role + " (" + minima[j].file +
+                                  "): not compared: " + c.difference);
+            }
+            t.comparisons.push_back(c);
+        }
+    }
+    bool connects = false;
+    if (minima.size() == 1 || ends.size() == 1) {
+        for (const auto& row : match)
+            for (bool m : row) connects = connects || m;
+    } else {
+        connects = (match[0][0] && match[1][1]) || (match[0][1] && match[1][0]);
+    }
+    if (connects) {
+        t.verdict = Verdict::Connects;
+        t.lines.push_back(minima.size() == 2 && ends.size() == 2
+                              ? "the path connects the " + minima[0].role + " and the " + minima[1].role +
+                                    " (RMSD tolerance " + fixed(tolerance, 3) + " Angstrom)"
+                              : "the path reaches the " + minima[0].role + " (RMSD tolerance " + fixed(tolerance, 3) +
+                                    " Angstrom)");
+    } else if (incomparable) {
+        t.verdict = Verdict::Incomparable;
+        t.lines.push_back("the path's ends and the minima differ in their atoms or their order: not compared, not guessed");
+    } else {
+        t.verdict = Verdict::NotConnected;
+        t.lines.push_back("the path does not connect the given minima (RMSD tolerance " + fixed(tolerance, 3) + " Angstrom)");
+    }
+    return t;
+}
+
+}  // namespace path

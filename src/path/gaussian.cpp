@@ -1,0 +1,405 @@
+// Gaussian's IRC and relaxed scans.
+//
+// IRC: the run is cut into points by blocks
+//   Point Number:   3          Path Number:   1
+//   CURRENT STRUCTURE ... Cartesian Coordinates (Ang): (centre, atomic number, X, Y, Z)
+//   NET REACTION COORDINATE UP TO THIS POINT =    0.43099
+// (path 1 forward, 2 reverse; point 0 the TS). A point's energy is the
+// last SCF Done before its block; a block with no SCF since the previous
+// one (a restarted run's restored point) has none of its own. At the end,
+// "Summary of reaction path following" lists every point of the run (also
+// those a restart did not compute in this file) relative to the TS energy
+// of "Energies reported relative to the TS energy of", reverse end first:
+// the summary gives the path's points, the blocks their energies with all
+// their digits and their geometries.
+//
+// Scans: "Summary of Optimized Potential Surface Scan (add -151.0 to
+// energies):" in columns of points: a row of point numbers, the energies
+// ("Eigenvalues --", or "EIGENVALUES --" as whole energies in Gaussian 03,
+// where numbers may run together), a row per internal coordinate. Each
+// point is a constrained optimisation that ends with "-- Stationary point
+// found." or "-- Number of steps exceeded" (still in the summary).
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "collect/programs.h"
+#include "path.h"
+
+namespace path {
+
+namespace {
+
+using collect::AtomPosition;
+using collect::Decimal;
+using Geometry = std::vector<AtomPosition>;
+
+struct Block {
+    int number = 0, path = 0;
+    double net = 0.0;
+    std::optional<Decimal> energy;  // the SCF just before it, when it has its own
+    Geometry geometry;
+    bool has_net = false;
+};
+
+struct SummaryRow {
+    Decimal energy, coordinate;
+};
+
+// A geometry table between its second and third dashed line; rows
+// "1  6  0  x y z" or "1  6  x y z" (coordinates the last three tokens).
+struct TableReader {
+    bool open = false;
+    int dashes = 0;
+    Geometry rows;
+    void start() { open = true, dashes = 0, rows.clear(); }
+    // False when the table has ended (after its last dashed line) or broke.
+    bool take(std::string_view s) {
+        if (collect::is_dash_line(s)) {
+            if (++dashes == 3) open = false;
+            return open;
+        }
+        if (dashes < 2) return true;
+        std::vector<std::string_view> tok;
+        for (std::string_view rest = s, t = collect::next_token(rest); !t.empty(); t = collect::next_token(rest))
+            tok.push_back(t);
+        Decimal z, c[3];
+        if (tok.size() < 5 || !collect::read_decimal(tok[1], z)) return open = false;
+        for (int i = 0; i < 3; ++i)
+            if (!collect::read_decimal(tok[tok.size() - 3 + static_cast<std::size_t>(i)], c[i])) return open = false;
+        if (z.value >= 1 && z.value <= 118) rows.push_back({static_cast<int>(z.value), c[0].value, c[1].value, c[2].value});
+        return true;
+    }
+};
+
+// Splits "-383.33875-383.33871" into its numbers; false for other text.
+bool split_numbers(std::string_view tok, std::vector<Decimal>& out) {
+    while (!tok.empty()) {
+        std::size_t end = 1;
+        while (end < tok.size() && !(tok[end] == '-' && tok[end - 1] != 'D' && tok[end - 1] != 'E')) ++end;
+        Decimal d;
+        if (!collect::read_decimal(tok.substr(0, end), d)) return false;
+        out.push_back(d);
+        tok.remove_prefix(end);
+    }
+    return true;
+}
+
+class GaussianPathReader final : public PathReader {
+public:
+    void line(std::string_view text, std::string_view raw) override;
+    Path finish() override;
+
+private:
+    void irc_line(std::string_view s);
+    bool scan_summary_line(std::string_view s);
+    void irc_summary_line(std::string_view s);
+    Path irc() const;
+    Path scan() const;
+
+    TableReader table_;
+    bool current_structure_ = false;  // the table is a point's CURRENT STRUCTURE
+    Geometry orientation_;            // last Input/Standard orientation
+    Geometry scf_geometry_;           // the orientation the last SCF was computed at
+    std::optional<Decimal> scf_;
+    bool scf_since_block_ = false;
+    std::vector<Block> blocks_;
+    bool irc_ = false, complete_ = false, max_steps_ = false, normal_ = false, error_ = false;
+    bool correlated_ = false;
+    std::optional<Decimal> ts_energy_;
+    int irc_summary_ = 0;  // 1: in the summary table
+    std::vector<SummaryRow> irc_rows_;
+    // scans
+    bool scan_summary_ = false, scan_seen_ = false;
+    std::optional<Decimal> add_;
+    std::vector<int> columns_;
+    std::map<int, Decimal> scan_energy_;
+    std::map<std::string, std::map<int, double>> scan_coordinates_;
+    std::vector<std::string> scanned_;  // names marked "Scan" in the initial parameters
+    std::vector<bool> opt_converged_;
+    std::vector<Geometry> opt_geometry_;
+    std::vector<std::optional<Decimal>> opt_energy_;  // the last SCF of each optimisation
+};
+
+void GaussianPathReader::line(std::string_view text, std::string_view) {
+    if (table_.open) {
+        if (table_.take(text) || table_.open) return;
+        if (table_.dashes == 3) {
+            if (current_structure_ && !blocks_.empty()) blocks_.back().geometry = table_.rows;
+            else orientation_ = table_.rows;
+        }
+        return;
+    }
+    if (scan_summary_ && scan_summary_line(text)) return;
+    if (irc_summary_ > 0) return irc_summary_line(text);
+    if (text.starts_with("SCF Done:")) {
+        Decimal d;
+        if (collect::number_after(text, "=", d)) scf_ = d, scf_since_block_ = true, scf_geometry_ = orientation_;
+    } else if (text.starts_with("Input orientation:") || text.starts_with("Standard orientation:")) {
+        current_structure_ = false;
+        table_.start();
+    } else if (text.starts_with("Cartesian Coordinates (Ang):")) {
+        current_structure_ = true;
+        table_.start();
+    } else if (text.starts_with("EUMP2 =") || text.starts_with("E(CORR)=") || text.find("E(B2PLYP") != std::string_view::npos) {
+        correlated_ = true;
+    } else if (text.starts_with("-- Stationary point found") || text.starts_with("-- Number of steps exceeded")) {
+        opt_converged_.push_back(text.starts_with("-- Stationary"));
+        opt_geometry_.push_back(orientation_);
+        opt_energy_.push_back(scf_);
+    } else if (text.starts_with("Summary of Optimized Potential Surface Scan")) {
+        scan_summary_ = scan_seen_ = true;
+        Decimal d;
+        if (collect::number_after(text, "(add", d)) add_ = d;
+    } else if (text.starts_with("! ") && text.find(" Scan ") != std::string_view::npos) {
+        scanned_.emplace_back(collect::token_at(text, 1));
+    } else if (text.starts_with("Normal termination of Gaussian")) {
+        normal_ = true;
+    } else if (text.starts_with("Error termination")) {
+        error_ = true, normal_ = false;
+    } else {
+        irc_line(text);
+    }
+}
+
+void GaussianPathReader::irc_line(std::string_view s) {
+    Decimal d;
+    if (s.starts_with("Point Number:") && s.find("Path Number:") != std::string_view::npos) {
+        irc_ = true;
+        Block b;
+        Decimal n, p;
+        if (!collect::number_after(s, "Point Number:", n) || !collect::number_after(s, "Path Number:", p) ||
+            !(std::fabs(n.value) < 1e6) || !(std::fabs(p.value) < 10))
+            return;
+        b.number = static_cast<int>(n.value);
+        b.path = static_cast<int>(p.value);
+        // Without a CURRENT STRUCTURE table (many atoms) the point's
+        // geometry is the last orientation before its energy.
+        if (scf_since_block_) b.energy = scf_;
+        b.geometry = scf_since_block_ ? scf_geometry_ : orientation_;
+        scf_since_block_ = false;
+        blocks_.push_back(b);
+    } else if (s.starts_with("NET REACTION COORDINATE UP TO THIS POINT") && !blocks_.empty() &&
+               collect::number_after(s, "=", d)) {
+        blocks_.back().net = d.value;
+        blocks_.back().has_net = true;
+    } else if (s.starts_with("Reaction path calculation complete")) {
+        complete_ = true;
+    } else if (s.starts_with("Maximum number of steps reached")) {
+        max_steps_ = true;
+    } else if (s.starts_with("Energies reported relative to the TS energy of") &&
+               collect::number_after(s, "energy of", d)) {
+        ts_energy_ = d;
+    } else if (s.starts_with("Summary of reaction path following")) {
+        irc_summary_ = 1;
+        irc_rows_.clear();
+    }
+}
+
+// Rows "index  energy  coordinate" up to "Total number of points:".
+void GaussianPathReader::irc_summary_line(std::string_view s) {
+    if (s.starts_with("Total number of points")) {
+        irc_summary_ = 0;
+        return;
+    }
+    Decimal i, e, x;
+    if (collect::token_at(s, 3).empty() && collect::number_at(s, 0, i) && collect::number_at(s, 1, e) &&
+        collect::number_at(s, 2, x) && i.text.find('.') == std::string::npos)
+        irc_rows_.push_back({e, x});
+}
+
+// False (and the summary ended) for a line that is none of its rows.
+bool GaussianPathReader::scan_summary_line(std::string_view s) {
+    std::vector<std::string_view> tok;
+    for (std::string_view rest = s, t = collect::next_token(rest); !t.empty(); t = collect::next_token(rest))
+        tok.push_back(t);
+    if (tok.empty()) return true;
+    if (tok[0] == "Eigenvalues" || tok[0] == "EIGENVALUES") {
+        std::vector<Decimal> values;
+        for (std::size_t k = 2; k < tok.size(); ++k)
+            if (!split_numbers(tok[k], values)) break;
+        for (std::size_t k = 0; k < values.size() && k < columns_.size(); ++k) scan_energy_[columns_[k]] = values[k];
+        return true;
+    }
+    std::vector<int> numbers;
+    bool all_int = true;
+    for (std::string_view t : tok) {
+        int n = 0;
+        auto res = std::from_chars(t.data(), t.data() + t.size(), n);
+        if (res.ec != std::errc() || res.ptr != t.data() + t.size()) all_int = false;
+        numbers.push_back(n);
+    }
+    if (all_int) {
+        columns_ = numbers;
+        return true;
+    }
+    char kind = tok[0][0];
+    std::vector<Decimal> values;
+    bool numbers_ok = true;
+    for (std::size_t k = 1; k < tok.size() && numbers_ok; ++k) numbers_ok = split_numbers(tok[k], values);
+    if ((kind == 'R' || kind == 'A' || kind == 'D' || kind == 'L') && numbers_ok && values.size() == columns_.size()) {
+        for (std::size_t k = 0; k < values.size(); ++k) scan_coordinates_[std::string(tok[0])][columns_[k]] = values[k].value;
+        return true;
+    }
+    scan_summary_ = false;
+    return false;
+}
+
+// The coordinate rows that change by one step from point to point
+// (dihedrals taken round 360 degrees).
+bool steady(const std::string& name, const std::map<int, double>& v) {
+    if (v.size() < 2) return false;
+    std::vector<double> step;
+    for (auto it = std::next(v.begin()); it != v.end(); ++it) {
+        double d = it->second - std::prev(it)->second;
+        if (name[0] == 'D') d = std::remainder(d, 360.0);
+        step.push_back(d);
+    }
+    // The summary prints 5 decimals; a scanned step is far above them.
+    if (std::fabs(step[0]) < 1e-3) return false;
+    return std::all_of(step.begin(), step.end(), [&](double d) { return std::fabs(d - step[0]) < 1e-2 * std::fabs(step[0]) + 2e-5; });
+}
+
+Path GaussianPathReader::scan() const {
+    Path p;
+    p.kind = Kind::Scan;
+    std::string name;
+    for (const std::string& n : scanned_)
+        if (scan_coordinates_.count(n) && name.empty()) name = n;
+    if (name.empty()) {
+        std::vector<std::string> candidates;
+        for (const auto& [n, v] : scan_coordinates_)
+            if (steady(n, v)) candidates.push_back(n);
+        if (candidates.size() == 1) name = candidates[0];
+    }
+    if (name.empty()) {
+        p.coordinate = "point";
+        p.notes.push_back("the scanned coordinate cannot be told from the others: the coordinate is the point number");
+    } else {
+        p.coordinate = name + (name[0] == 'R' ? " (Angstrom)" : " (degree)");
+    }
+    // A scanned dihedral wraps at 180 degrees (174.3, then -175.7): its
+    // values are taken round so that the coordinate runs on (184.3).
+    std::map<int, double> values = name.empty() ? std::map<int, double>{} : scan_coordinates_.at(name);
+    if (!name.empty() && name[0] == 'D' && values.size() >= 2) {
+        bool wrapped = false;
+        double previous = values.begin()->second;
+        for (auto& [n, v] : values) {
+            double u = previous + std::remainder(v - previous, 360.0);
+            wrapped = wrapped || u != v;
+            v = previous = u;
+        }
+        if (wrapped) p.notes.push_back("the dihedral " + name + " passes 180 degrees: its values are continued beyond it");
+    }
+    for (const auto& [n, e] : scan_energy_) {
+        Point pt;
+        pt.number = n;
+        pt.energy = add_ ? collect::decimal_add(*add_, e) : e;
+        pt.coordinate = values.count(n) ? values.at(n) : n;
+        std::size_t k = n >= 1 ? static_cast<std::size_t>(n - 1) : opt_converged_.size();
+        if (k < opt_converged_.size()) {
+            if (!opt_converged_[k]) pt.flag = Flag::Unconverged;
+            pt.geometry = opt_geometry_[k];
+            // The optimisation's own energy has all the digits the summary
+            // rounds to 5 decimals.
+            const std::optional<Decimal>& own = opt_energy_[k];
+            if (own && std::fabs(own->value - pt.energy.value) < 6e-6) pt.energy = *own;
+        }
+        p.points.push_back(pt);
+    }
+    if (opt_converged_.size() != scan_energy_.size() && !opt_converged_.empty())
+        p.notes.push_back("the file holds " + std::to_string(opt_converged_.size()) +
+                          " constrained optimisations for " + std::to_string(scan_energy_.size()) +
+                          " points of the summary");
+    p.finished = normal_;
+    if (!normal_) p.unfinished = error_ ? "Gaussian ended with an error termination" : "the file ends before Gaussian's normal termination";
+    return p;
+}
+
+Path GaussianPathReader::irc() const {
+    Path p;
+    p.kind = Kind::Irc;
+    p.coordinate = "amu^1/2 bohr";
+    auto signed_net = [](const Block& b) { return b.path == 2 ? -b.net : b.net; };
+    if (!irc_rows_.empty()) {
+        if (!ts_energy_) throw PathFailure{"the IRC summary has no TS energy (\"Energies reported relative to the TS energy of\")"};
+        std::size_t ts_row = 0;
+        for (std::size_t i = 0; i < irc_rows_.size(); ++i)
+            if (irc_rows_[i].coordinate.value == 0.0) ts_row = i;
+        for (std::size_t i = 0; i < irc_rows_.size(); ++i) {
+            const SummaryRow& row = irc_rows_[i];
+            Point pt;
+            pt.number = static_cast<int>(i) - static_cast<int>(ts_row);
+            pt.coordinate = row.coordinate.value;
+            pt.energy = collect::decimal_add(*ts_energy_, row.energy);
+            pt.flag = Flag::Summary;
+            for (const Block& b : blocks_) {
+                if (!b.has_net && b.number != 0) continue;
+                double x = b.number == 0 ? 0.0 : signed_net(b);
+                if (std::fabs(x - row.coordinate.value) > 1.5e-5) continue;
+                if (b.number == 0 && row.coordinate.value != 0.0) continue;
+                if (!b.geometry.empty()) pt.geometry = b.geometry;
+                if (b.energy) {
+                    if (std::fabs(b.energy->value - pt.energy.value) > 2e-5)
+                        p.notes.push_back("point " + std::to_string(pt.number) + ": its block's energy " + b.energy->text +
+                                          " and the summary's " + pt.energy.text + " differ");
+                    pt.energy = *b.energy;
+                    pt.flag = Flag::None;
+                }
+            }
+            if (i == ts_row && pt.flag == Flag::Summary) {
+                // The TS energy itself is printed with all the run's digits.
+                pt.energy = *ts_energy_;
+                pt.flag = Flag::None;
+            }
+            p.points.push_back(pt);
+        }
+        p.ts = static_cast<int>(ts_row);
+    } else {
+        for (const Block& b : blocks_) {
+            if (!b.energy || (!b.has_net && b.number != 0)) continue;
+            if (b.number == 0 && p.ts >= 0) continue;
+            Point pt;
+            pt.number = b.path == 2 ? -b.number : b.number;
+            pt.coordinate = b.number == 0 ? 0.0 : signed_net(b);
+            pt.energy = *b.energy;
+            pt.geometry = b.geometry;
+            p.points.push_back(pt);
+            if (b.number == 0) p.ts = 0;
+        }
+        std::stable_sort(p.points.begin(), p.points.end(), [](const Point& a, const Point& b) { return a.coordinate < b.coordinate; });
+        p.ts = -1;
+        for (std::size_t i = 0; i < p.points.size(); ++i)
+            if (p.points[i].number == 0) p.ts = static_cast<int>(i);
+        if (p.ts < 0 && !p.points.empty()) throw PathFailure{"the IRC has no energy for its TS (point 0)"};
+    }
+    for (const Point& pt : p.points) {
+        if (pt.coordinate < 0) p.reverse = true;
+        if (pt.coordinate > 0) p.forward = true;
+    }
+    p.finished = complete_ && normal_;
+    if (error_) p.unfinished = "Gaussian ended with an error termination before the path was complete";
+    else if (!complete_) p.unfinished = "the file ends before \"Reaction path calculation complete\"";
+    else if (!normal_) p.unfinished = "the file ends before Gaussian's normal termination";
+    if (max_steps_)
+        p.notes.push_back("the path stopped at the maximum number of points (maxpoints): its ends need not be minima");
+    return p;
+}
+
+Path GaussianPathReader::finish() {
+    if (correlated_)
+        throw PathFailure{"the path's method prints its total energy after SCF Done (MP2, double hybrids, coupled cluster): not read yet"};
+    if (scan_seen_) {
+        if (scan_energy_.empty()) throw PathFailure{"the scan summary holds no energies"};
+        return scan();
+    }
+    if (irc_) return irc();
+    throw PathFailure{"no path: neither IRC points (\"Point Number:\") nor a scan summary"};
+}
+
+}  // namespace
+
+std::unique_ptr<PathReader> gaussian_path_reader() { return std::make_unique<GaussianPathReader>(); }
+
+}  // namespace path

@@ -1,0 +1,209 @@
+// Reaction paths: the points of an IRC or a relaxed scan read from a
+// quantum-chemistry output file, their energies relative to a chosen point,
+// the path's ends compared with optimised minima, the table, the end
+// structures and the picture: the pieces of Vostrelin-path.
+//
+// Readers return a Path (points in order along the coordinate, with the
+// file's energies); everything after reading works on Paths and returns
+// data (rows, verdicts, a layout) that the printers and the SVG writer turn
+// into text.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "collect/collect.h"
+
+namespace path {
+
+// ------------------------------------------------------------- the path
+
+enum class Kind { Irc, Scan };
+
+// Why a point is marked.
+enum class Flag {
+    None,
+    Unconverged,  // the optimisation at this point stopped before converging
+    Summary,      // not computed in this file: taken from the run's summary table
+};
+
+struct Point {
+    int number = 0;                 // as the file numbers it (IRC: reverse branch negative)
+    double coordinate = 0.0;        // IRC: amu^1/2 bohr from the TS, reverse negative; scan: the coordinate
+    collect::Decimal energy;        // total energy, hartree, with the file's digits
+    Flag flag = Flag::None;
+    std::vector<collect::AtomPosition> geometry;  // empty when the file prints none
+};
+
+struct Path {
+    Kind kind = Kind::Irc;
+    collect::Program program = collect::Program::Gaussian;
+    std::string coordinate;         // what the coordinate is: "amu^1/2 bohr", "A1 (degree)", "step"
+    std::vector<Point> points;      // in order of the coordinate
+    int ts = -1;                    // the TS point's index (IRC), -1 for a scan
+    bool forward = false, reverse = false;  // IRC branches present
+    bool finished = false;          // the run ended normally and its path is complete
+    std::string unfinished;         // why not, for messages
+    std::vector<std::string> notes; // warnings the file gives rise to
+};
+
+// Why a file holds no path that can be used: one line of text.
+struct PathFailure {
+    std::string reason;
+};
+
+// ---------------------------------------------------------- reading (read.cpp)
+
+// A reader of one program's path, fed every line after the banner.
+class PathReader {
+public:
+    virtual ~PathReader() = default;
+    // Takes a line trimmed of blanks, tabs and CR (`text`) and as it stands.
+    virtual void line(std::string_view text, std::string_view raw) = 0;
+    // The path read; throws PathFailure when the file holds none.
+    virtual Path finish() = 0;
+};
+
+std::unique_ptr<PathReader> gaussian_path_reader();  // gaussian.cpp
+std::unique_ptr<PathReader> psi4_path_reader();      // psi4.cpp
+std::unique_ptr<PathReader> nwchem_path_reader();    // nwchem.cpp
+std::unique_ptr<PathReader> xtb_path_reader();       // xtb.cpp
+
+// Reads the path of the named output file (Gaussian, Psi4, NWChem, xtb).
+// Throws PathFailure for a file that cannot be read, is of another
+// program, or holds no path of at least two points.
+Path read_path_file(const std::string& name);
+// Joins the two branches of one IRC run as two files (Psi4 runs one
+// direction per file): same TS energy within 1e-6 hartree, one branch each
+// way. Throws PathFailure when they do not belong together.
+Path join_branches(const Path& a, const Path& b);
+// Adds the notes a whole path (read, and joined) gets from its shape: an
+// IRC end that rises again (a last point above the one before it).
+void note_shape(Path& p);
+
+// ------------------------------------------------------ energies (energy.cpp)
+
+enum class Unit { Kcal, Kj, Ev, Hartree };
+// The unit named by an option word ("kcal", "kj", "ev", "hartree"); false otherwise.
+bool unit_from_word(std::string_view word, Unit& unit);
+// The unit as the table's header and the picture write it ("kcal/mol").
+std::string_view unit_label(Unit unit);
+// Hartree to the unit with the converter's chain of factors (27.21 eV per
+// hartree, 23.06 kcal/mol per eV, 4.184 kJ per kcal), multiplied in that
+// order as the converter does.
+double hartree_factor(Unit unit);
+
+enum class Zero { Ts, Start, Lowest };
+// The zero named by an option word ("ts", "start", "lowest"); false otherwise.
+bool zero_from_word(std::string_view word, Zero& zero);
+// The index of the point the energies are relative to; the TS is refused
+// for a scan (throws PathFailure).
+std::size_t zero_index(const Path& p, Zero zero);
+// Each point's energy minus the zero point's, in the unit.
+std::vector<double> relative_energies(const Path& p, std::size_t zero, Unit unit);
+// A number as the converter writes energies: rounded to the nearest (ties
+// to even), no sign on zero, `decimals` decimals (the converter's one by
+// default); a minus written as U+2212 when `typographic`.
+std::string rounded(double value, bool typographic, int decimals = 1);
+// The decimals of the picture's energies: the converter's one for kcal/mol
+// and kJ/mol; 2 for eV and 4 for hartree, where one decimal would round
+// every energy of a path to zero.
+int picture_decimals(Unit unit);
+
+// -------------------------------------------------- geometry (compare.cpp)
+
+// RMSD in Angstrom of two geometries of the same atoms in the same order
+// after the best superposition (translation and proper rotation).
+double rmsd(const std::vector<collect::AtomPosition>& a, const std::vector<collect::AtomPosition>& b);
+// Empty when both hold the same elements in the same order; else a
+// sentence saying how they differ ("3 atoms against 4", "atom 2 is N
+// here and H there", the two formulas in order).
+std::string order_difference(const std::vector<collect::AtomPosition>& a,
+                             const std::vector<collect::AtomPosition>& b);
+
+// A minimum given for the tracing.
+struct Minimum {
+    std::string role;   // "reactant" or "product"
+    std::string file;
+    std::vector<collect::AtomPosition> geometry;
+};
+
+// How the path's ends compare with the minima.
+enum class Verdict {
+    Connects,     // each end matches a different minimum (or the one given)
+    NotConnected, // the path does not connect them (status 3)
+    Incomparable, // an end or a minimum differs in its atoms (status 4)
+};
+
+struct Comparison {
+    std::string end;      // "reverse end" / "forward end" / "first point" / "last point"
+    std::string minimum;  // its role
+    std::optional<double> rmsd;  // absent when the atoms differ
+    std::string difference;      // how the atoms differ
+};
+
+struct Trace {
+    Verdict verdict = Verdict::NotConnected;
+    std::vector<Comparison> comparisons;  // every end against every minimum
+    std::vector<std::string> lines;       // what the program says, one per line
+};
+
+// Compares the path's ends with the minima (one or two) within `tolerance`
+// Angstrom RMSD. Throws PathFailure when the path's ends have no geometry.
+Trace trace(const Path& p, const std::vector<Minimum>& minima, double tolerance);
+
+// ------------------------------------------------------------ text (text.cpp)
+
+// The table: a header "point\tcoordinate\tenergy_hartree\trelative\tflag"
+// and one row per point (the coordinate with 5 decimals, the energy as the
+// file printed it, the relative energy with 6 decimals, the flag empty,
+// "unconverged" or "summary").
+std::vector<std::string> table_lines(const Path& p, const std::vector<double>& relative);
+// An XYZ file of a geometry, with a comment line.
+std::vector<std::string> xyz_lines(const std::vector<collect::AtomPosition>& g, std::string_view comment);
+// The indices of the two end structures: IRC reverse and forward ends; a
+// scan's lowest and highest point.
+std::pair<std::size_t, std::size_t> end_points(const Path& p);
+
+// ------------------------------------------------------- picture (picture.cpp)
+
+// The smooth line through the points (x increasing): a monotone cubic
+// (Fritsch-Carlson), which never goes above or below its neighbouring
+// points between them, sampled `per_interval` times per interval.
+std::vector<std::pair<double, double>> monotone_curve(const std::vector<double>& x, const std::vector<double>& y,
+                                                      int per_interval);
+
+struct PictureOptions {
+    std::string title;
+    std::string reverse_name = "reverse end", forward_name = "forward end";  // IRC end labels
+    double width = 321.0;     // 85 mm at 96 px per inch
+    double height = 240.0;
+    double font_size = 10.0;
+};
+
+// The SVG picture of a path's relative energies, one string per line.
+std::vector<std::string> picture(const Path& p, const std::vector<double>& relative, Unit unit,
+                                 const PictureOptions& options);
+
+// ------------------------------------------------------------ program (cli.cpp)
+
+// Exit statuses of Vostrelin-path.
+enum class Status : int {
+    Done = 0,
+    Unusable = 1,      // no path, an unfinished path without --allow-unfinished, a minimum unreadable
+    Usage = 2,
+    NotConnected = 3,  // the path does not connect the given minima
+    Incomparable = 4,  // an end and a minimum differ in their atoms or their order
+    RenderFailed = 5,  // the PDF or PNG picture could not be rendered; nothing written
+};
+
+// Runs Vostrelin-path with the arguments after the program name; the table
+// goes to `out` when no file is named, messages to `err`. Returns the exit
+// status (a Status value or a textio::Failure value for a file failure).
+int run(const std::vector<std::string>& args, std::string& out, std::string& err);
+
+}  // namespace path

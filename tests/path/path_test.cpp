@@ -1,0 +1,488 @@
+// Vostrelin-path: the paths read from every fixture and real run, the
+// Gaussian blocks checked against the run's own summary, the branches
+// joined, the tracing verdicts, the smooth line, the numbers, and the
+// program's statuses and refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "driver/driver.h"
+#include "path/path.h"
+
+namespace {
+
+const std::string DIR = PATH_TEST_DIR;
+const std::string COLLECT = COLLECT_TEST_DIR;
+
+// ------------------------------------------------------------- reading
+
+struct PathCase {
+    std::string file;
+    path::Kind kind;
+    std::size_t points;
+    int ts;                  // -1 for a scan
+    const char* first;       // energy texts as the file prints them
+    const char* last;
+    bool finished;
+    int unconverged;         // points flagged unconverged
+    int summary;             // points taken from a summary table
+    bool geometry;           // every point with a geometry
+};
+
+const PathCase PATHS[] = {
+    {DIR + "/fixtures/g16_irc_two.log", path::Kind::Irc, 5, 2, "-92.7959110433", "-92.7961086576", true, 0, 0, true},
+    // Points 1 and 2 of each branch were computed before the restart.
+    {DIR + "/fixtures/g16_irc_restart.log", path::Kind::Irc, 7, 3, "-92.8003004321", "-92.8010001234", true, 0, 4, false},
+    {DIR + "/fixtures/g16_irc_cut.log", path::Kind::Irc, 2, 0, "-92.7919535047", "-92.7929595712", false, 0, 0, true},
+    {DIR + "/fixtures/g16_scan_r.log", path::Kind::Scan, 7, -1, "-92.8751700000", "-92.7912100000", true, 1, 0, true},
+    {DIR + "/fixtures/g03_scan_dihedral.log", path::Kind::Scan, 5, -1, "-383.33875", "-383.33641", true, 0, 0, false},
+    // Psi4: one direction per run, the backward one numbered negative.
+    {DIR + "/real/psi4/ts_irc_backward.out", path::Kind::Irc, 23, 22, "-92.8520761774402", "-92.7919535047423", true, 0, 0, true},
+    // A failed IRC whose input script caught the failure: Psi4 exits
+    // normally, the IRC did not end.
+    {DIR + "/real/psi4/ts_irc_caught.out", path::Kind::Irc, 4, 3, "-92.8002551841230", "-92.7919535047423", false, 0, 0, true},
+    {COLLECT + "/real/psi4/ts_irc.out", path::Kind::Irc, 18, 0, "-92.7919535047422", "-92.8751752984160", true, 0, 0, true},
+    // NWChem mepgs: both branches, the TS the last energy before them.
+    {DIR + "/real/nwchem/ts_mepgs.out", path::Kind::Irc, 86, 12, "-93.422617912094", "-93.396114156695", true, 0, 0, true},
+    // The same stopped by its limit of points (maxmep 4): an error after
+    // the forward branch's fifth point.
+    {DIR + "/real/nwchem/ts_mepgs_short.out", path::Kind::Irc, 5, 0, "-93.342898958373", "-93.358148306102", false, 0, 0, true},
+    // xtb: the unbiased energies of its 31 steps, no geometries.
+    {COLLECT + "/real/xtb/hcn_scan.out", path::Kind::Scan, 31, -1, "-5.50310775", "-5.46253089", true, 0, 0, false},
+};
+
+TEST(Reading, EveryFileItsPointsEndsAndFlags) {
+    for (const PathCase& c : PATHS) {
+        SCOPED_TRACE(c.file);
+        path::Path p = path::read_path_file(c.file);
+        EXPECT_EQ(p.kind, c.kind);
+        ASSERT_EQ(p.points.size(), c.points);
+        EXPECT_EQ(p.ts, c.ts);
+        EXPECT_EQ(p.points.front().energy.text, c.first);
+        EXPECT_EQ(p.points.back().energy.text, c.last);
+        EXPECT_EQ(p.finished, c.finished);
+        int unconverged = 0, summary = 0;
+        bool geometry = true;
+        for (std::size_t i = 0; i < p.points.size(); ++i) {
+            const path::Point& pt = p.points[i];
+            unconverged += pt.flag == path::Flag::Unconverged;
+            summary += pt.flag == path::Flag::Summary;
+            geometry = geometry && !pt.geometry.empty();
+            if (i > 0) {
+                EXPECT_GT(pt.coordinate, p.points[i - 1].coordinate) << "point " << i;
+            }
+        }
+        EXPECT_EQ(unconverged, c.unconverged);
+        EXPECT_EQ(summary, c.summary);
+        EXPECT_EQ(geometry, c.geometry);
+        if (c.ts >= 0) {
+            EXPECT_EQ(p.points[static_cast<std::size_t>(c.ts)].coordinate, 0.0);
+        }
+    }
+}
+
+// The per-point blocks against the run's own summary: TS energy plus the
+// summary's relative energy (5 decimals) agrees with each block's SCF to
+// the summary's rounding.
+TEST(Reading, GaussianBlocksAgreeWithTheSummaryTable) {
+    const double ts = -92.791954;
+    const double summary[] = {-0.00396, -0.00100, 0.00000, -0.00101, -0.00416};
+    const double coordinate[] = {-0.2, -0.1, 0.0, 0.1, 0.2};
+    path::Path p = path::read_path_file(DIR + "/fixtures/g16_irc_two.log");
+    ASSERT_EQ(p.points.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(p.points[i].energy.value, ts + summary[i], 1e-5) << i;
+        EXPECT_NEAR(p.points[i].coordinate, coordinate[i], 1e-12) << i;
+        EXPECT_EQ(p.points[i].flag, path::Flag::None);
+    }
+    EXPECT_TRUE(p.notes.size() == 1 && p.notes[0].find("maximum number of points") != std::string::npos);
+}
+
+// Psi4's "IRC Report" at the end lists steps 0..N unsigned with 12
+// decimals: the point blocks of the backward run agree with it.
+TEST(Reading, Psi4PointsAgreeWithTheIrcReport) {
+    struct Row {
+        int step;
+        double energy;  // the report's
+    };
+    const Row REPORT[] = {{1, -92.792953259163}, {10, -92.829833867430}, {22, -92.852076177440}};
+    path::Path p = path::read_path_file(DIR + "/real/psi4/ts_irc_backward.out");
+    for (const Row& r : REPORT) {
+        const path::Point& pt = p.points[static_cast<std::size_t>(22 - r.step)];
+        EXPECT_EQ(pt.number, -r.step);
+        EXPECT_NEAR(pt.energy.value, r.energy, 1e-12) << r.step;
+    }
+}
+
+// A report row that disagrees with its point is said (a point misread, or
+// a file edited by hand): the real run with one report energy changed.
+TEST(Reading, Psi4ReportDisagreementIsSaid) {
+    std::ifstream in(DIR + "/real/psi4/ts_irc_backward.out");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    std::size_t at = s.find("@IRC   10   -92.829833867430");
+    ASSERT_NE(at, std::string::npos);
+    s.replace(at, 28, "@IRC   10   -92.829833967430");
+    char name[] = "/tmp/vostrelin-path-report-XXXXXX";
+    int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+    ::close(fd);
+    path::Path p = path::read_path_file(name);
+    ::unlink(name);
+    ASSERT_EQ(p.notes.size(), 1u);
+    EXPECT_NE(p.notes[0].find("point -10: its energy -92.8298338674296 differs from the IRC Report's -92.829833967430"),
+              std::string::npos);
+}
+
+TEST(Reading, RestartedIrcGivesSummaryEnergiesOnlyWhereNoBlockComputedThem) {
+    path::Path p = path::read_path_file(DIR + "/fixtures/g16_irc_restart.log");
+    ASSERT_EQ(p.points.size(), 7u);
+    // Points +-2 were restored from the checkpoint: their blocks (with a
+    // geometry) have no SCF here, and the SCF before them belongs to no
+    // point of this run.
+    EXPECT_EQ(p.points[1].energy.text, "-92.795914");
+    EXPECT_EQ(p.points[1].flag, path::Flag::Summary);
+    EXPECT_FALSE(p.points[1].geometry.empty());
+    EXPECT_EQ(p.points[2].flag, path::Flag::Summary);
+    EXPECT_TRUE(p.points[2].geometry.empty());
+    EXPECT_EQ(p.points[3].energy.text, "-92.791954");  // the TS, from the summary's heading
+    EXPECT_EQ(p.points[3].flag, path::Flag::None);
+}
+
+// Without CURRENT STRUCTURE tables (many atoms) a point's geometry is the
+// last orientation before its energy, not one printed after it.
+TEST(Reading, GaussianPointGeometryFromTheOrientationOfItsEnergy) {
+    path::Path p = path::read_path_file(DIR + "/fixtures/g16_irc_orientation.log");
+    ASSERT_EQ(p.points.size(), 3u);
+    EXPECT_FALSE(p.reverse);
+    const double hydrogen_y[] = {0.365031, 0.47, 0.58};
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(p.points[i].geometry.size(), 3u) << i;
+        EXPECT_DOUBLE_EQ(p.points[i].geometry[2].y, hydrogen_y[i]) << i;
+    }
+}
+
+TEST(Reading, ScanCoordinateIsTheScannedOneAndADihedralRunsOn) {
+    path::Path r = path::read_path_file(DIR + "/fixtures/g16_scan_r.log");
+    EXPECT_EQ(r.coordinate, "R2 (Angstrom)");
+    EXPECT_DOUBLE_EQ(r.points[6].coordinate, 1.66);
+    EXPECT_EQ(r.points[3].flag, path::Flag::Unconverged);
+    path::Path d = path::read_path_file(DIR + "/fixtures/g03_scan_dihedral.log");
+    EXPECT_EQ(d.coordinate, "D1 (degree)");
+    const double expected[] = {154.3, 164.3, 174.3, 184.3, 194.3};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(d.points[i].coordinate, expected[i], 1e-9);
+    EXPECT_EQ(d.points[1].energy.text, "-383.33871");  // split from "-383.33875-383.33871"
+}
+
+TEST(Reading, Psi4BranchesJoinAtTheirTs) {
+    path::Path back = path::read_path_file(DIR + "/real/psi4/ts_irc_backward.out");
+    path::Path fwd = path::read_path_file(COLLECT + "/real/psi4/ts_irc.out");
+    path::Path p = path::join_branches(fwd, back);  // either order
+    EXPECT_EQ(p.points.size(), 23u + 17u);
+    EXPECT_EQ(p.ts, 22);
+    EXPECT_TRUE(p.forward && p.reverse);
+    EXPECT_NEAR(p.points.front().coordinate, -4.3437157141004, 1e-12);
+    EXPECT_NEAR(p.points.back().coordinate, 3.2567, 1e-4);
+    // The backward run's last point lies above the one before it.
+    path::note_shape(p);
+    ASSERT_EQ(p.notes.size(), 1u);
+    EXPECT_NE(p.notes[0].find("the reverse end rises again: its last point is 2.0 kcal/mol above"), std::string::npos);
+    path::Path forward_only = fwd;
+    path::note_shape(forward_only);
+    EXPECT_TRUE(forward_only.notes.empty());
+    EXPECT_THROW(path::join_branches(back, back), path::PathFailure);
+}
+
+TEST(Reading, FilesWithoutAUsablePathAreRefusedWithTheReason) {
+    struct Bad {
+        std::string file;
+        const char* reason;
+    };
+    const Bad BAD[] = {
+        {COLLECT + "/fixtures/gaussian/g16_opt_freq.log", "no path"},
+        {COLLECT + "/real/psi4/hcn_optfreq.out", "no IRC points"},
+        {COLLECT + "/real/xtb/hcn_ohess.out", "no path"},
+        {COLLECT + "/real/nwchem/hcn_optfreq.out", "no path"},
+        {DIR + "/fixtures/g16_irc_one.log", "only one point"},
+        // The real xtb scan cut off right after its heading: a path of no points.
+        {DIR + "/fixtures/xtb_scan_empty.out", "no points"},
+        // The real scan with its heading and first steps repeated after its
+        // steps: two scans in one file.
+        {DIR + "/fixtures/xtb_two_scans.out", "several scans"},
+        {COLLECT + "/fixtures/orca/orca6_scan.out", "ORCA"},
+        {DIR + "/fixtures", "directory"},
+        {DIR + "/fixtures/missing.log", "cannot open"},
+    };
+    for (const Bad& b : BAD) {
+        SCOPED_TRACE(b.file);
+        try {
+            path::read_path_file(b.file);
+            ADD_FAILURE() << "read";
+        } catch (const path::PathFailure& f) {
+            EXPECT_NE(f.reason.find(b.reason), std::string::npos) << f.reason;
+        }
+    }
+}
+
+// ------------------------------------------------------------- numbers
+
+TEST(Energies, TheConvertersFactorsAndRounding) {
+    EXPECT_EQ(path::hartree_factor(path::Unit::Kcal), 627.4626);
+    EXPECT_EQ(path::hartree_factor(path::Unit::Kj), 2625.3035184);
+    EXPECT_EQ(path::hartree_factor(path::Unit::Kj), driver::START_FACTOR);  // the converter's own
+    EXPECT_EQ(path::hartree_factor(path::Unit::Ev), 27.21);
+    struct R {
+        double v;
+        const char* plain;
+    };
+    const R ROUND[] = {{-37.724729, "-37.7"}, {0.04, "0.0"}, {-0.04, "0.0"}, {52.25, "52.2"}, {1234.56, "1234.6"}};
+    for (const R& r : ROUND) EXPECT_EQ(path::rounded(r.v, false), r.plain) << r.v;
+    EXPECT_EQ(path::rounded(-37.724729, true), "\u221237.7");
+    // The picture keeps the converter's decimal where it says something.
+    EXPECT_EQ(path::rounded(-0.0601226, false, path::picture_decimals(path::Unit::Hartree)), "-0.0601");
+    EXPECT_EQ(path::picture_decimals(path::Unit::Kj), 1);
+}
+
+TEST(Energies, RelativeToEachZero) {
+    path::Path p = path::read_path_file(DIR + "/fixtures/g16_irc_two.log");
+    using path::Zero;
+    EXPECT_EQ(path::zero_index(p, Zero::Ts), 2u);
+    EXPECT_EQ(path::zero_index(p, Zero::Start), 0u);
+    EXPECT_EQ(path::zero_index(p, Zero::Lowest), 4u);
+    std::vector<double> rel = path::relative_energies(p, 2, path::Unit::Hartree);
+    EXPECT_DOUBLE_EQ(rel[0], -0.0039575386);
+    path::Path scan = path::read_path_file(DIR + "/fixtures/g16_scan_r.log");
+    EXPECT_THROW(path::zero_index(scan, Zero::Ts), path::PathFailure);
+}
+
+// The line through the points never leaves the range of the two points it
+// joins: no bump between points that is not in the data.
+TEST(Picture, MonotoneCurvePassesEveryPointWithoutOvershoot) {
+    const std::vector<double> x = {-2, -1.5, -1, 0, 0.2, 1, 3, 3.05};
+    const std::vector<double> y = {-10, -9.99, -3, 0, -0.1, -20, -25, -25.00001};
+    auto curve = path::monotone_curve(x, y, 10);
+    ASSERT_EQ(curve.size(), 1 + 10 * (x.size() - 1));
+    for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+        EXPECT_DOUBLE_EQ(curve[i * 10].second, y[i]);
+        double lo = std::min(y[i], y[i + 1]), hi = std::max(y[i], y[i + 1]);
+        for (int k = 0; k <= 10; ++k) {
+            double v = curve[i * 10 + static_cast<std::size_t>(k)].second;
+            EXPECT_GE(v, lo - 1e-12) << i << " " << k;
+            EXPECT_LE(v, hi + 1e-12) << i << " " << k;
+        }
+    }
+}
+
+// -------------------------------------------------------------- geometry
+
+TEST(Geometry, RmsdIgnoresRotationAndTranslation) {
+    std::vector<collect::AtomPosition> a = {{6, 0, 0, 0}, {7, 0, 0, 1.15}, {1, 1.0, 0, -0.3}};
+    std::vector<collect::AtomPosition> b;
+    const double c = std::cos(0.7), s = std::sin(0.7);
+    for (const auto& p : a) b.push_back({p.number, c * p.x - s * p.y + 3, s * p.x + c * p.y - 1, p.z + 2});
+    EXPECT_NEAR(path::rmsd(a, b), 0.0, 1e-9);
+    // One atom moved by 0.3 along a line through the centre after fitting:
+    // two atoms on a line, one moved apart by d gives an RMSD of d/2.
+    std::vector<collect::AtomPosition> l1 = {{1, 0, 0, 0}, {1, 0, 0, 1}};
+    std::vector<collect::AtomPosition> l2 = {{1, 0, 0, 0}, {1, 0, 0, 1.3}};
+    EXPECT_NEAR(path::rmsd(l1, l2), 0.15, 1e-9);
+    EXPECT_EQ(path::order_difference(a, b), "");
+    std::vector<collect::AtomPosition> reordered = {a[2], a[0], a[1]};
+    EXPECT_NE(path::order_difference(a, reordered).find("another order (CNH against HCN"), std::string::npos);
+    EXPECT_EQ(path::order_difference(a, l1), "3 atoms against 2");
+}
+
+// ------------------------------------------------------------- program
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome invoke(std::vector<std::string> args) {
+    Outcome r;
+    r.status = path::run(args, r.out, r.err);
+    return r;
+}
+
+std::string temp_dir() {
+    char name[] = "/tmp/vostrelin-path-test-XXXXXX";
+    return ::mkdtemp(name);
+}
+
+bool exists(const std::string& f) {
+    struct stat st {};
+    return ::stat(f.c_str(), &st) == 0;
+}
+
+const std::string BACKWARD = DIR + "/real/psi4/ts_irc_backward.out";
+const std::string FORWARD = COLLECT + "/real/psi4/ts_irc.out";
+const std::string HCN = COLLECT + "/real/psi4/hcn_optfreq.out";
+const std::string HNC = DIR + "/real/psi4/hnc_opt_bohr.out";
+const std::string TS = COLLECT + "/real/psi4/ts_optfreq.out";
+
+TEST(Program, TracingVerdicts) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const Case CASES[] = {
+        // Both minima, each at its end: connected.
+        {{BACKWARD, FORWARD, "--reactant", HNC, "--product", HCN}, 0, "connects the reactant and the product"},
+        {{BACKWARD, FORWARD, "--reactant", HCN, "--product", HNC}, 0, "connects"},
+        // Another pair (the TS and HCN): one end has no partner.
+        {{BACKWARD, FORWARD, "--reactant", TS, "--product", HCN}, 3, "does not connect"},
+        // One direction and one minimum.
+        {{FORWARD, "--product", HCN}, 0, "reaches the product"},
+        {{FORWARD, "--product", HNC}, 3, "does not connect"},
+        // A tight tolerance turns a match into none.
+        {{BACKWARD, FORWARD, "--reactant", HNC, "--product", HCN, "--rmsd", "0.01"}, 3, "RMSD 0.024"},
+        // The atoms of the minimum in another order: reported, not guessed.
+        {{FORWARD, "--product", DIR + "/real/xtb/hcn_reordered.out"}, 4, "another order (CNH against HCN"},
+        // NWChem: its own minima, one in a.u.
+        {{DIR + "/real/nwchem/ts_mepgs.out", "--reactant", COLLECT + "/real/nwchem/hcn_optfreq.out", "--product",
+          DIR + "/real/nwchem/hnc_opt_au.out"},
+         0, "connects"},
+    };
+    for (const Case& c : CASES) {
+        Outcome r = invoke(c.args);
+        SCOPED_TRACE(r.err);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.says), std::string::npos);
+    }
+}
+
+TEST(Program, EveryEndMinimumRmsdIsSaid) {
+    Outcome r = invoke({BACKWARD, FORWARD, "--reactant", HNC, "--product", HCN});
+    for (const char* pair : {"reverse end - reactant", "reverse end - product", "forward end - reactant", "forward end - product"})
+        EXPECT_NE(r.err.find(pair), std::string::npos) << pair;
+}
+
+TEST(Program, TableEndsAndPictureWritten) {
+    std::string d = temp_dir();
+    Outcome r = invoke({BACKWARD, FORWARD, "--table", d + "/p.tsv", "--ends", d + "/end", "-o", d + "/p.svg", "--unit", "kj",
+                 "--reactant", HNC, "--product", HCN});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream t(d + "/p.tsv");
+    std::string header, first;
+    std::getline(t, header);
+    std::getline(t, first);
+    EXPECT_EQ(header, "point\tcoordinate\tenergy_hartree\trelative\tflag");
+    EXPECT_EQ(first.rfind("-22\t-4.34372\t-92.8520761774402\t", 0), 0u) << first;
+    // The relative energy in kJ/mol: (E - E_TS) * 2625.3035184.
+    double rel = std::stod(first.substr(first.rfind('\t', first.size() - 2) + 1));
+    EXPECT_NEAR(rel, (-92.8520761774402 + 92.7919535047423) * 2625.3035184, 1e-6);
+    std::ifstream x(d + "/end-forward.xyz");
+    std::string count;
+    std::getline(x, count);
+    EXPECT_EQ(count, "3");
+    std::ifstream s(d + "/p.svg");
+    std::stringstream svg;
+    svg << s.rdbuf();
+    for (const char* part : {"class=\"curve\"", "class=\"point\"", ">TS<", ">reactant<", ">product<", "\u2212157.8",
+                             "Relative energy (kJ/mol)"})
+        EXPECT_NE(svg.str().find(part), std::string::npos) << part;
+}
+
+TEST(Program, BadInputRefusedWithNothingWritten) {
+    std::string d = temp_dir();
+    std::ofstream(d + "/empty.log").close();
+    std::ofstream(d + "/binary.log") << std::string("\x7f" "ELF\0\0\x01", 7);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const std::string T = d + "/t.tsv", P = d + "/p.svg";
+    const Case CASES[] = {
+        {{COLLECT + "/fixtures/gaussian/g16_opt_freq.log", "--table", T, "-o", P}, 1, "no path"},
+        {{d + "/empty.log", "--table", T}, 1, "empty file"},
+        {{d + "/binary.log", "--table", T}, 1, "binary file"},
+        {{DIR + "/fixtures/g16_irc_one.log", "--table", T}, 1, "only one point"},
+        {{DIR + "/fixtures/xtb_scan_empty.out", "--table", T}, 1, "the path has no points"},
+        {{DIR + "/fixtures/g16_irc_cut.log", "--table", T, "-o", P}, 1, "unfinished"},
+        {{DIR + "/real/psi4/ts_irc_caught.out", "--table", T}, 1, "Optimization has failed! (in 8 steps)"},
+        {{DIR + "/real/nwchem/ts_mepgs_short.out", "--table", T}, 1, "NWChem stopped with an error (mepgs: could not optimize 0)"},
+        {{DIR + "/fixtures/g16_scan_r.log", "--relative-to", "ts", "--table", T}, 1, "a scan has no TS"},
+        {{COLLECT + "/real/xtb/hcn_scan.out", "--ends", d + "/e"}, 1, "no geometry"},
+        {{FORWARD, "--product", COLLECT + "/real/xtb/hcn_sp.out", "--table", T}, 1, "prints no coordinates"},
+        {{FORWARD, "-o", d + "/p.gif"}, 2, "FILE.svg, FILE.pdf or FILE.png"},
+        {{FORWARD, "-o", "-"}, 2, "--format"},
+        {{FORWARD, "-o", P, "--format", "jpeg"}, 2, "--format takes"},
+        {{FORWARD, "-o", P, "--dpi", "600"}, 2, "PNG pictures only"},
+        {{FORWARD, "--unit", "kcal/mol"}, 2, "--unit takes"},
+        {{FORWARD, "--rmsd", "-1"}, 2, "--rmsd takes"},
+        {{FORWARD, "--bogus"}, 2, "unknown option"},
+        {{}, 2, "no output file"},
+        {{FORWARD, FORWARD, FORWARD}, 2, "at most two"},
+        {{FORWARD, "--table", FORWARD}, 30, "input"},
+    };
+    for (const Case& c : CASES) {
+        Outcome r = invoke(c.args);
+        SCOPED_TRACE(r.err);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.says), std::string::npos);
+        EXPECT_FALSE(exists(T));
+        EXPECT_FALSE(exists(P));
+    }
+    // An unfinished run is used when asked, with a warning.
+    Outcome r = invoke({DIR + "/fixtures/g16_irc_cut.log", "--allow-unfinished"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("warning"), std::string::npos);
+    EXPECT_NE(r.out.find("-92.7929595712"), std::string::npos);
+}
+
+TEST(Program, PdfAndPngPicturesByTheirExtension) {
+    std::string d = temp_dir();
+    struct Case {
+        std::string name;
+        std::string magic;
+    };
+    const Case CASES[] = {{d + "/p.pdf", "%PDF-"}, {d + "/p.png", "\x89PNG"}, {d + "/p.svg", "<?xml"}};
+    for (const Case& c : CASES) {
+        Outcome r = invoke({FORWARD, "-o", c.name});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::ifstream f(c.name, std::ios::binary);
+        std::string head(c.magic.size(), '\0');
+        f.read(head.data(), static_cast<std::streamsize>(head.size()));
+        EXPECT_EQ(head, c.magic) << c.name;
+    }
+}
+
+TEST(Program, OneBranchHasOneEnd) {
+    // A forward-only IRC: its point 0 is the TS, not a reverse end.
+    std::string d = temp_dir();
+    Outcome r = invoke({FORWARD, "--ends", d + "/e"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(exists(d + "/e-forward.xyz"));
+    EXPECT_FALSE(exists(d + "/e-reverse.xyz"));
+    // A scan's ends are its lowest and highest points.
+    r = invoke({DIR + "/fixtures/g16_scan_r.log", "--ends", d + "/s"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream high(d + "/s-highest.xyz");
+    std::string count, comment;
+    std::getline(high, count);
+    std::getline(high, comment);
+    EXPECT_NE(comment.find("point 7"), std::string::npos) << comment;
+}
+
+TEST(Program, HelpAndVersion) {
+    Outcome h = invoke({"--help"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_NE(h.out.find("Exit status"), std::string::npos);
+    Outcome v = invoke({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("Vostrelin-path ", 0), 0u);
+}
+
+}  // namespace
