@@ -27,6 +27,8 @@ enum Status : int {
 constexpr std::size_t MAX_FILES = 98;
 
 constexpr std::string_view PROGRAM = "Vostrelin-collect";
+// The name -o takes for standard output.
+constexpr std::string_view STANDARD_OUTPUT = "-";
 
 constexpr std::string_view USAGE =
     "usage: Vostrelin-collect [--energy KIND] [--keep-going] [--allow-unfinished] [--template] [-o FILE]\n"
@@ -42,7 +44,8 @@ constexpr std::string_view HELP =
     "  --keep-going        write the block of the good files even when others fail\n"
     "  --allow-unfinished  take the last complete energy of unfinished runs and scans\n"
     "  --template          after the block, UNIT, BASE and a system block to edit\n"
-    "  -o FILE             write the block to FILE instead of standard output\n"
+    "  -o FILE             write the block to FILE instead of standard output (-o -:\n"
+    "                      standard output)\n"
     "  NAME=OUTPUT         name the variable NAME instead of after the file\n"
     "  -h, --help          this text\n"
     "  --version           the program's version\n"
@@ -66,7 +69,8 @@ struct Options {
     bool version = false;
     bool skeleton = false;  // --template
     std::string output;
-    bool has_output = false;
+    bool output_given = false;  // -o, also -o -
+    bool has_output = false;    // -o names a file (-o - is standard output, as without -o)
     std::vector<Entry> entries;
     Recompute recompute;
 };
@@ -82,6 +86,7 @@ bool is_file(const std::string& path) {
 
 // An OUTPUT argument: NAME=FILE when the argument itself is no file (so
 // that a missing FILE is reported by its own name); otherwise a file name.
+// A usage error for NAME= with no file after it.
 Entry file_argument(const std::string& arg, Kind kind, int group) {
     Entry e;
     e.kind = kind;
@@ -91,6 +96,7 @@ Entry file_argument(const std::string& arg, Kind kind, int group) {
     if (eq != std::string::npos && eq > 0 && !is_file(arg)) {
         e.name = arg.substr(0, eq);
         e.path = arg.substr(eq + 1);
+        if (e.path.empty()) throw UsageError{"no output file after " + arg};
     }
     return e;
 }
@@ -227,10 +233,11 @@ void Parser::option(const std::vector<std::string>& args, std::size_t& i) {
     } else if (arg == "--energy" || arg.starts_with("--energy=")) {
         energy(option_value(args, i, "--energy"));
     } else if (arg == "-o" || arg == "--output" || arg.starts_with("--output=")) {
-        if (opts.has_output) throw UsageError{"-o given twice"};
+        if (opts.output_given) throw UsageError{"-o given twice"};
         opts.output = option_value(args, i, arg == "-o" ? "-o" : "--output");
-        opts.has_output = true;
+        opts.output_given = true;
         if (opts.output.empty()) throw UsageError{"-o needs a file name"};
+        opts.has_output = opts.output != STANDARD_OUTPUT;
     } else {
         throw UsageError{"unknown option " + arg};
     }

@@ -63,6 +63,8 @@ TEST(Usage, WrongArgumentsGiveStatus2AndAMessage) {
         {{"-x", HCN}, "unknown option -x"},
         {{"-o"}, "-o needs a value"},
         {{"-o", "a", "-o", "b", HCN}, "-o given twice"},
+        {{"-o", "-", "-o", "b", HCN}, "-o given twice"},
+        {{"HCN=", HNC}, "no output file after HCN="},
         {many, "more than 98 files"},
     };
     for (const auto& [args, message] : cases) {
@@ -287,6 +289,19 @@ TEST_F(Collect, TheTemplateConvertsOnceItsSystemLinesAreUncommented) {
         EXPECT_NE(diagram.find("M    1.0       0.0  \"HCN"), std::string::npos) << diagram;
         EXPECT_NE(diagram.find("TS   2.0"), std::string::npos) << diagram;
     }
+}
+
+// "-o -" is standard output, as in the other programs: no file named "-".
+TEST_F(Collect, OutputDashIsStandardOutput) {
+    fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    Result r = run({"-o", "-", HCN, HNC});
+    bool dash_file = fs::exists(dir_ / "-");
+    fs::current_path(before);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(dash_file);
+    EXPECT_EQ(r.out, run({HCN, HNC}).out);
+    EXPECT_NE(r.out.find("VARIABLES"), std::string::npos);
 }
 
 TEST_F(Collect, OutputFileHoldsTheBlockOnlyWhenNothingFailed) {
