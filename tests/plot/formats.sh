@@ -89,6 +89,15 @@ refuse 29 'Vostrelin-plot: Error: file not found: output file "nodir/ex.png" (No
 refuse 30 'Vostrelin-plot: Error: the file cannot be opened: output file "dir.png" (Is a directory)' -o dir.png
 refuse 38 'Vostrelin-plot: Error: error during a write: output file "/dev/full" (No space left on device)' \
     --format pdf -o /dev/full
+# The usage and version texts on a full standard output: a write error too.
+for option in --help --version; do
+    "$plot" $option > /dev/full 2> err
+    got=$?
+    [ $got = 38 ] || bad "$option onto a full disk gave status $got, not 38"
+    grep -qx 'Vostrelin-plot: Error: error during a write: standard output (No space left on device)' err ||
+        bad "$option onto a full disk said \"$(cat err)\""
+done
+rm -f err
 if [ "$(id -u)" != 0 ]; then
     mkdir locked && chmod 555 locked && before=$(ls -A)
     refuse 9 'Vostrelin-plot: Error: permission to access the file denied: output file "locked/ex.pdf" (Permission denied)' -o locked/ex.pdf
