@@ -28,6 +28,10 @@ constexpr double MARGIN = 0.8, TITLE = 1.2, TICK = 0.4, BREAK_GAP = 1.2;
 constexpr double TICK_SPACING = 2.5;  // the least distance between tick labels
 constexpr double SAMPLE = 2.0;        // the legend's sample of a pathway's line
 constexpr double ENTRY_GAP = 1.2;     // between the legend's entries in one row
+constexpr double DASH = 0.5, DASH_GAP = 0.35;  // the dash pattern of connectors
+// Pathways start their dashes this many phases of the pattern apart: any two
+// pathways of different phase both show where their lines lie on each other.
+constexpr int DASH_PHASES = 3;
 // A bar takes this share of the distance between neighbouring columns.
 constexpr double BAR_SHARE = 0.7;
 // Gaps between positions up to this many columns are drawn as written;
@@ -723,6 +727,7 @@ void add_connectors(Layout& out, const Profile& p, const std::vector<int>& bar_o
         c.from = from;
         c.to = to;
         c.pathway = k.pathway;
+        c.dash_offset = (k.pathway % DASH_PHASES) * (out.dash + out.dash_gap) / DASH_PHASES;
         out.connectors.push_back(std::move(c));
     }
 }
@@ -989,6 +994,8 @@ Layout layout(std::span<const Record> records, const Options& given) {
     out.height = f.height;
 
     // The parts.
+    out.dash = DASH * fit.font;
+    out.dash_gap = DASH_GAP * fit.font;
     std::vector<int> bar_of(p.levels.size(), -1);
     for (const Column& c : columns) add_bars(out, c, p, bar_of);
     add_connectors(out, p, bar_of, f);

@@ -194,12 +194,15 @@ struct Text {
 
 // A dashed line of a pathway from one bar's right end to another's left
 // end: one straight segment, interrupted where it passes an axis break.
+// The dashes of pathways start at different places of the dash pattern, so
+// that where two pathways' lines lie on each other both colours show.
 struct Connector {
     std::vector<Point> points;  // its two ends
     std::vector<std::pair<double, double>> gaps;  // heights (top, bottom) left out
     std::string colour;         // its pathway's
     int from = -1, to = -1;     // bars
     int pathway = -1;
+    double dash_offset = 0.0;   // where along the dash pattern the line starts
 };
 
 struct Segment {
@@ -229,6 +232,7 @@ struct Layout {
     std::vector<Bar> bars;
     std::vector<Text> texts;
     double bar_length = 0.0;
+    double dash = 0.0, dash_gap = 0.0;  // the dash pattern of connectors and legend lines
     std::vector<Connector> connectors;
     std::vector<Segment> axis;        // the axis line
     std::vector<Segment> tick_marks;

@@ -82,16 +82,23 @@ void piece(std::string& d, Point a, Point b) {
     put(d, b.y);
 }
 
-std::string dashes(double dash) {
+// The dash pattern, started `offset` into it.
+std::string dashes(const Layout& l, double offset) {
     std::string s = " stroke-dasharray=\"";
-    put(s, dash);
+    put(s, l.dash);
     s += ',';
-    put(s, dash * 0.7);
-    return s + "\"";
+    put(s, l.dash_gap);
+    s += '"';
+    if (offset != 0) {
+        s += " stroke-dashoffset=\"";
+        put(s, offset);
+        s += '"';
+    }
+    return s;
 }
 
 // One straight line, in pieces where it is left out at its gaps.
-std::string connector(const Connector& c, double dash) {
+std::string connector(const Connector& c, const Layout& l) {
     Point a = c.points.front(), b = c.points.back();
     std::vector<double> cuts{0.0};  // along the line, from a to b
     for (auto [top, bottom] : c.gaps) {
@@ -107,7 +114,7 @@ std::string connector(const Connector& c, double dash) {
     for (std::size_t i = 0; i + 1 < cuts.size(); i += 2)
         if (cuts[i + 1] > cuts[i]) piece(d, at(cuts[i]), at(cuts[i + 1]));
     return "<path class=\"connector\" d=\"" + d + "\" fill=\"none\" stroke=\"" + c.colour + "\" stroke-width=\"1\"" +
-           dashes(dash) + "/>";
+           dashes(l, c.dash_offset) + "/>";
 }
 
 std::string bar(const Bar& b) {
@@ -136,13 +143,13 @@ void add_lines(std::vector<std::string>& svg, const std::vector<Segment>& segmen
     svg.push_back("</g>");
 }
 
-std::string sample(const LegendLine& l, double dash) {
+std::string sample(const LegendLine& l, const Layout& layout) {
     std::string s = "<line class=\"legend\"";
     attr(s, "x1", l.line.a.x);
     attr(s, "y1", l.line.a.y);
     attr(s, "x2", l.line.b.x);
     attr(s, "y2", l.line.b.y);
-    return s + " stroke=\"" + l.colour + "\" stroke-width=\"1\"" + dashes(dash) + "/>";
+    return s + " stroke=\"" + l.colour + "\" stroke-width=\"1\"" + dashes(layout, 0.0) + "/>";
 }
 
 }  // namespace
@@ -160,11 +167,11 @@ std::vector<std::string> write_svg(const Layout& l) {
     add_lines(svg, l.axis, "axis");
     add_lines(svg, l.tick_marks, "tick");
     add_lines(svg, l.breaks, "break");
-    for (const Connector& c : l.connectors) svg.push_back(connector(c, l.font_size / 2));
+    for (const Connector& c : l.connectors) svg.push_back(connector(c, l));
     for (const Bar& b : l.bars) svg.push_back(bar(b));
     for (const Ring& r : l.rings) svg.push_back(ring(r, "level"));
     for (const Ring& r : l.legend_rings) svg.push_back(ring(r, "legend"));
-    for (const LegendLine& s : l.legend_lines) svg.push_back(sample(s, l.font_size / 2));
+    for (const LegendLine& s : l.legend_lines) svg.push_back(sample(s, l));
     for (const Text& t : l.texts) svg.push_back(text(t, l.font_size));
     svg.push_back("</svg>");
     return svg;

@@ -532,6 +532,60 @@ TEST(Layout, ConnectorsTakeTheirPathwaysColourIntoASharedLevel) {
     EXPECT_EQ(text_of(l, "via TS2").role, plot::Role::Legend);
 }
 
+// The share of a dashed line that a second dashed line drawn over it
+// leaves visible, both from the same start: dashes `dash` long with `gap`
+// between them, each line started at its own offset into the pattern.
+double left_visible(double length, double dash, double gap, double under, double over) {
+    auto on = [&](double s, double offset) { return std::fmod(s + offset, dash + gap) < dash; };
+    int steps = 2000, visible = 0;
+    for (int i = 0; i < steps; ++i) {
+        double s = length * (i + 0.5) / steps;
+        visible += on(s, under) && !on(s, over);
+    }
+    return static_cast<double>(visible) / steps;
+}
+
+// Pathways whose lines lie on each other (the same or near-degenerate
+// levels, three pathways from one reactant): every pathway's line still
+// shows where another pathway's is drawn over it.
+TEST(Layout, LinesOfPathwaysOnEachOtherShowEveryPathway) {
+    const char* const cases[] = {
+        // two pathways through levels of the same energies
+        "R    1.0       0.0  \"R\"     black\r\nTS   2.0      15.0  \"TS-A\"     blue\r\n"
+        "P    3.0      -8.0  \"P-A\"     blue\r\nR    1.0       0.0  \"R\"     black\r\n"
+        "TS   2.0      15.0  \"TS-B\"     red\r\nP    3.0      -8.0  \"P-B\"     red\r\n",
+        // near-degenerate levels 0.1 apart
+        "R    1.0       0.0  \"R\"     black\r\nTS   2.0      12.3  \"TS-syn\"     blue\r\n"
+        "R    1.0       0.0  \"R\"     black\r\nTS   2.0      12.4  \"TS-anti\"     red\r\n",
+        // three pathways, the first and the third through one energy
+        "R    1.0       0.0  \"R\"     black\r\nTS   2.0      20.0  \"TS-1\"     blue\r\n"
+        "R    1.0       0.0  \"R\"     black\r\nTS   2.0      10.0  \"TS-2\"     green\r\n"
+        "R    1.0       0.0  \"R\"     black\r\nTS   2.0      20.0  \"TS-3\"     red\r\n",
+    };
+    for (const char* text : cases) {
+        plot::Diagram d = plot::read_diagram(text);
+        Layout l = plot::layout(d.records, {});
+        EXPECT_EQ(check_properties(l, d.records, true), "") << text;
+        ASSERT_GT(l.dash, 0.0);
+        ASSERT_GT(l.dash_gap, 0.0);
+        int pairs = 0;
+        for (std::size_t i = 0; i < l.connectors.size(); ++i)
+            for (std::size_t j = i + 1; j < l.connectors.size(); ++j) {
+                const plot::Connector& under = l.connectors[i];
+                const plot::Connector& over = l.connectors[j];  // drawn later
+                plot::Point a = under.points[0], b = under.points[1];
+                if (under.pathway == over.pathway || std::hypot(over.points[0].x - a.x, over.points[0].y - a.y) > 2 ||
+                    std::hypot(over.points[1].x - b.x, over.points[1].y - b.y) > 2)
+                    continue;
+                ++pairs;
+                double share = left_visible(std::hypot(b.x - a.x, b.y - a.y), l.dash, l.dash_gap, under.dash_offset,
+                                            over.dash_offset);
+                EXPECT_GT(share, 0.2) << under.colour << " under " << over.colour << " in\n" << text;
+            }
+        EXPECT_GE(pairs, 1) << text;
+    }
+}
+
 // A legend only when two pathways or more have names.
 TEST(Layout, NoLegendWithoutNames) {
     const std::pair<std::string, std::size_t> cases[] = {

@@ -54,7 +54,7 @@ inline bool finite_numbers(std::string_view v) {
 
 inline bool numeric_attribute(std::string_view name) {
     for (std::string_view n : {"x", "y", "x1", "y1", "x2", "y2", "cx", "cy", "r", "width", "height", "viewBox",
-                               "font-size", "stroke-width", "points", "stroke-dasharray", "transform"})
+                               "font-size", "stroke-width", "points", "stroke-dasharray", "stroke-dashoffset", "transform"})
         if (name == n) return true;
     return false;
 }
