@@ -596,20 +596,28 @@ Text make_text(std::string text, Point at, double size, Anchor anchor, Role role
     return t;
 }
 
-// One line of a group's texts at `baseline`, centred on its column.
+// Where the texts of a level stand across its bar: centred, or against
+// the bar's left or right end (out of the way of a line passing the column).
+enum class Side { Middle, Left, Right };
+
+// One line of a group's texts at `baseline`, on the `side` of a bar centred
+// at x `half` long.
 void add_line(std::vector<Text>& texts, std::vector<Ring>& rings, const Line& line, const Profile& p,
-              const std::vector<int>& bar_of, double x, double baseline, double font) {
+              const std::vector<int>& bar_of, double x, double half, Side side, double baseline, double font) {
     const Level& l = p.levels[static_cast<std::size_t>(line.level)];
     int bar = bar_of[static_cast<std::size_t>(line.level)];
+    Anchor anchor = side == Side::Left ? Anchor::Start : side == Side::Right ? Anchor::End : Anchor::Middle;
+    double at = side == Side::Left ? x - half + TEXT_MARGIN * font : side == Side::Right ? x + half - TEXT_MARGIN * font : x;
     if (!line.energy) {
-        Text t = make_text(l.label[line.part], {x, baseline}, font, Anchor::Middle, Role::Label);
+        Text t = make_text(l.label[line.part], {at, baseline}, font, anchor, Role::Label);
         t.colour = l.colour;
         t.bar = bar;
         texts.push_back(std::move(t));
         return;
     }
     double ring = l.unbalanced ? (RING_GAP + 2 * RING) * font : 0.0;
-    Text t = make_text(l.energy, {x - ring / 2, baseline}, font, Anchor::Middle, Role::Energy);
+    double shift = side == Side::Left ? 0.0 : side == Side::Right ? ring : ring / 2;
+    Text t = make_text(l.energy, {at - shift, baseline}, font, anchor, Role::Energy);
     t.bar = bar;
     if (l.unbalanced) rings.push_back({{t.box.right + (RING_GAP + RING) * font, baseline - 0.3 * font}, RING * font});
     texts.push_back(std::move(t));
@@ -649,13 +657,16 @@ struct SetOut {
     double top = HUGE_VAL, bottom = -HUGE_VAL;
 };
 
+// The sides say where across the bar the texts above and below it stand.
 SetOut set_out(const std::vector<Line>& above, const std::vector<Line>& below, double top, double bottom,
-               const Profile& p, const std::vector<int>& bar_of, double x, double font) {
+               const Profile& p, const std::vector<int>& bar_of, double x, double half, Side up, Side down, double font) {
     SetOut out;
     double baseline = top - (BAR / 2 + PAD + DESCENT) * font - std::max(0.0, above.size() - 1.0) * LINE * font;
-    for (const Line& line : above) add_line(out.texts, out.rings, line, p, bar_of, x, baseline, font), baseline += LINE * font;
+    for (const Line& line : above)
+        add_line(out.texts, out.rings, line, p, bar_of, x, half, up, baseline, font), baseline += LINE * font;
     baseline = bottom + (BAR / 2 + PAD + ASCENT) * font;
-    for (const Line& line : below) add_line(out.texts, out.rings, line, p, bar_of, x, baseline, font), baseline += LINE * font;
+    for (const Line& line : below)
+        add_line(out.texts, out.rings, line, p, bar_of, x, half, down, baseline, font), baseline += LINE * font;
     for (const Text& t : out.texts) out.top = std::min(out.top, t.box.top), out.bottom = std::max(out.bottom, t.box.bottom);
     return out;
 }
@@ -666,7 +677,9 @@ constexpr std::size_t MOST_PASSING = 64;
 
 // The texts of a column's groups. A level alone whose texts a line passing
 // the column would cross takes the first arrangement no line crosses that
-// keeps within its room: label and energy swapped, both above, both below.
+// keeps within its room: label and energy swapped, both above, both below;
+// then each of the four with its texts against the ends of the bar (above
+// right and below left, the other way round, all right, all left).
 void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, const Profile& p, bool labels_below,
                const std::vector<int>& bar_of, const Frame& f) {
     double font = out.font_size, half = out.bar_length / 2;
@@ -685,7 +698,7 @@ void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, c
         const Level& top = p.levels[static_cast<std::size_t>(c.levels[g.first])];
         const Level& bottom = p.levels[static_cast<std::size_t>(c.levels[g.last])];
         auto [above, below] = group_lines(g, c, p, labels_below);
-        SetOut chosen = set_out(above, below, top.y, bottom.y, p, bar_of, c.x, font);
+        SetOut chosen = set_out(above, below, top.y, bottom.y, p, bar_of, c.x, half, Side::Middle, Side::Middle, font);
         if (g.first == g.last && top.edge == 0 && !passing.empty() && passing.size() <= MOST_PASSING && crossed(chosen)) {
             double room_top = i > 0 ? previous_bottom + STACK_GAP * font : f.room_top;
             double room_bottom = i + 1 < groups.size() ? groups[i + 1].top - STACK_GAP * font : f.room_bottom;
@@ -693,14 +706,19 @@ void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, c
             for (std::size_t k = 0; k < top.label.size(); ++k) label.push_back({c.levels[g.first], false, k});
             std::vector<Line> both = label;
             both.insert(both.end(), energy.begin(), energy.end());
-            const std::pair<std::vector<Line>, std::vector<Line>> others[] = {
-                {below, above}, {both, {}}, {{}, both}};
-            for (const auto& [up, down] : others) {
-                SetOut s = set_out(up, down, top.y, top.y, p, bar_of, c.x, font);
-                if (s.top >= room_top && s.bottom <= room_bottom && !crossed(s)) {
-                    chosen = std::move(s);
-                    break;
-                }
+            const std::pair<std::vector<Line>, std::vector<Line>> arrangements[] = {
+                {above, below}, {below, above}, {both, {}}, {{}, both}};
+            // Centred first; then against the bar's ends, out of the way of
+            // a line that passes the column diagonally.
+            const std::pair<Side, Side> sides[] = {{Side::Middle, Side::Middle}, {Side::Right, Side::Left},
+                                                   {Side::Left, Side::Right},    {Side::Right, Side::Right},
+                                                   {Side::Left, Side::Left}};
+            bool found = false;
+            for (std::size_t k = 1; !found && k < std::size(arrangements) * std::size(sides); ++k) {
+                const auto& [up, down] = arrangements[k % std::size(arrangements)];
+                auto [side_up, side_down] = sides[k / std::size(arrangements)];
+                SetOut s = set_out(up, down, top.y, top.y, p, bar_of, c.x, half, side_up, side_down, font);
+                if (s.top >= room_top && s.bottom <= room_bottom && !crossed(s)) chosen = std::move(s), found = true;
             }
         }
         previous_bottom = std::max(chosen.bottom, bottom.y + BAR / 2 * font);

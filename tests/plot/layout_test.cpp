@@ -660,6 +660,45 @@ TEST(Layout, TextsMoveOutOfTheWayOfALinePassingTheirColumn) {
     EXPECT_GT(moved, 4);
 }
 
+// A pathway that skips a column draws its straight line across that
+// column, often through the middle of a level's bar: the level's texts
+// (when narrower than half the bar) stand aside, against the bar's ends, so
+// that the line crosses none.
+TEST(Layout, TextsStandAsideOfALineAcrossTheirBar) {
+    const char* const cases[] = {
+        // stepwise and concerted: the concerted line runs through the intermediate
+        "R    1.0       0.0  \"R\"     black\r\nI    2.0      -2.5  \"Int1\"     blue\r\n"
+        "P    3.0      -5.0  \"P\"     black\r\nR    1.0       0.0  \"R\"     black\r\n"
+        "P    3.0      -5.0  \"P\"     black\r\n",
+        // rising: the line runs up through the middle of the bar
+        "R    1.0       0.0  \"R\"     black\r\nI    2.0       5.0  \"Int\"     blue\r\n"
+        "P    3.0      10.0  \"P\"     black\r\nR    1.0       0.0  \"R\"     black\r\n"
+        "P    3.0      10.0  \"P\"     black\r\n",
+        // an unbalanced level (its ring beside the energy) in the way
+        "R    1.0       0.0  \"R\"     black\r\nI    2.0      -2.5  \"Int + X\"     blue\r\n"
+        " *** ERROR! Mass defect for this system is too large\r\n"
+        "P    3.0      -5.0  \"P\"     black\r\nR    1.0       0.0  \"R\"     black\r\n"
+        "P    3.0      -5.0  \"P\"     black\r\n",
+    };
+    for (const char* text : cases)
+        for (bool below : {false, true}) {
+            plot::Diagram d = plot::read_diagram(text);
+            plot::Options o;
+            o.labels_below = below;
+            Layout l = plot::layout(d.records, o);
+            EXPECT_EQ(check_properties(l, d.records), "") << text;
+            for (const plot::Connector& c : l.connectors)
+                for (const plot::Text& t : l.texts)
+                    EXPECT_FALSE(crosses(c.points[0], c.points[1], t.box)) << t.text << " crossed in\n" << text;
+            for (const plot::Ring& r : l.rings)
+                for (const plot::Connector& c : l.connectors)
+                    EXPECT_FALSE(crosses(c.points[0], c.points[1],
+                                         {r.centre.x - r.radius, r.centre.y - r.radius, r.centre.x + r.radius,
+                                          r.centre.y + r.radius}))
+                        << "a ring crossed in\n" << text;
+        }
+}
+
 // ------------------------------------------------------------ typography
 
 TEST(Layout, MinusSignsQuotesAndTheAxisTitle) {
