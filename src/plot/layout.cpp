@@ -570,8 +570,12 @@ std::vector<std::vector<Group>> place_vertically(Profile& p, std::vector<Column>
     for (Level& l : p.levels) l.y = level_y(l, f, s);
     std::vector<std::vector<Group>> groups;
     for (Column& c : columns) {
+        // Levels beyond a break share one height: the higher energy first,
+        // so that their texts read from the top in the order of energy.
         std::stable_sort(c.levels.begin(), c.levels.end(), [&](int a, int b) {
-            return p.levels[static_cast<std::size_t>(a)].y < p.levels[static_cast<std::size_t>(b)].y;
+            const Level& x = p.levels[static_cast<std::size_t>(a)];
+            const Level& y = p.levels[static_cast<std::size_t>(b)];
+            return x.y != y.y ? x.y < y.y : x.record->energy > y.record->energy;
         });
         groups.push_back(group_column(c, p, labels_below, f.font));
     }

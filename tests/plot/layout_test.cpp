@@ -215,6 +215,29 @@ TEST(Layout, OutlierAtTheTopEdgeWithItsTrueEnergy) {
     EXPECT_GT(bar_of(l, 5).y - bar_of(l, 8).y, l.height / 3);
 }
 
+// Two mistake-sized outliers of one column share the band beyond the
+// break: their texts read from the top in the order of their energies,
+// whatever the order of their records, at either end of the axis.
+TEST(Layout, OutliersBeyondABreakKeepTheOrderOfTheirEnergies) {
+    for (double sign : {1.0, -1.0})
+        for (bool higher_first : {false, true}) {
+            std::vector<Record> r{level(1, 0, "R", 1), level(2, sign * 21.4, "TS1", 2), level(3, sign * -6.0, "I", 3),
+                                  level(4, sign * 3244.0, "A", 4), level(5, sign * -15.0, "P", 5),
+                                  level(3, sign * -6.0, "I", 6), level(4, sign * 3244.1, "B", 7),
+                                  level(5, sign * -15.0, "P", 8)};
+            if (higher_first) std::swap(r[3].energy, r[6].energy), std::swap(r[3].energy_text, r[6].energy_text);
+            Layout l = plot::layout(r, {});
+            EXPECT_EQ(check_properties(l, r), "");
+            ASSERT_EQ(bar_of(l, 4).edge, sign > 0 ? 1 : -1);
+            ASSERT_EQ(bar_of(l, 7).edge, sign > 0 ? 1 : -1);
+            const Record& high = r[3].energy > r[6].energy ? r[3] : r[6];
+            const Record& low = &high == &r[3] ? r[6] : r[3];
+            const plot::Text& above = text_of(l, plot::minus_sign(high.energy_text));
+            const plot::Text& below = text_of(l, plot::minus_sign(low.energy_text));
+            EXPECT_LT(above.box.bottom, below.box.top) << sign << " " << higher_first;
+        }
+}
+
 TEST(Layout, EveryLabelAboveItsOwnBarOrBelowWhenAsked) {
     for (bool below : {false, true}) {
         plot::Options o;
