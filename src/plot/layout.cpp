@@ -840,6 +840,23 @@ std::vector<Entry> legend_entries(const Profile& p) {
     return entries;
 }
 
+// A warning for each two named pathways of the legend drawn in one colour,
+// both with lines: their lines cannot be told apart.
+void warn_same_colours(const std::vector<Entry>& entries, const Profile& p, std::vector<std::string>& warnings) {
+    std::set<int> drawn;  // pathways with a line
+    for (const Link& k : p.links) drawn.insert(k.pathway);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!drawn.contains(entries[i].pathway) || !drawn.contains(entries[j].pathway)) continue;
+            const Pathway& a = p.pathways[static_cast<std::size_t>(entries[j].pathway)];
+            const Pathway& b = p.pathways[static_cast<std::size_t>(entries[i].pathway)];
+            if (a.colour != b.colour) continue;
+            warnings.push_back("the pathways \"" + a.name + "\" and \"" + b.name + "\" are drawn in one colour (" +
+                               a.colour + "); the legend cannot tell them apart");
+            break;
+        }
+}
+
 // The legend's entries flow left to right in rows within the picture;
 // returns the row and the left end of each entry.
 std::vector<std::pair<int, double>> flow(const std::vector<Entry>& entries, double width, double font) {
@@ -984,6 +1001,7 @@ Layout layout(std::span<const Record> records, const Options& given) {
     mark_edges(p, scale);
     std::vector<Column> columns = make_columns(p);
     std::vector<Entry> entries = legend_entries(p);
+    warn_same_colours(entries, p, out.warnings);
 
     // Across: the font, the bar length and the columns.
     double requested = o.width > 0 ? o.width : DEFAULT_WIDTH, width = requested;

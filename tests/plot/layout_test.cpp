@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -606,6 +607,27 @@ TEST(Layout, LinesOfPathwaysOnEachOtherShowEveryPathway) {
                 EXPECT_GT(share, 0.2) << under.colour << " under " << over.colour << " in\n" << text;
             }
         EXPECT_GE(pairs, 1) << text;
+    }
+}
+
+// Named pathways whose lines take one colour cannot be told apart in the
+// legend: a warning names them (once for each pathway like an earlier one).
+TEST(Layout, NamedPathwaysOfOneColourWarn) {
+    std::string all_black = SHARED_PRODUCT;
+    for (const char* colour : {"red", "blue"}) all_black.replace(all_black.find(colour), std::strlen(colour), "black");
+    std::string third = all_black + "! via TS3\r\nR    1.0       0.0  \"A\"     black\r\nTS   2.0      25.0  \"TS3\"     black\r\n";
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {SHARED_PRODUCT, {}},
+        {all_black,
+         {"the pathways \"via TS1\" and \"via TS2\" are drawn in one colour (black); the legend cannot tell them apart"}},
+        {third,
+         {"the pathways \"via TS1\" and \"via TS2\" are drawn in one colour (black); the legend cannot tell them apart",
+          "the pathways \"via TS1\" and \"via TS3\" are drawn in one colour (black); the legend cannot tell them apart"}},
+        {std::string(all_black).replace(0, 11, ""), {}},  // one name: no legend
+    };
+    for (const auto& [text, warnings] : cases) {
+        plot::Diagram d = plot::read_diagram(text);
+        EXPECT_EQ(plot::layout(d.records, {}).warnings, warnings) << text;
     }
 }
 
