@@ -123,12 +123,11 @@ TEST(ThermoRefusal, NamesWhatTheFileLacks) {
         {{"--recompute", "--energy", "gibbs", DIR + "/fixtures/gaussian/g09_g3.log"},
          "a G3 job: its totals hold a composite energy"},
         {{"--recompute", "--energy", "gibbs", DIR + "/real/xtb/ts_hess.out"},
-         "cannot recompute the thermochemistry: the file prints no rotational constants of the final geometry "
-         "(xtb prints them only after an optimisation, as with --ohess)"},
+         "cannot recompute the thermochemistry: the file prints neither rotational constants nor coordinates of "
+         "the final geometry (xtb prints them only after an optimisation, as with --ohess)"},
         {{"--recompute", "--energy", "zpe", DIR + "/fixtures/gaussian/g16_opt_freq.log"},
-         "cannot recompute the thermochemistry: the file prints no rotational constants"},
+         "cannot recompute the thermochemistry: the file prints 6 vibrational frequencies for 20 atoms, not 54"},
         {{"--recompute", "--energy", "gibbs", no_spin}, "the file does not give the multiplicity"},
-        {{"--recompute", "--energy", "gibbs", no_rot}, "the file prints no rotational constants of the final geometry"},
         {{"--recompute", "--energy", "gibbs", no_temp}, "the file prints no temperature of its thermochemistry; give one with --temperature"},
         {{"--recompute", "--energy", "gibbs", DIR + "/real/psi4/hcn_mp2.out"}, "no frequencies of the final geometry"},
     };
@@ -144,6 +143,14 @@ TEST(ThermoRefusal, NamesWhatTheFileLacks) {
     // sigma 1 instead of 3: R T ln 3 lower.
     Result three = run({"--recompute", "--energy", "gibbs", G16_NH3});
     EXPECT_NEAR(value(three.out, "G16_NH3_THERMO") - value(sigma.out, "NO_SIGMA"), R * 298.15 * std::log(3.0) / HARTREE_MOLAR, 1e-9);
+    // Without rotational constants the moments come from the final
+    // geometry (6 decimals: constants to 1e-6, G to 1e-9 hartree), and the
+    // comment line says so.
+    Result moments = run({"--recompute", "--energy", "gibbs", no_rot});
+    EXPECT_EQ(moments.status, 0) << moments.err;
+    EXPECT_NE(moments.out.find("recomputed from 6 frequencies and the final geometry,"), std::string::npos) << moments.out;
+    EXPECT_NEAR(value(moments.out, "NO_ROT"), value(three.out, "G16_NH3_THERMO"), 1e-9);
+    EXPECT_NE(value(moments.out, "NO_ROT"), value(three.out, "G16_NH3_THERMO"));
     fs::remove_all(dir);
 }
 
