@@ -241,4 +241,146 @@ TEST(ThermoModels, MixedPrintedModelsWarn) {
     EXPECT_GT(std::fabs(value(same.out, "G") - value(same.out, "O")), 1e-8);
 }
 
+// ------------------------------------------------ hand calculations
+
+namespace hand {
+
+// The sheet's constants, typed here, not taken from the code.
+constexpr double H = 6.62607015e-34, K = 1.380649e-23, NA = 6.02214076e23, C = 2.99792458e10;
+constexpr double EH = 4.3597447222071e-18 * NA, U = 1.66053906660e-27, ATM = 101325.0, PI = 3.14159265358979323846;
+constexpr double GAS = K * NA, BAV = 1e-44;
+
+// What a file gives, typed from it: mass (u), rotational constants (cm-1;
+// none for an atom, one if linear), symmetry number, multiplicity, every
+// frequency it prints (imaginary ones negative).
+struct Molecule {
+    double mass;
+    std::vector<double> rotational;
+    int sigma, multiplicity;
+    std::vector<double> frequencies;
+};
+
+struct Model {
+    double t = 298.15, concentration = 0.0, cutoff = 100.0, scale = 1.0;
+    const char* entropy = "rrho";
+    const char* enthalpy = "rrho";
+};
+
+struct Corrections {
+    double zpe, h, g;  // hartree
+};
+
+// Translation, rotation and the electronic state through their Helmholtz
+// energies A = -RT ln q (translation: -RT (ln(q/N) + 1)) and S = (U - A)/T;
+// each mode by the sheet's formulas, its harmonic entropy also as (E - A)/T.
+Corrections compute(const Molecule& m, const Model& o) {
+    const double t = o.t, rt = GAS * t;
+    double n = o.concentration > 0 ? o.concentration * 1000.0 * NA : ATM / (K * t);
+    double qt = std::pow(2 * PI * m.mass * U * K * t / (H * H), 1.5) / n;
+    double u = 1.5 * rt, a = -rt * (std::log(qt) + 1.0);
+    auto theta = [](double cm) { return H * C * cm / K; };
+    if (m.rotational.size() == 1) {
+        u += rt, a -= rt * std::log(t / (m.sigma * theta(m.rotational[0])));
+    } else if (m.rotational.size() == 3) {
+        double p = theta(m.rotational[0]) * theta(m.rotational[1]) * theta(m.rotational[2]);
+        u += 1.5 * rt, a -= rt * std::log(std::sqrt(PI) / m.sigma * std::pow(t, 1.5) / std::sqrt(p));
+    }
+    a -= rt * std::log(m.multiplicity);
+    double s = (u - a) / t, zpe = 0.0;
+    auto harmonic = [&](double nu, double& e, double& s_ho) {
+        double th = theta(nu), x = th / t;
+        e = GAS * th * (0.5 + 1.0 / (std::exp(x) - 1.0));
+        s_ho = (e - (GAS * th / 2 + rt * std::log(1.0 - std::exp(-x)))) / t;
+    };
+    for (double raw : m.frequencies) {
+        if (raw <= 0.0) continue;  // imaginary: no vibration
+        double nu = raw * o.scale, e = 0.0, s_ho = 0.0;
+        harmonic(nu, e, s_ho);
+        zpe += GAS * theta(nu) / 2;
+        double w = 1.0 / (1.0 + std::pow(o.cutoff / nu, 4));
+        std::string entropy = o.entropy;
+        if (entropy == "grimme") {
+            double mu = H / (8 * PI * PI * C * nu), mu_eff = mu * BAV / (mu + BAV);
+            double s_fr = GAS * (0.5 + std::log(std::sqrt(8 * PI * PI * PI * mu_eff * K * t / (H * H))));
+            s += w * s_ho + (1 - w) * s_fr;
+        } else if (entropy == "truhlar" && nu < o.cutoff) {
+            double e_cut = 0.0, s_cut = 0.0;
+            harmonic(o.cutoff, e_cut, s_cut);
+            s += s_cut;
+        } else {
+            s += s_ho;
+        }
+        u += std::string(o.enthalpy) == "head-gordon" ? w * e + (1 - w) * rt / 2 : e;
+    }
+    double h = u + rt;
+    return {zpe / EH, h / EH, (h - t * s) / EH};
+}
+
+}  // namespace hand
+
+// The recomputation end to end against hand calculations from the sheet's
+// formulas with the facts typed from the files: an atom, a linear molecule,
+// a transition state (its imaginary mode left out), a floppy molecule with
+// a mode below 50 cm-1; the three entropies, both enthalpies, scaling,
+// 353.15 K, 1 and 55.5 mol/L, the options in any order before the file.
+TEST(ThermoValues, HandCalculations) {
+    const double psi4_hcn = 12.0 + 14.00307400443 + 1.00782503223;
+    const hand::Molecule argon{39.95, {}, 1, 1, {}};  // xtb: average masses
+    const hand::Molecule hcn{psi4_hcn, {45982.29884 / 29979.2458}, 1, 1, {889.2540, 889.2540, 2438.3432, 3679.6726}};
+    const hand::Molecule ts{psi4_hcn,
+                            {417185.52859 / 29979.2458, 56191.27025 / 29979.2458, 49521.19504 / 29979.2458},
+                            1,
+                            1,
+                            {-1227.3367, 2237.7002, 2860.0634}};
+    const hand::Molecule toluene{7 * 12.011 + 8 * 1.008, {0.1869835, 0.08532529, 0.05923317}, 1, 1,
+                                 {20.92,   198.40,  338.52,  371.23,  443.44,  504.78,  593.13,  654.68,
+                                  740.04,  809.93,  878.17,  897.59,  929.33,  931.35,  988.36,  1006.99,
+                                  1032.35, 1086.54, 1126.75, 1182.61, 1201.52, 1244.45, 1291.93, 1322.34,
+                                  1404.66, 1439.65, 1482.28, 1486.08, 1487.95, 1593.31, 1608.71, 2993.36,
+                                  3035.46, 3037.04, 3066.11, 3066.59, 3074.53, 3080.06, 3090.03}};
+    struct Case {
+        const char* name;
+        const std::string& path;
+        const hand::Molecule& molecule;
+        hand::Model model;
+    };
+    const Case cases[] = {
+        {"atom, 353.15 K, 1 mol/L", ARGON, argon, {353.15, 1.0}},
+        {"atom, water's 55.5 mol/L", ARGON, argon, {298.15, 55.5}},
+        {"linear, rrho", HCN, hcn, {}},
+        {"linear, grimme + head-gordon, 353.15 K, 1 mol/L", HCN, hcn, {353.15, 1.0, 100.0, 1.0, "grimme", "head-gordon"}},
+        {"linear, scaled by 0.97", HCN, hcn, {298.15, 0.0, 100.0, 0.97}},
+        {"saddle point, rrho", TS, ts, {}},
+        {"saddle point, truhlar, 1 mol/L", TS, ts, {298.15, 1.0, 100.0, 1.0, "truhlar"}},
+        {"floppy, rrho", TOLUENE, toluene, {}},
+        {"floppy, grimme", TOLUENE, toluene, {298.15, 0.0, 100.0, 1.0, "grimme"}},
+        {"floppy, truhlar, 353.15 K", TOLUENE, toluene, {353.15, 0.0, 100.0, 1.0, "truhlar"}},
+        {"floppy, head-gordon, scaled by 0.97", TOLUENE, toluene, {298.15, 0.0, 100.0, 0.97, "rrho", "head-gordon"}},
+        {"floppy, all at once, cut-off 50", TOLUENE, toluene, {353.15, 1.0, 50.0, 0.97, "grimme", "head-gordon"}},
+        {"floppy, 55.5 mol/L, truhlar cut-off 150", TOLUENE, toluene, {298.15, 55.5, 150.0, 1.0, "truhlar"}},
+    };
+    auto text = [](double x) {
+        char buffer[32];
+        auto res = std::to_chars(buffer, buffer + sizeof buffer, x);
+        return std::string(buffer, res.ptr);
+    };
+    for (const Case& c : cases) {
+        const hand::Model& o = c.model;
+        hand::Corrections want = hand::compute(c.molecule, o);
+        std::vector<std::string> args = {"--recompute"};
+        if (o.t != 298.15) args.insert(args.end(), {"--temperature", text(o.t)});
+        if (o.scale != 1.0) args.insert(args.end(), {"--scale", text(o.scale)});
+        args.insert(args.end(), {"--entropy", o.entropy, "--enthalpy", o.enthalpy});
+        if (o.cutoff != 100.0) args.insert(args.end(), {"--cutoff", text(o.cutoff)});
+        if (o.concentration > 0.0) args.insert(args.end(), {"--concentration", text(o.concentration)});
+        args.insert(args.end(), {"--energy", "zpe-correction", "Z=" + c.path, "--energy", "enthalpy-correction",
+                                 "H=" + c.path, "--energy", "gibbs-correction", "G=" + c.path});
+        Result r = run(args);
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_NEAR(value(r.out, "Z"), want.zpe, 1e-10) << c.name;
+        EXPECT_NEAR(value(r.out, "H"), want.h, 1e-10) << c.name;
+        EXPECT_NEAR(value(r.out, "G"), want.g, 1e-10) << c.name;
+    }
+}
+
 }  // namespace
