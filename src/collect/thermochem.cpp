@@ -247,7 +247,18 @@ void recompute(Entry& e, const Recompute& o, bool allow_unfinished) {
         return;
     }
     thermo::Model model = requested_model(o, e, r.temperature ? r.temperature->value : 0.0);
+    if (!(model.temperature > 0.0)) {
+        e.failure = "cannot recompute the thermochemistry: the file's temperature, " + r.temperature->text +
+                    " K, is not above 0 K; give one with --temperature";
+        return;
+    }
     thermo::Result res = thermo::compute(m, model);
+    // Far outside any chemistry's temperatures the terms overflow: no
+    // infinity or NaN ever reaches the block.
+    if (!std::isfinite(res.zpe) || !std::isfinite(res.enthalpy) || !std::isfinite(res.gibbs)) {
+        e.failure = "cannot recompute the thermochemistry: at " + number_text(model.temperature) + " K the formulas give no finite number";
+        return;
+    }
     double base = el->value;
     set_kind(r, Kind::Zpe, decimal_from_double(base + res.zpe));
     set_kind(r, Kind::Enthalpy, decimal_from_double(base + res.enthalpy));

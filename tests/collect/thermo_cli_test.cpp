@@ -137,6 +137,25 @@ TEST(ThermoRefusal, NamesWhatTheFileLacks) {
         EXPECT_NE(r.err.find(message), std::string::npos) << message << "\n" << r.err;
     }
     EXPECT_EQ(run({"--recompute", "--temperature", "300", "--energy", "gibbs", no_temp}).status, 0);
+    // Numbers the formulas cannot take never reach the block: a file's
+    // temperature of 0 K, and temperatures where the terms overflow.
+    std::string cold = (dir / "cold.log").string();
+    std::ofstream(cold) << std::regex_replace(text, std::regex("Temperature   298.150 Kelvin"), "Temperature     0.000 Kelvin");
+    const std::pair<std::vector<std::string>, const char*> unusable[] = {
+        {{"--recompute", "--energy", "gibbs", cold},
+         "cannot recompute the thermochemistry: the file's temperature, 0.000 K, is not above 0 K; give one with --temperature"},
+        {{"--temperature", "1e300", "--energy", "gibbs", G16_NH3},
+         "cannot recompute the thermochemistry: at 1e+300 K the formulas give no finite number"},
+        {{"--temperature", "1e-300", "--energy", "gibbs-correction", HCN},
+         "cannot recompute the thermochemistry: at 1e-300 K the formulas give no finite number"},
+    };
+    for (const auto& [args, message] : unusable) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 1) << message << "\n" << r.out;
+        EXPECT_EQ(r.out.find("inf"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(message), std::string::npos) << message << "\n" << r.err;
+    }
+    EXPECT_EQ(run({"--recompute", "--temperature", "300", "--energy", "gibbs", cold}).status, 0);
     Result sigma = run({"--recompute", "--energy", "gibbs", no_sigma});
     EXPECT_EQ(sigma.status, 0) << sigma.err;
     EXPECT_NE(sigma.out.find("symmetry number 1 (the file gives none)"), std::string::npos) << sigma.out;
