@@ -260,7 +260,17 @@ TEST(ThermoModels, MixedPrintedModelsWarn) {
                                "--recompute puts every file on one model"),
               std::string::npos)
         << printed.err;
-    // Their enthalpies share RRHO: no warning.
+    // Gaussian's and Psi4's Gibbs energies are one model, RRHO: no warning.
+    Result rrho = run({"--energy", "gibbs", "G=" + G16_NH3, "P=" + DIR + "/real/psi4/nh3_optfreq.out"});
+    EXPECT_EQ(rrho.err.find("--recompute"), std::string::npos) << rrho.err;
+    // NWChem's RRHO leaves out the electronic entropy: one model for a
+    // singlet, another for triplet O2 (R T ln 3).
+    Result singlet = run({"--energy", "gibbs", "P=" + HCN, "N=" + DIR + "/real/nwchem/hcn_optfreq.out"});
+    EXPECT_EQ(singlet.err.find("--recompute"), std::string::npos) << singlet.err;
+    Result triplet = run({"--energy", "gibbs", "P=" + DIR + "/real/psi4/o2_optfreq.out", "N=" + DIR + "/real/nwchem/o2_optfreq.out"});
+    EXPECT_NE(triplet.err.find("printed with RRHO (NWChem), P with RRHO (Psi4); --recompute puts every file on one model"),
+              std::string::npos) << triplet.err;
+        // Their enthalpies share RRHO: no warning.
     Result enthalpy = run({"--energy", "enthalpy", "G=" + G16_NH3, "O=" + ORCA_NH3});
     EXPECT_EQ(enthalpy.err.find("--recompute"), std::string::npos) << enthalpy.err;
     Result same = run({"--recompute", "--energy", "gibbs", "G=" + G16_NH3, "O=" + ORCA_NH3});
