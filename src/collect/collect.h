@@ -293,6 +293,13 @@ void recompute(Entry& e, const Recompute& options, bool allow_unfinished);
 // program and version, method, solvent model, kind and temperature,
 // imaginary frequencies, warnings.
 std::string comment_line(const Entry& entry);
+// True when a taken entry's comment does not fit on its line even without
+// the file's name: the line then ends after the last whole clause that fits,
+// with ", ... (in full on standard error)".
+bool comment_cut(const Entry& entry);
+// A taken entry's comment in full, as comment_line() would write it with
+// room enough, without the warnings.
+std::string full_comment(const Entry& entry);
 // The comment line of an entry skipped with --keep-going.
 std::string skipped_line(const Entry& entry);
 // The whole text: comment lines in argument order, then "VARIABLES", one

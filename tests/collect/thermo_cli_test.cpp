@@ -111,6 +111,27 @@ TEST(ThermoComment, StatesTheModel) {
     }
 }
 
+// A comment too long for its line even without the file's name (a long
+// name, every option, a saddle point) ends after its last whole clause and
+// says so; standard error has it in full. Before, the line stopped at 255
+// bytes in the middle of a word ("1 imaginary fre").
+TEST(ThermoComment, TooLongEndsOnAWholeClause) {
+    Result r = run({"--temperature", "353.15", "--scale", "0.97", "--entropy", "grimme", "--enthalpy", "head-gordon",
+                    "--concentration", "55.5", "--energy", "gibbs", "TRANSITION_STATE_NUMBER1=" + TS});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string line = r.out.substr(0, r.out.find('\n'));
+    EXPECT_LE(line.size(), 255u);
+    EXPECT_TRUE(line.ends_with("(Grimme entropy, Head-Gordon enthalpy, 100 cm-1), ... (in full on standard error)")) << line;
+    EXPECT_NE(r.err.find(": its comment line is cut; in full: ! TRANSITION_STATE_NUMBER1 (CHN): " + TS +
+                         ", Psi4 1.3.2, HF/6-31G*, Gibbs energy at 353.15 K, 55.5 mol/L, quasi-RRHO (Grimme entropy, "
+                         "Head-Gordon enthalpy, 100 cm-1), recomputed from 2 frequencies scaled by 0.97, 1 imaginary "
+                         "frequency (-1227.34 cm-1)\n"),
+              std::string::npos) << r.err;
+    // One that fits says nothing of the kind.
+    Result short_name = run({"--recompute", "--energy", "gibbs", "A=" + TS});
+    EXPECT_EQ(short_name.err.find("cut"), std::string::npos) << short_name.err;
+}
+
 // What a file lacks is a refusal that names it; a symmetry number it does
 // not give is 1, and the comment line says so.
 TEST(ThermoRefusal, NamesWhatTheFileLacks) {
