@@ -101,6 +101,7 @@ struct ThermoInput {
     std::optional<double> scale;      // frequency scale factor of the printed thermochemistry
     bool linear = false;              // the program says the molecule is linear
     double free_rotor_moment = 0.0;   // xtb: the mean principal moment, kg m^2 (0: not printed)
+    std::optional<double> mass;       // u, the molecular mass the program prints (its isotopes)
 };
 
 // One atom of a geometry: its atomic number and where it stands.

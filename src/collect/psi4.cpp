@@ -354,6 +354,7 @@ void Psi4Reader::rotational(std::string_view s) {
 void Psi4Reader::translational_entropy(std::string_view s) {
     Decimal d;
     if (number_after(s, "P =", d) && s.ends_with("[Pa])")) facts_.pressure = d.value;
+    if (number_after(s, "mol. weight =", d)) facts_.mass = d.value;
 }
 
 void Psi4Reader::exception(std::string_view s) {

@@ -114,7 +114,15 @@ std::string modes(const Reading& r, bool xtb_modes, thermo::Molecule& m) {
     return {};
 }
 
-// Sum of the masses the program used for the thermochemistry.
+// A printed molecular mass is another isotope's (D for H, 13C for C: 1 u or
+// more) when it differs from the sum of the table's masses by more than
+// this (u) plus PRINTED_MASS_RELATIVE of it; ORCA prints 2 decimals, and
+// xtb's average masses are an older table (6e-4 u off for HCN).
+constexpr double PRINTED_MASS = 0.1;
+constexpr double PRINTED_MASS_RELATIVE = 1e-4;
+
+// Sum of the masses the program used for the thermochemistry; refused when
+// the file prints another molecular mass (isotopes chosen in its input).
 std::string program_mass(const Reading& r, thermo::Molecule& m) {
     m.mass = 0.0;
     for (int z = 1; z < static_cast<int>(r.atoms.count.size()); ++z) {
@@ -123,6 +131,12 @@ std::string program_mass(const Reading& r, thermo::Molecule& m) {
         double each = program_atom_mass(r.program, z);
         if (each <= 0.0) return "no isotope mass for " + std::string(element_symbol(z)) + " (no stable isotope)";
         m.mass += n * each;
+    }
+    if (r.thermo.mass && !(std::fabs(*r.thermo.mass - m.mass) <= PRINTED_MASS + PRINTED_MASS_RELATIVE * m.mass)) {
+        bool average = r.program == Program::Orca || r.program == Program::Xtb;
+        return "the file's molecular mass, " + number_text(*r.thermo.mass) + " u, is not the sum of its atoms' " +
+               (average ? "average masses" : "most abundant isotopes") + " (" + number_text(std::round(m.mass * 1e5) / 1e5) +
+               " u): other isotopes in its input?";
     }
     return {};
 }

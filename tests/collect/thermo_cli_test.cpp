@@ -167,6 +167,16 @@ TEST(ThermoRefusal, NamesWhatTheFileLacks) {
         EXPECT_NE(r.err.find(message), std::string::npos) << message << "\n" << r.err;
     }
     EXPECT_EQ(run({"--recompute", "--temperature", "300", "--energy", "gibbs", no_temp}).status, 0);
+    // A run with deuterium (printed mass 20.04538 u for ND3) whose atoms
+    // read as NH3 would take the wrong mass: refused, naming both masses.
+    std::string deuterated = (dir / "nd3.log").string();
+    std::ofstream(deuterated) << std::regex_replace(text, std::regex("Molecular mass:    17.02655 amu."),
+                                                    "Molecular mass:    20.04538 amu.");
+    Result nd3 = run({"--recompute", "--energy", "gibbs", deuterated});
+    EXPECT_EQ(nd3.status, 1);
+    EXPECT_NE(nd3.err.find("cannot recompute the thermochemistry: the file's molecular mass, 20.04538 u, is not the "
+                           "sum of its atoms' most abundant isotopes (17.02655 u): other isotopes in its input?"),
+              std::string::npos) << nd3.err;
     // Numbers the formulas cannot take never reach the block: a file's
     // temperature of 0 K, and temperatures where the terms overflow.
     std::string cold = (dir / "cold.log").string();

@@ -147,4 +147,29 @@ TEST(ThermoOracle, PrintedConstantsAgreeWithTheGeometry) {
     }
 }
 
+// The molecular mass each program prints with its thermochemistry, read
+// (NWChem's ends in a parenthesis), and within the tolerance of the sum of
+// the masses the recomputation takes: isotopic for Gaussian, Psi4 and
+// NWChem, average for ORCA (2 decimals) and xtb (an older table).
+TEST(ThermoOracle, PrintedMolecularMass) {
+    struct Case {
+        const char* path;
+        double mass;
+    };
+    const Case cases[] = {
+        {"fixtures/gaussian/g16_nh3_thermo.log", 17.02655}, {"real/psi4/hcn_optfreq.out", 27.0109},
+        {"real/nwchem/hcn_optfreq.out", 27.0109},           {"fixtures/orca/orca5_nh3_thermo.out", 17.03},
+        {"real/xtb/hcn_ohess.out", 27.0253799},             {"real/xtb/ch3br_ohess.out", 94.9380859},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        collect::Reading r = collect::read_output_file(DIR + "/" + c.path);
+        ASSERT_TRUE(r.thermo.mass.has_value());
+        EXPECT_EQ(*r.thermo.mass, c.mass);
+        thermo::Molecule m;
+        collect::MoleculeSources sources;
+        EXPECT_EQ(collect::thermo_molecule(r, false, m, sources), "");
+    }
+}
+
 }  // namespace
