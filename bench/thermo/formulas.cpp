@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
         collect::Entry e;
         e.reading = collect::read_output_file(arg.substr(arg.find('=') + 1));
         thermo::Molecule m;
-        bool assumed = false;
-        std::string why = collect::thermo_molecule(e.reading, false, m, assumed);
+        collect::MoleculeSources sources;
+        std::string why = collect::thermo_molecule(e.reading, false, m, sources);
         if (!why.empty() || !e.reading.temperature) {
             std::fprintf(stderr, "%s: %s\n", argv[i], why.c_str());
             return 1;

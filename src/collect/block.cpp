@@ -103,7 +103,15 @@ std::string printable(std::string_view text) {
     return s;
 }
 
-std::string comment_line(const Entry& e) {
+namespace {
+
+// A taken entry's comment in three parts: name and formula, file, and the
+// words after it.
+struct CommentParts {
+    std::string before, path, after;
+};
+
+CommentParts comment_parts(const Entry& e) {
     const Reading& r = e.reading;
     std::string after = ", " + program_text(r) + ", " + std::string(kind_description(e.kind));
     if (!e.thermo_text.empty()) {
@@ -115,8 +123,39 @@ std::string comment_line(const Entry& e) {
     after += frequency_text(r);
     std::string formula = hill_formula(r.atoms);
     std::string before = "! " + e.name + (formula.empty() ? "" : " (" + formula + ")") + ": ";
-    std::string line = fit(before, printable(e.path), printable(after), MAX_LINE - MORE.size());
+    return {before, printable(e.path), printable(after)};
+}
+
+// Room for a comment before its warnings.
+constexpr std::size_t COMMENT_ROOM = MAX_LINE - MORE.size();
+// Ends a comment whose words do not fit even without the file's name.
+constexpr std::string_view CUT = ", ... (in full on standard error)";
+
+bool words_cut(const CommentParts& c) { return c.before.size() + 3 + c.after.size() > COMMENT_ROOM; }
+
+}  // namespace
+
+std::string comment_line(const Entry& e) {
+    CommentParts c = comment_parts(e);
+    std::string line;
+    if (!words_cut(c)) {
+        line = fit(c.before, c.path, c.after, COMMENT_ROOM);
+    } else {
+        // Whole clauses only: a cut word could read as another fact.
+        std::string_view after = c.after;
+        std::size_t room = COMMENT_ROOM > c.before.size() + 3 + CUT.size() ? COMMENT_ROOM - c.before.size() - 3 - CUT.size() : 0;
+        std::size_t end = after.size() > room ? after.rfind(", ", room) : after.size();
+        if (end == std::string_view::npos) end = 0;
+        line = std::string(head(c.before + "..." + std::string(after.substr(0, end)) + std::string(CUT), COMMENT_ROOM));
+    }
     return with_warnings(line, e.warnings);
+}
+
+bool comment_cut(const Entry& e) { return words_cut(comment_parts(e)); }
+
+std::string full_comment(const Entry& e) {
+    CommentParts c = comment_parts(e);
+    return c.before + c.path + c.after;
 }
 
 std::string skipped_line(const Entry& e) {

@@ -56,6 +56,17 @@ void differs(Entry& e, const Entry& ref, std::string_view what, const std::strin
     e.warnings.push_back(std::string(what) + " " + mine + " differs from " + theirs + " of " + ref.name);
 }
 
+// The printed model for comparing files: its words without the program's
+// name (Gaussian's and Psi4's RRHO are one model), and NWChem's RRHO of an
+// open shell apart, as it leaves out the electronic entropy.
+std::string model_key(const Reading& r) {
+    std::string words = printed_model(r);
+    std::size_t program = words.rfind(" (");
+    if (program != std::string::npos) words.erase(program);
+    if (r.program == Program::Nwchem && r.thermo.multiplicity.value_or(1) > 1) words += " without electronic entropy";
+    return words;
+}
+
 void compare_pair(Entry& e, const Entry& ref) {
     const Reading& a = e.reading;
     const Reading& b = ref.reading;
@@ -73,7 +84,7 @@ void compare_pair(Entry& e, const Entry& ref) {
         differs(e, ref, "temperature", a.temperature->text + " K", b.temperature->text + " K");
     // The printed models differ in the entropy only, so only Gibbs energies differ.
     bool gibbs = e.kind == Kind::Gibbs || e.kind == Kind::GibbsCorrection;
-    if (gibbs && e.thermo_text.empty() && ref.thermo_text.empty() && printed_model(a) != printed_model(b))
+    if (gibbs && e.thermo_text.empty() && ref.thermo_text.empty() && model_key(a) != model_key(b))
         e.warnings.push_back("printed with " + printed_model(a) + ", " + ref.name + " with " + printed_model(b) +
                              "; --recompute puts every file on one model");
 }

@@ -324,6 +324,8 @@ void report(const std::vector<Entry>& entries, std::string& err) {
     for (const Entry& e : entries) {
         std::string file = printable(e.path);
         if (!e.failure.empty()) err += std::string(PROGRAM) + ": " + file + ": " + printable(e.failure) + "\n";
+        if (e.failure.empty() && comment_cut(e))
+            err += std::string(PROGRAM) + ": " + file + ": its comment line is cut; in full: " + full_comment(e) + "\n";
         for (const std::string& w : e.warnings)
             err += std::string(PROGRAM) + ": warning: " + file + ": " + printable(w) + "\n";
     }

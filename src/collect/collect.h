@@ -101,6 +101,7 @@ struct ThermoInput {
     std::optional<double> scale;      // frequency scale factor of the printed thermochemistry
     bool linear = false;              // the program says the molecule is linear
     double free_rotor_moment = 0.0;   // xtb: the mean principal moment, kg m^2 (0: not printed)
+    std::optional<double> mass;       // u, the molecular mass the program prints (its isotopes)
 };
 
 // One atom of a geometry: its atomic number and where it stands.
@@ -254,13 +255,25 @@ std::string printed_model(const Reading& r);
 // True for a composite method (G3, G4, CBS-QB3...), whose totals no
 // recomputation can rebuild.
 bool is_composite(std::string_view method);
+// Where thermo_molecule() took what the file does not print.
+struct MoleculeSources {
+    bool assumed_symmetry = false;     // no symmetry number in the file: 1
+    bool rotor_from_geometry = false;  // no rotational constants: from the final geometry
+};
+// The rotational constants (cm-1) of the final geometry with the program's
+// masses: none for an atom, one for a linear molecule (smallest moment at
+// most thermo::LINEAR_MOMENT of the largest), three otherwise. Returns why
+// not (no coordinates, all atoms at one point, a molecule the file calls
+// linear that is not); empty when done.
+std::string rotational_from_geometry(const Reading& r, std::vector<double>& constants);
 // The molecule of the formulas from what the file gives: the program's
 // masses (most abundant isotopes for Gaussian, Psi4 and NWChem, average
-// weights for ORCA and xtb), rotational constants, symmetry number (1 when
-// absent: `assumed_symmetry` says so), multiplicity and real frequencies.
-// xtb's own treatment keeps its modes between -20 and 0 cm-1 as positive
-// and drops those within 1 cm-1 of zero. Returns why not (empty when done).
-std::string thermo_molecule(const Reading& r, bool xtb_modes, thermo::Molecule& m, bool& assumed_symmetry);
+// weights for ORCA and xtb), rotational constants (from the final geometry
+// when the file prints none), symmetry number (1 when absent), multiplicity
+// and real frequencies; `sources` says what was not printed. xtb's own
+// treatment keeps its modes between -20 and 0 cm-1 as positive and drops
+// those within 1 cm-1 of zero. Returns why not (empty when done).
+std::string thermo_molecule(const Reading& r, bool xtb_modes, thermo::Molecule& m, MoleculeSources& sources);
 // The program's own model at the file's temperature and 1 atm: RRHO for
 // Gaussian, Psi4, NWChem and ORCA before 4; Grimme's entropy at 100 cm-1
 // for ORCA 4 and later; xtb's Grimme entropy at 50 cm-1 bounded by the
@@ -281,6 +294,13 @@ void recompute(Entry& e, const Recompute& options, bool allow_unfinished);
 // program and version, method, solvent model, kind and temperature,
 // imaginary frequencies, warnings.
 std::string comment_line(const Entry& entry);
+// True when a taken entry's comment does not fit on its line even without
+// the file's name: the line then ends after the last whole clause that fits,
+// with ", ... (in full on standard error)".
+bool comment_cut(const Entry& entry);
+// A taken entry's comment in full, as comment_line() would write it with
+// room enough, without the warnings.
+std::string full_comment(const Entry& entry);
 // The comment line of an entry skipped with --keep-going.
 std::string skipped_line(const Entry& entry);
 // The whole text: comment lines in argument order, then "VARIABLES", one

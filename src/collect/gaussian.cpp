@@ -212,6 +212,11 @@ public:
         read_rotational(s, ")", KELVIN_TO_CM, facts_.rotational);
     }
     void symmetry_number(std::string_view s) { integer_after(s, "number", facts_.symmetry); }
+    // " Molecular mass:    17.02655 amu."
+    void molecular_mass(std::string_view s) {
+        Decimal d;
+        if (number_after(s, "Molecular mass:", d)) facts_.mass = d.value;
+    }
     void symmetry_number_g98(std::string_view s) { integer_after(s, "NUMBER", facts_.symmetry); }
     void multiplicity(std::string_view s) { integer_after(s, "Multiplicity =", facts_.multiplicity); }
     void orientation(std::string_view) { table_.start(0), dashes_ = 0; }
@@ -274,6 +279,7 @@ constexpr Pattern<GaussianReader> PATTERN_LIST[] = {
     {"Rotational temperature", &GaussianReader::rotational_temperature},
     {"ROTATIONAL TEMPERATURE", &GaussianReader::rotational_temperature},
     {"Rotational symmetry number", &GaussianReader::symmetry_number},
+    {"Molecular mass:", &GaussianReader::molecular_mass},
     {"ROTATIONAL SYMMETRY NUMBER", &GaussianReader::symmetry_number_g98},
     {"Charge =", &GaussianReader::multiplicity},
     {"Frequencies -- ", &GaussianReader::frequencies},

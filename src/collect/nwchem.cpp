@@ -78,6 +78,13 @@ public:
         if (number_after(s, "=", d)) facts_.scale = d.value;
     }
     void rotational_entropy(std::string_view s) { integer_after(s, "(symmetry #  =", facts_.symmetry); }
+    // "- Translational  =   35.800 cal/mol-K (mol. weight =  27.0109)"
+    void translational_entropy(std::string_view s) {
+        std::string_view token = token_after(s, "mol. weight =");
+        if (token.ends_with(')')) token.remove_suffix(1);
+        Decimal d;
+        if (read_decimal(token, d)) facts_.mass = d.value;
+    }
     void multiplicity(std::string_view s) { integer_after(s, "Spin multiplicity:", facts_.multiplicity); }
     // The SCF module: "open shells     =     0" (RHF, ROHF), or
     // "alpha electrons =     9" and "beta  electrons =     7" (UHF).
@@ -142,6 +149,7 @@ constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
     {"Linear Molecule", &NwchemReader::linear},
     {"frequency scaling parameter", &NwchemReader::scaling},
     {"- Rotational ", &NwchemReader::rotational_entropy},
+    {"- Translational ", &NwchemReader::translational_entropy},
     {"Spin multiplicity:", &NwchemReader::multiplicity},
     {"open shells ", &NwchemReader::open_shells},
     {"alpha electrons ", &NwchemReader::alpha_electrons},

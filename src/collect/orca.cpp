@@ -74,6 +74,11 @@ public:
     void point_group(std::string_view s) { integer_after(s, "Symmetry Number:", facts_.symmetry); }
     void assumed_symmetry(std::string_view s) { integer_after(s, "We have assumed", facts_.symmetry); }
     void rotational(std::string_view s) { read_rotational(s, "cm-1:", 1.0, facts_.rotational); }
+    // "Total Mass          ...     17.03 AMU"
+    void total_mass(std::string_view s) {
+        Decimal d;
+        if (number_after(s, "...", d)) facts_.mass = d.value;
+    }
     void multiplicity(std::string_view s);
     void scaling(std::string_view s) {
         Decimal d;
@@ -124,6 +129,7 @@ constexpr Pattern<OrcaReader> PATTERN_LIST[] = {
     {"Point Group:", &OrcaReader::point_group},
     {"sn is the rotational symmetry number", &OrcaReader::assumed_symmetry},
     {"Rotational constants in cm-1:", &OrcaReader::rotational},
+    {"Total Mass ", &OrcaReader::total_mass},
     {"Multiplicity ", &OrcaReader::multiplicity},
     {"Scaling factor for frequencies", &OrcaReader::scaling},
     {"VIBRATIONAL FREQUENCIES", &OrcaReader::frequency_block},

@@ -78,8 +78,14 @@ public:
     void at_line(std::string_view s);
     void correlated(std::string_view s);
     void input_header(std::string_view) { input_ = 1; }
-    void geometry(std::string_view) { table_.start(0); }
-    void geometry_bohr(std::string_view) { table_.start(0, ANGSTROM_PER_BOHR); }
+    // A displaced geometry of a finite-difference run (after the first,
+    // which is the molecule's own) is not the molecule's: its table is not kept.
+    void geometry(std::string_view) {
+        if (!displaced()) table_.start(0);
+    }
+    void geometry_bohr(std::string_view) {
+        if (!displaced()) table_.start(0, ANGSTROM_PER_BOHR);
+    }
     void harmonic(std::string_view) { freqs_.restart(), findif_ = false; }
     void frequencies(std::string_view s);
     void thermo(std::string_view s);
@@ -105,6 +111,7 @@ private:
     void driver_call(std::string_view s);
     bool table_line(std::string_view s);
     FinalEnergy& current() { return findif_ ? displaced_ : energy_; }
+    bool displaced() const { return findif_ && displacement_ > 1; }
     void energy_evaluated();
     void fill_energies(Reading& r) const;
     void fill_ending(Reading& r) const;
@@ -339,7 +346,7 @@ void Psi4Reader::displacement(std::string_view s) {
 // the displaced geometries of a finite-difference run (after the first,
 // which is the molecule's own) are not the molecule's.
 void Psi4Reader::rotational(std::string_view s) {
-    if (findif_ && displacement_ > 1) return;
+    if (displaced()) return;
     if (s.ends_with("[MHz]")) read_rotational(s, "Rotational constants:", MHZ_TO_CM, facts_.rotational);
 }
 
@@ -347,6 +354,7 @@ void Psi4Reader::rotational(std::string_view s) {
 void Psi4Reader::translational_entropy(std::string_view s) {
     Decimal d;
     if (number_after(s, "P =", d) && s.ends_with("[Pa])")) facts_.pressure = d.value;
+    if (number_after(s, "mol. weight =", d)) facts_.mass = d.value;
 }
 
 void Psi4Reader::exception(std::string_view s) {

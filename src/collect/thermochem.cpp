@@ -32,16 +32,46 @@ int orca_major(const std::string& version) {
 
 std::string number_text(double x) { return decimal_from_double(x).text; }
 
+// The mass (u) the program gives an atom of element z in its
+// thermochemistry: the standard atomic weight (ORCA, xtb) or the most
+// abundant isotope (the others); 0 when there is none.
+double program_atom_mass(Program program, int z) {
+    bool average = program == Program::Orca || program == Program::Xtb;
+    return average ? atomic_weight(z) : isotope_mass(z);
+}
+
+}  // namespace
+
+std::string rotational_from_geometry(const Reading& r, std::vector<double>& constants) {
+    constants.clear();
+    if (r.geometry.size() != r.atoms.total)
+        return std::string("the file prints neither rotational constants nor coordinates of the final geometry") +
+               (r.program == Program::Xtb ? " (xtb prints them only after an optimisation, as with --ohess)" : "");
+    std::vector<thermo::MassPoint> points;
+    points.reserve(r.geometry.size());
+    for (const AtomPosition& a : r.geometry)
+        points.push_back({program_atom_mass(r.program, a.number), a.x, a.y, a.z});
+    constants = thermo::rotor_constants(thermo::principal_moments(points));
+    if (constants.empty()) return "every atom of the final geometry stands at one point";
+    if (r.thermo.linear && constants.size() != 1) return "the file calls the molecule linear but its final geometry is not";
+    return {};
+}
+
+namespace {
+
 // The rotational constants of the formulas: none for an atom, the one of a
-// linear molecule, three otherwise. Returns why not.
-std::string rotor(const Reading& r, thermo::Molecule& m) {
+// linear molecule, three otherwise; from the final geometry when the file
+// prints none. Returns why not.
+std::string rotor(const Reading& r, thermo::Molecule& m, bool& from_geometry) {
     m.rotational.clear();
+    from_geometry = false;
     if (r.atoms.total == 1) return {};
     const std::vector<double>& printed = r.thermo.rotational;
     // Three constants, or one (Gaussian's "Rotational constant (GHZ):" of a linear molecule).
-    if (printed.size() != 3 && printed.size() != 1)
-        return std::string("the file prints no rotational constants of the final geometry") +
-               (r.program == Program::Xtb ? " (xtb prints them only after an optimisation, as with --ohess)" : "");
+    if (printed.size() != 3 && printed.size() != 1) {
+        from_geometry = true;
+        return rotational_from_geometry(r, m.rotational);
+    }
     std::vector<double> finite;
     for (double b : printed)
         if (finite_constant(b)) finite.push_back(b);
@@ -84,16 +114,29 @@ std::string modes(const Reading& r, bool xtb_modes, thermo::Molecule& m) {
     return {};
 }
 
-// Sum of the masses the program used for the thermochemistry.
+// A printed molecular mass is another isotope's (D for H, 13C for C: 1 u or
+// more) when it differs from the sum of the table's masses by more than
+// this (u) plus PRINTED_MASS_RELATIVE of it; ORCA prints 2 decimals, and
+// xtb's average masses are an older table (6e-4 u off for HCN).
+constexpr double PRINTED_MASS = 0.1;
+constexpr double PRINTED_MASS_RELATIVE = 1e-4;
+
+// Sum of the masses the program used for the thermochemistry; refused when
+// the file prints another molecular mass (isotopes chosen in its input).
 std::string program_mass(const Reading& r, thermo::Molecule& m) {
-    bool average = r.program == Program::Orca || r.program == Program::Xtb;
     m.mass = 0.0;
     for (int z = 1; z < static_cast<int>(r.atoms.count.size()); ++z) {
         std::uint32_t n = r.atoms.count[static_cast<std::size_t>(z)];
         if (n == 0) continue;
-        double each = average ? atomic_weight(z) : isotope_mass(z);
+        double each = program_atom_mass(r.program, z);
         if (each <= 0.0) return "no isotope mass for " + std::string(element_symbol(z)) + " (no stable isotope)";
         m.mass += n * each;
+    }
+    if (r.thermo.mass && !(std::fabs(*r.thermo.mass - m.mass) <= PRINTED_MASS + PRINTED_MASS_RELATIVE * m.mass)) {
+        bool average = r.program == Program::Orca || r.program == Program::Xtb;
+        return "the file's molecular mass, " + number_text(*r.thermo.mass) + " u, is not the sum of its atoms' " +
+               (average ? "average masses" : "most abundant isotopes") + " (" + number_text(std::round(m.mass * 1e5) / 1e5) +
+               " u): other isotopes in its input?";
     }
     return {};
 }
@@ -142,14 +185,14 @@ std::string printed_model(const Reading& r) {
     }
 }
 
-std::string thermo_molecule(const Reading& r, bool xtb_modes, thermo::Molecule& m, bool& assumed_symmetry) {
+std::string thermo_molecule(const Reading& r, bool xtb_modes, thermo::Molecule& m, MoleculeSources& sources) {
     if (r.atoms.total == 0) return "no atoms of the final geometry found";
     if (!r.has_frequencies && r.atoms.total > 1) return "no frequencies of the final geometry";
     std::string why = program_mass(r, m);
-    if (why.empty()) why = rotor(r, m);
+    if (why.empty()) why = rotor(r, m, sources.rotor_from_geometry);
     if (why.empty()) why = modes(r, xtb_modes, m);
     if (!why.empty()) return why;
-    assumed_symmetry = !r.thermo.symmetry && r.atoms.total > 1;  // an atom has no rotation
+    sources.assumed_symmetry = !r.thermo.symmetry && r.atoms.total > 1;  // an atom has no rotation
     m.symmetry = r.thermo.symmetry.value_or(1);
     if (!r.thermo.multiplicity) return "the file does not give the multiplicity";
     m.multiplicity = *r.thermo.multiplicity;
@@ -207,8 +250,8 @@ void recompute(Entry& e, const Recompute& o, bool allow_unfinished) {
     if (!e.failure.empty()) return;
     const Decimal* el = r.value(Kind::Electronic);
     thermo::Molecule m;
-    bool assumed = false;
-    std::string why = thermo_molecule(r, false, m, assumed);
+    MoleculeSources sources;
+    std::string why = thermo_molecule(r, false, m, sources);
     if (!why.empty()) {
         e.failure = "cannot recompute the thermochemistry: " + why;
         return;
@@ -218,7 +261,18 @@ void recompute(Entry& e, const Recompute& o, bool allow_unfinished) {
         return;
     }
     thermo::Model model = requested_model(o, e, r.temperature ? r.temperature->value : 0.0);
+    if (!(model.temperature > 0.0)) {
+        e.failure = "cannot recompute the thermochemistry: the file's temperature, " + r.temperature->text +
+                    " K, is not above 0 K; give one with --temperature";
+        return;
+    }
     thermo::Result res = thermo::compute(m, model);
+    // Far outside any chemistry's temperatures the terms overflow: no
+    // infinity or NaN ever reaches the block.
+    if (!std::isfinite(res.zpe) || !std::isfinite(res.enthalpy) || !std::isfinite(res.gibbs)) {
+        e.failure = "cannot recompute the thermochemistry: at " + number_text(model.temperature) + " K the formulas give no finite number";
+        return;
+    }
     double base = el->value;
     set_kind(r, Kind::Zpe, decimal_from_double(base + res.zpe));
     set_kind(r, Kind::Enthalpy, decimal_from_double(base + res.enthalpy));
@@ -237,7 +291,8 @@ void recompute(Entry& e, const Recompute& o, bool allow_unfinished) {
     if (r.atoms.total == 1) text += " recomputed for a single atom";
     else text += " recomputed from " + std::to_string(n) + (n == 1 ? " frequency" : " frequencies");
     if (o.scale != 1.0 && r.atoms.total > 1) text += " scaled by " + number_text(o.scale);
-    if (assumed) text += ", symmetry number 1 (the file gives none)";
+    if (sources.rotor_from_geometry && depends_on_temperature(e.kind)) text += " and the final geometry";
+    if (sources.assumed_symmetry) text += ", symmetry number 1 (the file gives none)";
     e.thermo_text = text;
     if (r.thermo.scale && *r.thermo.scale != 1.0 && m.frequencies.size() > 0)
         e.warnings.push_back("the file's own thermochemistry scales the frequencies by " + number_text(*r.thermo.scale) +

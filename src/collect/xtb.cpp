@@ -43,6 +43,11 @@ public:
     void new_run() override { *this = XtbReader(); }
     // Facts of the thermochemistry.
     void rotational(std::string_view s) { read_rotational(s, ":", 1.0, facts_.rotational); }
+    // "      molecular mass/u    :       27.0253799"
+    void molecular_mass(std::string_view s) {
+        Decimal d;
+        if (number_after(s, ":", d)) facts_.mass = d.value;
+    }
     void moments(std::string_view s);
     void electrons(std::string_view s) { integer_after(s, "# electrons", facts_.electrons); }
     void program_call(std::string_view s);
@@ -105,6 +110,7 @@ constexpr Pattern<XtbReader> PATTERN_LIST[] = {
     {"* Solvation model:", &XtbReader::solvation_model},
     {"Solvent ", &XtbReader::solvent},
     {"rotational constants/cm", &XtbReader::rotational},
+    {"molecular mass/u", &XtbReader::molecular_mass},
     {"moments of inertia/u", &XtbReader::moments},
     {":  # electrons ", &XtbReader::electrons},
     {"program call ", &XtbReader::program_call},

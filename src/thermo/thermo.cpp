@@ -3,6 +3,7 @@
 // compute() turns the sums into hartree.
 #include "thermo/thermo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace thermo {
@@ -109,6 +110,75 @@ Result compute(const Molecule& m, const Model& model) {
     r.gibbs = (enthalpy - t * total.entropy) / eh;
     r.entropy = total.entropy;
     return r;
+}
+
+std::array<double, 3> symmetric_eigenvalues(std::array<std::array<double, 3>, 3> a) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < i; ++j) a[i][j] = a[j][i];
+    // Each rotation zeroes one off-diagonal pair; a sweep over the three
+    // pairs converges quadratically, a few sweeps reach rounding.
+    for (int sweep = 0; sweep < 50; ++sweep) {
+        double off = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
+        double diagonal = a[0][0] * a[0][0] + a[1][1] * a[1][1] + a[2][2] * a[2][2];
+        if (off <= 1e-30 * diagonal || off == 0.0) break;
+        for (int p = 0; p < 2; ++p) {
+            for (int q = p + 1; q < 3; ++q) {
+                if (a[p][q] == 0.0) continue;
+                double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
+                double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+                for (int k = 0; k < 3; ++k) {  // columns p and q
+                    double kp = a[k][p], kq = a[k][q];
+                    a[k][p] = c * kp - s * kq;
+                    a[k][q] = s * kp + c * kq;
+                }
+                for (int k = 0; k < 3; ++k) {  // rows p and q
+                    double pk = a[p][k], qk = a[q][k];
+                    a[p][k] = c * pk - s * qk;
+                    a[q][k] = s * pk + c * qk;
+                }
+                a[p][q] = a[q][p] = 0.0;
+            }
+        }
+    }
+    std::array<double, 3> e{a[0][0], a[1][1], a[2][2]};
+    std::sort(e.begin(), e.end());
+    return e;
+}
+
+std::array<double, 3> principal_moments(const std::vector<MassPoint>& atoms) {
+    double total = 0.0, cx = 0.0, cy = 0.0, cz = 0.0;
+    for (const MassPoint& a : atoms) {
+        total += a.mass;
+        cx += a.mass * a.x, cy += a.mass * a.y, cz += a.mass * a.z;
+    }
+    if (total <= 0.0) return {};
+    cx /= total, cy /= total, cz /= total;
+    std::array<std::array<double, 3>, 3> inertia{};
+    for (const MassPoint& a : atoms) {
+        double x = a.x - cx, y = a.y - cy, z = a.z - cz;
+        inertia[0][0] += a.mass * (y * y + z * z);
+        inertia[1][1] += a.mass * (x * x + z * z);
+        inertia[2][2] += a.mass * (x * x + y * y);
+        inertia[0][1] -= a.mass * x * y;
+        inertia[0][2] -= a.mass * x * z;
+        inertia[1][2] -= a.mass * y * z;
+    }
+    std::array<double, 3> moments = symmetric_eigenvalues(inertia);
+    // Rounding can leave the zero moment of a linear molecule a hair below zero.
+    for (double& m : moments) m = std::max(m, 0.0);
+    return moments;
+}
+
+double rotational_constant(double moment, const Constants& k) {
+    double kg_m2 = moment * k.atomic_mass * 1e-20;
+    return k.planck / (8.0 * PI * PI * k.light_cm * kg_m2);
+}
+
+std::vector<double> rotor_constants(const std::array<double, 3>& moments, const Constants& k) {
+    if (moments[2] <= 0.0) return {};
+    if (moments[0] <= LINEAR_MOMENT * moments[2]) return {rotational_constant(0.5 * (moments[1] + moments[2]), k)};
+    return {rotational_constant(moments[2], k), rotational_constant(moments[1], k), rotational_constant(moments[0], k)};
 }
 
 std::string model_problem(const Model& model) {

@@ -65,6 +65,12 @@ struct Molecule {
     std::vector<double> frequencies;   // real vibrational frequencies, cm-1, each > 0
 };
 
+// One atom of a geometry for the moments of inertia.
+struct MassPoint {
+    double mass = 0.0;            // u
+    double x = 0.0, y = 0.0, z = 0.0;  // Angstrom
+};
+
 // How to treat it.
 struct Model {
     double temperature = 298.15;       // K
@@ -118,6 +124,24 @@ Term vibration(const Molecule& m, const Model& model, double& zpe);
 Term electronic(const Molecule& m, const Model& model);
 // Everything together: ZPE, U, H = U + RT and G = H - TS, less E_el, in hartree.
 Result compute(const Molecule& m, const Model& model);
+
+// ------------------------------------------------- rotors from a geometry
+
+// The eigenvalues of a symmetric 3x3 matrix, ascending, by cyclic Jacobi
+// rotations (only the upper triangle is read).
+std::array<double, 3> symmetric_eigenvalues(std::array<std::array<double, 3>, 3> a);
+// The principal moments of inertia (u A^2, ascending) about the centre of mass.
+std::array<double, 3> principal_moments(const std::vector<MassPoint>& atoms);
+// The rotational constant (cm-1) of a moment of inertia in u A^2 (> 0).
+double rotational_constant(double moment, const Constants& k = CODATA_2018);
+// The smallest moment of a linear molecule is at most this fraction of the
+// largest (an off-axis atom 0.3 pm from the axis of HCN reaches it).
+constexpr double LINEAR_MOMENT = 1e-6;
+// The rotational constants of Molecule::rotational from principal moments
+// (u A^2, ascending): none when all three are zero (an atom), the one of a
+// linear molecule when the smallest is below LINEAR_MOMENT of the largest,
+// else three.
+std::vector<double> rotor_constants(const std::array<double, 3>& moments, const Constants& k = CODATA_2018);
 
 // What is wrong with a model (a temperature, concentration, cutoff or
 // scale factor out of range); empty when it can be used.

@@ -31,6 +31,11 @@ const GeometryCase CASES[] = {
     {PATHS + "/real/psi4/hnc_opt_bohr.out", {6, 7, 1}, 1.4613737492},
     // Psi4 in bohr with a nuclear-charge column (typed).
     {COLLECT + "/fixtures/psi4/psi4_zn_bohr.out", {6, 7, 1}, 1.4613737492},
+    // Psi4 frequencies by finite differences of gradients: the displaced
+    // geometries that follow the molecule's own (O at +-0.583912770316,
+    // the geometry of its printed rotational constants) are not kept.
+    {COLLECT + "/real/psi4/o2_optfreq.out", {8, 8}, 0.583912770316},
+    {COLLECT + "/real/psi4/h2o_fdfreq.out", {8, 1, 1}, 0.509062300901},
     // Psi4 ending in a Z-matrix: the last Cartesian table stands for it.
     {COLLECT + "/real/psi4/ts_irc.out", {6, 7, 1}, 0.0},
     // NWChem "Output coordinates in a.u.": 2.70695783 bohr.

@@ -52,19 +52,28 @@ TEST(ThermoOptions, BadValuesGiveStatus2AndAMessage) {
         {{"--temperature", "-5", TS}, "--temperature needs a number above 0"},
         {{"--temperature", "nan", TS}, "--temperature needs a number above 0 (kelvin), not \"nan\""},
         {{"--temperature=warm", TS}, "--temperature needs a number above 0 (kelvin), not \"warm\""},
+        {{"--temperature", "1e999", TS}, "--temperature needs a number above 0 (kelvin), not \"1e999\""},
+        {{"--temperature", "inf", TS}, "--temperature needs a number above 0 (kelvin), not \"inf\""},
+        {{"--temperature=", TS}, "--temperature needs a number above 0 (kelvin), not \"\""},
         {{"--temperature"}, "--temperature needs a value"},
         {{"--concentration", "0", TS}, "--concentration needs a number above 0 (mol/L), not \"0\""},
         {{"--concentration", "-1", TS}, "--concentration needs a number above 0"},
+        {{"--concentration", "nan", TS}, "--concentration needs a number above 0 (mol/L), not \"nan\""},
+        {{"--concentration", "1e999", TS}, "--concentration needs a number above 0 (mol/L), not \"1e999\""},
         {{TS, "--concentration", "1"}, "--concentration 1 applies to no file"},
         {{"--scale", "0.97", TS}, "the thermochemistry options apply to no file: every file gives its electronic energy"},
         {{"--concentration", "1", "--concentration", "2", TS}, "--concentration 1 applies to no file"},
         {{"--entropy", "qrrho", TS}, "unknown entropy model \"qrrho\" (models: rrho, grimme, truhlar)"},
         {{"--enthalpy", "grimme", TS}, "unknown enthalpy model \"grimme\" (models: rrho, head-gordon)"},
         {{"--cutoff", "0", TS}, "--cutoff needs a number above 0 (cm-1), not \"0\""},
+        {{"--cutoff", "-50", TS}, "--cutoff needs a number above 0 (cm-1), not \"-50\""},
+        {{"--cutoff", "nan", TS}, "--cutoff needs a number above 0 (cm-1), not \"nan\""},
         {{"--cutoff", "50", "--energy", "gibbs", TS}, "--cutoff applies only to --entropy grimme or truhlar and --enthalpy head-gordon"},
         {{"--scale", "0", TS}, "--scale needs a number above 0 and at most 2, not \"0\""},
         {{"--scale", "2.01", TS}, "--scale needs a number above 0 and at most 2, not \"2.01\""},
         {{"--scale", "inf", TS}, "--scale needs a number above 0 and at most 2, not \"inf\""},
+        {{"--scale", "-0.97", TS}, "--scale needs a number above 0 and at most 2, not \"-0.97\""},
+        {{"--entropy", "GRIMME", TS}, "unknown entropy model \"GRIMME\" (models: rrho, grimme, truhlar)"},
     };
     for (const auto& [args, message] : cases) {
         Result r = run(args);
@@ -102,6 +111,27 @@ TEST(ThermoComment, StatesTheModel) {
     }
 }
 
+// A comment too long for its line even without the file's name (a long
+// name, every option, a saddle point) ends after its last whole clause and
+// says so; standard error has it in full. Before, the line stopped at 255
+// bytes in the middle of a word ("1 imaginary fre").
+TEST(ThermoComment, TooLongEndsOnAWholeClause) {
+    Result r = run({"--temperature", "353.15", "--scale", "0.97", "--entropy", "grimme", "--enthalpy", "head-gordon",
+                    "--concentration", "55.5", "--energy", "gibbs", "TRANSITION_STATE_NUMBER1=" + TS});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string line = r.out.substr(0, r.out.find('\n'));
+    EXPECT_LE(line.size(), 255u);
+    EXPECT_TRUE(line.ends_with("(Grimme entropy, Head-Gordon enthalpy, 100 cm-1), ... (in full on standard error)")) << line;
+    EXPECT_NE(r.err.find(": its comment line is cut; in full: ! TRANSITION_STATE_NUMBER1 (CHN): " + TS +
+                         ", Psi4 1.3.2, HF/6-31G*, Gibbs energy at 353.15 K, 55.5 mol/L, quasi-RRHO (Grimme entropy, "
+                         "Head-Gordon enthalpy, 100 cm-1), recomputed from 2 frequencies scaled by 0.97, 1 imaginary "
+                         "frequency (-1227.34 cm-1)\n"),
+              std::string::npos) << r.err;
+    // One that fits says nothing of the kind.
+    Result short_name = run({"--recompute", "--energy", "gibbs", "A=" + TS});
+    EXPECT_EQ(short_name.err.find("cut"), std::string::npos) << short_name.err;
+}
+
 // What a file lacks is a refusal that names it; a symmetry number it does
 // not give is 1, and the comment line says so.
 TEST(ThermoRefusal, NamesWhatTheFileLacks) {
@@ -123,12 +153,11 @@ TEST(ThermoRefusal, NamesWhatTheFileLacks) {
         {{"--recompute", "--energy", "gibbs", DIR + "/fixtures/gaussian/g09_g3.log"},
          "a G3 job: its totals hold a composite energy"},
         {{"--recompute", "--energy", "gibbs", DIR + "/real/xtb/ts_hess.out"},
-         "cannot recompute the thermochemistry: the file prints no rotational constants of the final geometry "
-         "(xtb prints them only after an optimisation, as with --ohess)"},
+         "cannot recompute the thermochemistry: the file prints neither rotational constants nor coordinates of "
+         "the final geometry (xtb prints them only after an optimisation, as with --ohess)"},
         {{"--recompute", "--energy", "zpe", DIR + "/fixtures/gaussian/g16_opt_freq.log"},
-         "cannot recompute the thermochemistry: the file prints no rotational constants"},
+         "cannot recompute the thermochemistry: the file prints 6 vibrational frequencies for 20 atoms, not 54"},
         {{"--recompute", "--energy", "gibbs", no_spin}, "the file does not give the multiplicity"},
-        {{"--recompute", "--energy", "gibbs", no_rot}, "the file prints no rotational constants of the final geometry"},
         {{"--recompute", "--energy", "gibbs", no_temp}, "the file prints no temperature of its thermochemistry; give one with --temperature"},
         {{"--recompute", "--energy", "gibbs", DIR + "/real/psi4/hcn_mp2.out"}, "no frequencies of the final geometry"},
     };
@@ -138,12 +167,49 @@ TEST(ThermoRefusal, NamesWhatTheFileLacks) {
         EXPECT_NE(r.err.find(message), std::string::npos) << message << "\n" << r.err;
     }
     EXPECT_EQ(run({"--recompute", "--temperature", "300", "--energy", "gibbs", no_temp}).status, 0);
+    // A run with deuterium (printed mass 20.04538 u for ND3) whose atoms
+    // read as NH3 would take the wrong mass: refused, naming both masses.
+    std::string deuterated = (dir / "nd3.log").string();
+    std::ofstream(deuterated) << std::regex_replace(text, std::regex("Molecular mass:    17.02655 amu."),
+                                                    "Molecular mass:    20.04538 amu.");
+    Result nd3 = run({"--recompute", "--energy", "gibbs", deuterated});
+    EXPECT_EQ(nd3.status, 1);
+    EXPECT_NE(nd3.err.find("cannot recompute the thermochemistry: the file's molecular mass, 20.04538 u, is not the "
+                           "sum of its atoms' most abundant isotopes (17.02655 u): other isotopes in its input?"),
+              std::string::npos) << nd3.err;
+    // Numbers the formulas cannot take never reach the block: a file's
+    // temperature of 0 K, and temperatures where the terms overflow.
+    std::string cold = (dir / "cold.log").string();
+    std::ofstream(cold) << std::regex_replace(text, std::regex("Temperature   298.150 Kelvin"), "Temperature     0.000 Kelvin");
+    const std::pair<std::vector<std::string>, const char*> unusable[] = {
+        {{"--recompute", "--energy", "gibbs", cold},
+         "cannot recompute the thermochemistry: the file's temperature, 0.000 K, is not above 0 K; give one with --temperature"},
+        {{"--temperature", "1e300", "--energy", "gibbs", G16_NH3},
+         "cannot recompute the thermochemistry: at 1e+300 K the formulas give no finite number"},
+        {{"--temperature", "1e-300", "--energy", "gibbs-correction", HCN},
+         "cannot recompute the thermochemistry: at 1e-300 K the formulas give no finite number"},
+    };
+    for (const auto& [args, message] : unusable) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 1) << message << "\n" << r.out;
+        EXPECT_EQ(r.out.find("inf"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(message), std::string::npos) << message << "\n" << r.err;
+    }
+    EXPECT_EQ(run({"--recompute", "--temperature", "300", "--energy", "gibbs", cold}).status, 0);
     Result sigma = run({"--recompute", "--energy", "gibbs", no_sigma});
     EXPECT_EQ(sigma.status, 0) << sigma.err;
     EXPECT_NE(sigma.out.find("symmetry number 1 (the file gives none)"), std::string::npos) << sigma.out;
     // sigma 1 instead of 3: R T ln 3 lower.
     Result three = run({"--recompute", "--energy", "gibbs", G16_NH3});
     EXPECT_NEAR(value(three.out, "G16_NH3_THERMO") - value(sigma.out, "NO_SIGMA"), R * 298.15 * std::log(3.0) / HARTREE_MOLAR, 1e-9);
+    // Without rotational constants the moments come from the final
+    // geometry (6 decimals: constants to 1e-6, G to 1e-9 hartree), and the
+    // comment line says so.
+    Result moments = run({"--recompute", "--energy", "gibbs", no_rot});
+    EXPECT_EQ(moments.status, 0) << moments.err;
+    EXPECT_NE(moments.out.find("recomputed from 6 frequencies and the final geometry,"), std::string::npos) << moments.out;
+    EXPECT_NEAR(value(moments.out, "NO_ROT"), value(three.out, "G16_NH3_THERMO"), 1e-9);
+    EXPECT_NE(value(moments.out, "NO_ROT"), value(three.out, "G16_NH3_THERMO"));
     fs::remove_all(dir);
 }
 
@@ -225,13 +291,165 @@ TEST(ThermoModels, MixedPrintedModelsWarn) {
                                "--recompute puts every file on one model"),
               std::string::npos)
         << printed.err;
-    // Their enthalpies share RRHO: no warning.
+    // Gaussian's and Psi4's Gibbs energies are one model, RRHO: no warning.
+    Result rrho = run({"--energy", "gibbs", "G=" + G16_NH3, "P=" + DIR + "/real/psi4/nh3_optfreq.out"});
+    EXPECT_EQ(rrho.err.find("--recompute"), std::string::npos) << rrho.err;
+    // NWChem's RRHO leaves out the electronic entropy: one model for a
+    // singlet, another for triplet O2 (R T ln 3).
+    Result singlet = run({"--energy", "gibbs", "P=" + HCN, "N=" + DIR + "/real/nwchem/hcn_optfreq.out"});
+    EXPECT_EQ(singlet.err.find("--recompute"), std::string::npos) << singlet.err;
+    Result triplet = run({"--energy", "gibbs", "P=" + DIR + "/real/psi4/o2_optfreq.out", "N=" + DIR + "/real/nwchem/o2_optfreq.out"});
+    EXPECT_NE(triplet.err.find("printed with RRHO (NWChem), P with RRHO (Psi4); --recompute puts every file on one model"),
+              std::string::npos) << triplet.err;
+        // Their enthalpies share RRHO: no warning.
     Result enthalpy = run({"--energy", "enthalpy", "G=" + G16_NH3, "O=" + ORCA_NH3});
     EXPECT_EQ(enthalpy.err.find("--recompute"), std::string::npos) << enthalpy.err;
     Result same = run({"--recompute", "--energy", "gibbs", "G=" + G16_NH3, "O=" + ORCA_NH3});
     EXPECT_EQ(same.err.find("--recompute"), std::string::npos) << same.err;
     EXPECT_NEAR(value(same.out, "G"), value(same.out, "O"), 1e-6);
     EXPECT_GT(std::fabs(value(same.out, "G") - value(same.out, "O")), 1e-8);
+}
+
+// ------------------------------------------------ hand calculations
+
+namespace hand {
+
+// The sheet's constants, typed here, not taken from the code.
+constexpr double H = 6.62607015e-34, K = 1.380649e-23, NA = 6.02214076e23, C = 2.99792458e10;
+constexpr double EH = 4.3597447222071e-18 * NA, U = 1.66053906660e-27, ATM = 101325.0, PI = 3.14159265358979323846;
+constexpr double GAS = K * NA, BAV = 1e-44;
+
+// What a file gives, typed from it: mass (u), rotational constants (cm-1;
+// none for an atom, one if linear), symmetry number, multiplicity, every
+// frequency it prints (imaginary ones negative).
+struct Molecule {
+    double mass;
+    std::vector<double> rotational;
+    int sigma, multiplicity;
+    std::vector<double> frequencies;
+};
+
+struct Model {
+    double t = 298.15, concentration = 0.0, cutoff = 100.0, scale = 1.0;
+    const char* entropy = "rrho";
+    const char* enthalpy = "rrho";
+};
+
+struct Corrections {
+    double zpe, h, g;  // hartree
+};
+
+// Translation, rotation and the electronic state through their Helmholtz
+// energies A = -RT ln q (translation: -RT (ln(q/N) + 1)) and S = (U - A)/T;
+// each mode by the sheet's formulas, its harmonic entropy also as (E - A)/T.
+Corrections compute(const Molecule& m, const Model& o) {
+    const double t = o.t, rt = GAS * t;
+    double n = o.concentration > 0 ? o.concentration * 1000.0 * NA : ATM / (K * t);
+    double qt = std::pow(2 * PI * m.mass * U * K * t / (H * H), 1.5) / n;
+    double u = 1.5 * rt, a = -rt * (std::log(qt) + 1.0);
+    auto theta = [](double cm) { return H * C * cm / K; };
+    if (m.rotational.size() == 1) {
+        u += rt, a -= rt * std::log(t / (m.sigma * theta(m.rotational[0])));
+    } else if (m.rotational.size() == 3) {
+        double p = theta(m.rotational[0]) * theta(m.rotational[1]) * theta(m.rotational[2]);
+        u += 1.5 * rt, a -= rt * std::log(std::sqrt(PI) / m.sigma * std::pow(t, 1.5) / std::sqrt(p));
+    }
+    a -= rt * std::log(m.multiplicity);
+    double s = (u - a) / t, zpe = 0.0;
+    auto harmonic = [&](double nu, double& e, double& s_ho) {
+        double th = theta(nu), x = th / t;
+        e = GAS * th * (0.5 + 1.0 / (std::exp(x) - 1.0));
+        s_ho = (e - (GAS * th / 2 + rt * std::log(1.0 - std::exp(-x)))) / t;
+    };
+    for (double raw : m.frequencies) {
+        if (raw <= 0.0) continue;  // imaginary: no vibration
+        double nu = raw * o.scale, e = 0.0, s_ho = 0.0;
+        harmonic(nu, e, s_ho);
+        zpe += GAS * theta(nu) / 2;
+        double w = 1.0 / (1.0 + std::pow(o.cutoff / nu, 4));
+        std::string entropy = o.entropy;
+        if (entropy == "grimme") {
+            double mu = H / (8 * PI * PI * C * nu), mu_eff = mu * BAV / (mu + BAV);
+            double s_fr = GAS * (0.5 + std::log(std::sqrt(8 * PI * PI * PI * mu_eff * K * t / (H * H))));
+            s += w * s_ho + (1 - w) * s_fr;
+        } else if (entropy == "truhlar" && nu < o.cutoff) {
+            double e_cut = 0.0, s_cut = 0.0;
+            harmonic(o.cutoff, e_cut, s_cut);
+            s += s_cut;
+        } else {
+            s += s_ho;
+        }
+        u += std::string(o.enthalpy) == "head-gordon" ? w * e + (1 - w) * rt / 2 : e;
+    }
+    double h = u + rt;
+    return {zpe / EH, h / EH, (h - t * s) / EH};
+}
+
+}  // namespace hand
+
+// The recomputation end to end against hand calculations from the sheet's
+// formulas with the facts typed from the files: an atom, a linear molecule,
+// a transition state (its imaginary mode left out), a floppy molecule with
+// a mode below 50 cm-1; the three entropies, both enthalpies, scaling,
+// 353.15 K, 1 and 55.5 mol/L, the options in any order before the file.
+TEST(ThermoValues, HandCalculations) {
+    const double psi4_hcn = 12.0 + 14.00307400443 + 1.00782503223;
+    const hand::Molecule argon{39.95, {}, 1, 1, {}};  // xtb: average masses
+    const hand::Molecule hcn{psi4_hcn, {45982.29884 / 29979.2458}, 1, 1, {889.2540, 889.2540, 2438.3432, 3679.6726}};
+    const hand::Molecule ts{psi4_hcn,
+                            {417185.52859 / 29979.2458, 56191.27025 / 29979.2458, 49521.19504 / 29979.2458},
+                            1,
+                            1,
+                            {-1227.3367, 2237.7002, 2860.0634}};
+    const hand::Molecule toluene{7 * 12.011 + 8 * 1.008, {0.1869835, 0.08532529, 0.05923317}, 1, 1,
+                                 {20.92,   198.40,  338.52,  371.23,  443.44,  504.78,  593.13,  654.68,
+                                  740.04,  809.93,  878.17,  897.59,  929.33,  931.35,  988.36,  1006.99,
+                                  1032.35, 1086.54, 1126.75, 1182.61, 1201.52, 1244.45, 1291.93, 1322.34,
+                                  1404.66, 1439.65, 1482.28, 1486.08, 1487.95, 1593.31, 1608.71, 2993.36,
+                                  3035.46, 3037.04, 3066.11, 3066.59, 3074.53, 3080.06, 3090.03}};
+    struct Case {
+        const char* name;
+        const std::string& path;
+        const hand::Molecule& molecule;
+        hand::Model model;
+    };
+    const Case cases[] = {
+        {"atom, 353.15 K, 1 mol/L", ARGON, argon, {353.15, 1.0}},
+        {"atom, water's 55.5 mol/L", ARGON, argon, {298.15, 55.5}},
+        {"linear, rrho", HCN, hcn, {}},
+        {"linear, grimme + head-gordon, 353.15 K, 1 mol/L", HCN, hcn, {353.15, 1.0, 100.0, 1.0, "grimme", "head-gordon"}},
+        {"linear, scaled by 0.97", HCN, hcn, {298.15, 0.0, 100.0, 0.97}},
+        {"saddle point, rrho", TS, ts, {}},
+        {"saddle point, truhlar, 1 mol/L", TS, ts, {298.15, 1.0, 100.0, 1.0, "truhlar"}},
+        {"floppy, rrho", TOLUENE, toluene, {}},
+        {"floppy, grimme", TOLUENE, toluene, {298.15, 0.0, 100.0, 1.0, "grimme"}},
+        {"floppy, truhlar, 353.15 K", TOLUENE, toluene, {353.15, 0.0, 100.0, 1.0, "truhlar"}},
+        {"floppy, head-gordon, scaled by 0.97", TOLUENE, toluene, {298.15, 0.0, 100.0, 0.97, "rrho", "head-gordon"}},
+        {"floppy, all at once, cut-off 50", TOLUENE, toluene, {353.15, 1.0, 50.0, 0.97, "grimme", "head-gordon"}},
+        {"floppy, 55.5 mol/L, truhlar cut-off 150", TOLUENE, toluene, {298.15, 55.5, 150.0, 1.0, "truhlar"}},
+    };
+    auto text = [](double x) {
+        char buffer[32];
+        auto res = std::to_chars(buffer, buffer + sizeof buffer, x);
+        return std::string(buffer, res.ptr);
+    };
+    for (const Case& c : cases) {
+        const hand::Model& o = c.model;
+        hand::Corrections want = hand::compute(c.molecule, o);
+        std::vector<std::string> args = {"--recompute"};
+        if (o.t != 298.15) args.insert(args.end(), {"--temperature", text(o.t)});
+        if (o.scale != 1.0) args.insert(args.end(), {"--scale", text(o.scale)});
+        args.insert(args.end(), {"--entropy", o.entropy, "--enthalpy", o.enthalpy});
+        if (o.cutoff != 100.0) args.insert(args.end(), {"--cutoff", text(o.cutoff)});
+        if (o.concentration > 0.0) args.insert(args.end(), {"--concentration", text(o.concentration)});
+        args.insert(args.end(), {"--energy", "zpe-correction", "Z=" + c.path, "--energy", "enthalpy-correction",
+                                 "H=" + c.path, "--energy", "gibbs-correction", "G=" + c.path});
+        Result r = run(args);
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_NEAR(value(r.out, "Z"), want.zpe, 1e-10) << c.name;
+        EXPECT_NEAR(value(r.out, "H"), want.h, 1e-10) << c.name;
+        EXPECT_NEAR(value(r.out, "G"), want.g, 1e-10) << c.name;
+    }
 }
 
 }  // namespace

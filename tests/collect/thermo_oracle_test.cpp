@@ -7,6 +7,7 @@
 // molecule taken for a bent one shows up here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -62,30 +63,112 @@ const OracleCase CASES[] = {
     {"fixtures/orca/orca5_nh3_thermo.out", PLAIN, 6, 3, 1, 3, true},
 };
 
+// The own model's totals of one file against its printed ones.
+void check_oracle(const OracleCase& c, const collect::Reading& r, bool geometry) {
+    thermo::Model model;
+    EXPECT_EQ(collect::own_model(r, model), "");
+    thermo::Molecule m;
+    collect::MoleculeSources sources;
+    EXPECT_EQ(collect::thermo_molecule(r, r.program == collect::Program::Xtb, m, sources), "");
+    EXPECT_EQ(static_cast<int>(m.frequencies.size()), c.frequencies);
+    EXPECT_EQ(m.symmetry, c.symmetry);
+    EXPECT_FALSE(sources.assumed_symmetry);
+    EXPECT_EQ(sources.rotor_from_geometry, geometry);
+    EXPECT_EQ(m.multiplicity, c.multiplicity);
+    EXPECT_EQ(m.rotational.size(), c.rotational);
+    thermo::Result res = thermo::compute(m, model);
+    double e = r.value(Kind::Electronic)->value;
+    if (!r.value(Kind::Zpe) || !r.value(Kind::Enthalpy) || (c.gibbs && !r.value(Kind::Gibbs))) {
+        ADD_FAILURE() << "the printed totals are not read";
+        return;
+    }
+    EXPECT_NEAR(e + res.zpe, r.value(Kind::Zpe)->value, c.tolerance);
+    EXPECT_NEAR(e + res.enthalpy, r.value(Kind::Enthalpy)->value, c.tolerance);
+    if (c.gibbs) {
+        EXPECT_NEAR(e + res.gibbs, r.value(Kind::Gibbs)->value, c.tolerance);
+    }
+}
+
+// The printed totals again, from the file's final geometry instead of its
+// printed rotational constants (files that print both; an atom has
+// neither); the ORCA excerpt's constants are typed from the Psi4 run
+// (isotopic masses) while its geometry gets ORCA's average masses, which
+// moves G by 1e-9.
 TEST(ThermoOracle, OwnModelGivesThePrintedTotals) {
-    for (const OracleCase& c : CASES) {
+    for (bool geometry : {false, true}) {
+        for (const OracleCase& c : CASES) {
+            if (geometry && c.rotational == 0) continue;
+            SCOPED_TRACE(std::string(c.path) + (geometry ? ", constants from the geometry" : ""));
+            collect::Reading r = collect::read_output_file(DIR + "/" + c.path);
+            if (geometry) r.thermo.rotational.clear();
+            check_oracle(c, r, geometry);
+        }
+    }
+}
+
+// Printed rotational constants (cm-1) against those of the final geometry
+// with the program's masses. The tolerance (relative) is the printed
+// digits' (Psi4's MHz: 11 digits; Gaussian's 10, from a geometry typed to
+// 6 decimals: 2e-6), and where the program's conversion differs, that:
+// NWChem's constants are all 8.4e-6 above, whatever the molecule (its own
+// unit factors); xtb's average masses are an older table (H 1.00794, its
+// HCN 27.0253799 u against 27.026), 3e-5 to 6e-5 off. Isotopic against
+// average masses would be 1.7e-4 (H) to 9e-4 (C) off.
+TEST(ThermoOracle, PrintedConstantsAgreeWithTheGeometry) {
+    struct Case {
+        const char* path;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"real/psi4/hcn_optfreq.out", 1e-8},  {"real/psi4/hnc_optfreq.out", 1e-8},
+        {"real/psi4/ts_optfreq.out", 1e-8},   {"real/psi4/h2o_fdfreq.out", 1e-8},
+        {"real/psi4/o2_optfreq.out", 1e-8},   {"real/psi4/nh3_optfreq.out", 1e-8},
+        {"real/nwchem/hcn_optfreq.out", 1e-5}, {"real/nwchem/ts_saddlefreq.out", 1e-5},
+        {"real/nwchem/o2_optfreq.out", 1e-5}, {"real/nwchem/h2o_optfreq.out", 1e-5},
+        {"real/nwchem/h2o_raman.out", 1e-5},  {"real/nwchem/h2o_mp2_numfreq.out", 1e-5},
+        {"real/xtb/hcn_ohess.out", 7e-5},     {"real/xtb/hnc_ohess.out", 7e-5},
+        {"real/xtb/ch3br_ohess.out", 7e-5},   {"real/xtb/toluene_ohess.out", 7e-5},
+        {"fixtures/gaussian/g16_nh3_thermo.log", 2e-6}, {"fixtures/gaussian/g16_hcn_linear_thermo.log", 2e-6},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         collect::Reading r = collect::read_output_file(DIR + "/" + c.path);
-        thermo::Model model;
-        ASSERT_EQ(collect::own_model(r, model), "");
+        std::vector<double> printed;
+        for (double b : r.thermo.rotational)
+            if (b > 0.0 && b < 1e6) printed.push_back(b);  // the infinite one of a linear molecule left out
+        std::sort(printed.begin(), printed.end());
+        if (printed.size() == 2) printed.pop_back();
+        std::vector<double> computed;
+        ASSERT_EQ(collect::rotational_from_geometry(r, computed), "");
+        std::sort(computed.begin(), computed.end());
+        ASSERT_EQ(computed.size(), printed.size());
+        for (std::size_t i = 0; i < computed.size(); ++i)
+            EXPECT_NEAR(computed[i] / printed[i], 1.0, c.tolerance) << computed[i] << " " << printed[i];
+    }
+}
+
+// The molecular mass each program prints with its thermochemistry, read
+// (NWChem's ends in a parenthesis), and within the tolerance of the sum of
+// the masses the recomputation takes: isotopic for Gaussian, Psi4 and
+// NWChem, average for ORCA (2 decimals) and xtb (an older table).
+TEST(ThermoOracle, PrintedMolecularMass) {
+    struct Case {
+        const char* path;
+        double mass;
+    };
+    const Case cases[] = {
+        {"fixtures/gaussian/g16_nh3_thermo.log", 17.02655}, {"real/psi4/hcn_optfreq.out", 27.0109},
+        {"real/nwchem/hcn_optfreq.out", 27.0109},           {"fixtures/orca/orca5_nh3_thermo.out", 17.03},
+        {"real/xtb/hcn_ohess.out", 27.0253799},             {"real/xtb/ch3br_ohess.out", 94.9380859},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        collect::Reading r = collect::read_output_file(DIR + "/" + c.path);
+        ASSERT_TRUE(r.thermo.mass.has_value());
+        EXPECT_EQ(*r.thermo.mass, c.mass);
         thermo::Molecule m;
-        bool assumed = false;
-        ASSERT_EQ(collect::thermo_molecule(r, r.program == collect::Program::Xtb, m, assumed), "");
-        EXPECT_EQ(static_cast<int>(m.frequencies.size()), c.frequencies);
-        EXPECT_EQ(m.symmetry, c.symmetry);
-        EXPECT_FALSE(assumed);
-        EXPECT_EQ(m.multiplicity, c.multiplicity);
-        EXPECT_EQ(m.rotational.size(), c.rotational);
-        thermo::Result res = thermo::compute(m, model);
-        double e = r.value(Kind::Electronic)->value;
-        ASSERT_NE(r.value(Kind::Zpe), nullptr);
-        ASSERT_NE(r.value(Kind::Enthalpy), nullptr);
-        EXPECT_NEAR(e + res.zpe, r.value(Kind::Zpe)->value, c.tolerance);
-        EXPECT_NEAR(e + res.enthalpy, r.value(Kind::Enthalpy)->value, c.tolerance);
-        if (c.gibbs) {
-            ASSERT_NE(r.value(Kind::Gibbs), nullptr);
-            EXPECT_NEAR(e + res.gibbs, r.value(Kind::Gibbs)->value, c.tolerance);
-        }
+        collect::MoleculeSources sources;
+        EXPECT_EQ(collect::thermo_molecule(r, false, m, sources), "");
     }
 }
 

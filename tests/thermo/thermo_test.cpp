@@ -5,6 +5,8 @@
 // cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -266,6 +268,86 @@ TEST(Thermo, OtherTemperature) {
     thermo::Term o = thermo::oscillator(500.0, 353.15);
     EXPECT_NEAR(o.energy, R * theta * (0.5 + 1.0 / (std::exp(x) - 1.0)), 1e-9);
     EXPECT_NEAR(o.entropy, R * (x / (std::exp(x) - 1.0) - std::log(1.0 - std::exp(-x))), 1e-12);
+}
+
+// The eigenvalues of symmetric matrices built as Q diag(d) Q^T from a
+// rotation Q: distinct, two equal (a symmetric top), three equal, a zero
+// one (a linear molecule), and already diagonal in the wrong order.
+TEST(Rotor, JacobiEigenvalues) {
+    using Matrix = std::array<std::array<double, 3>, 3>;
+    // Rotation by 0.7 rad about z, then 1.1 rad about x: every element nonzero.
+    double c1 = std::cos(0.7), s1 = std::sin(0.7), c2 = std::cos(1.1), s2 = std::sin(1.1);
+    const Matrix q = {{{c1, -s1, 0.0}, {c2 * s1, c2 * c1, -s2}, {s2 * s1, s2 * c1, c2}}};
+    auto built = [&](std::array<double, 3> d) {
+        Matrix a{};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) a[i][j] += q[i][k] * d[k] * q[j][k];
+        return a;
+    };
+    const std::array<double, 3> cases[] = {
+        {1.0, 2.0, 3.0}, {5.0, 5.0, 0.25}, {4.0, 4.0, 4.0}, {0.0, 11.0, 11.0}, {1e-3, 284.6, 90.2},
+    };
+    for (const std::array<double, 3>& d : cases) {
+        std::array<double, 3> want = d;
+        std::sort(want.begin(), want.end());
+        std::array<double, 3> got = thermo::symmetric_eigenvalues(built(d));
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1e-12 * want[2]) << d[0] << " " << d[1] << " " << d[2];
+    }
+    Matrix diagonal = {{{3.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 2.0}}};
+    EXPECT_EQ(thermo::symmetric_eigenvalues(diagonal), (std::array<double, 3>{1.0, 2.0, 3.0}));
+}
+
+// Moments of inertia by hand: a diatomic of masses m1, m2 at distance d has
+// I = m1 m2 / (m1 + m2) d^2 about any axis through its centre of mass and 0
+// along it, wherever it stands and however it is turned. Water with O at
+// the origin and H at (0, +-a, b), centre of mass at z_c = 2 m_H b / M:
+// I_z = 2 m_H a^2, I_y = 2 m_H (b - z_c)^2 + m_O z_c^2, I_x = I_y + I_z
+// (planar). B = h / (8 pi^2 c I) = 16.857629 / I cm-1 for I in u A^2.
+TEST(Rotor, MomentsAndConstantsByHand) {
+    const double h = 1.00782503223, o = 15.99491461957, d = 1.2;
+    // O2 shifted and tilted: I = 8 x 1.2^2.
+    const double u = d / std::sqrt(3.0);
+    std::array<double, 3> dimer = thermo::principal_moments({{o, 1.0, 2.0, 3.0}, {o, 1.0 + u, 2.0 + u, 3.0 + u}});
+    EXPECT_NEAR(dimer[0], 0.0, 1e-12);
+    EXPECT_NEAR(dimer[1], o / 2.0 * d * d, 1e-11);
+    EXPECT_NEAR(dimer[2], o / 2.0 * d * d, 1e-11);
+    // Water: O at the origin, H at (0, +-a, b).
+    const double a = 0.7538, b = 0.5732, mass = o + 2.0 * h, zc = 2.0 * h * b / mass;
+    double ia = 2.0 * h * a * a;                                             // about z
+    double ib = 2.0 * h * (b - zc) * (b - zc) + o * zc * zc;                 // about y
+    double ic = ia + ib;                                                     // about x, planar
+    std::array<double, 3> water = thermo::principal_moments({{o, 0, 0, 0}, {h, 0, a, b}, {h, 0, -a, b}});
+    std::array<double, 3> want = {ib, ia, ic};
+    std::sort(want.begin(), want.end());
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(water[i], want[i], 1e-12);
+    // The constant of a moment: h / (8 pi^2 c I u A^2).
+    EXPECT_NEAR(thermo::rotational_constant(1.0), 16.857629, 1e-6);
+    // An atom has none, a linear molecule one, a bent one three (ascending).
+    EXPECT_TRUE(thermo::rotor_constants({0.0, 0.0, 0.0}).empty());
+    EXPECT_EQ(thermo::rotor_constants(dimer).size(), 1u);
+    EXPECT_NEAR(thermo::rotor_constants(dimer)[0], 16.857629 / (o / 2.0 * d * d), 1e-6);
+    std::vector<double> bent = thermo::rotor_constants(water);
+    ASSERT_EQ(bent.size(), 3u);
+    EXPECT_NEAR(bent[0], thermo::rotational_constant(want[2]), 1e-12);
+    EXPECT_NEAR(bent[2], thermo::rotational_constant(want[0]), 1e-9);
+}
+
+// Where linear ends: HCN with its H moved off the axis. 0.1 pm off (a
+// rounded or loosely converged linear geometry) is linear; 1 pm off (a bend
+// of 0.5 degrees) is bent, and takes three constants.
+TEST(Rotor, LinearOrBent) {
+    const double c = 12.0, n = 14.00307400443, h = 1.00782503223;
+    struct Case {
+        double off;  // Angstrom
+        std::size_t constants;
+    };
+    const Case cases[] = {{0.0, 1}, {1e-4, 1}, {1e-3, 1}, {1e-2, 3}, {0.1, 3}};
+    for (const Case& k : cases) {
+        std::array<double, 3> m =
+            thermo::principal_moments({{h, k.off, 0.0, -1.0654}, {c, 0.0, 0.0, 0.0}, {n, 0.0, 0.0, 1.1533}});
+        EXPECT_EQ(thermo::rotor_constants(m).size(), k.constants) << k.off;
+    }
 }
 
 // Models and molecules the formulas cannot take.
