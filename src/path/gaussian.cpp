@@ -327,6 +327,13 @@ Path GaussianPathReader::irc() const {
         std::size_t ts_row = 0;
         for (std::size_t i = 0; i < irc_rows_.size(); ++i)
             if (irc_rows_[i].coordinate.value == 0.0) ts_row = i;
+        // The blocks by their signed coordinate, so that each row finds its
+        // own in logarithmic time (a path of 10^5 points stays fast).
+        std::vector<std::pair<double, std::size_t>> by_coordinate;
+        for (std::size_t k = 0; k < blocks_.size(); ++k)
+            if (blocks_[k].has_net || blocks_[k].number == 0)
+                by_coordinate.push_back({blocks_[k].number == 0 ? 0.0 : signed_net(blocks_[k]), k});
+        std::sort(by_coordinate.begin(), by_coordinate.end());
         for (std::size_t i = 0; i < irc_rows_.size(); ++i) {
             const SummaryRow& row = irc_rows_[i];
             Point pt;
@@ -334,10 +341,16 @@ Path GaussianPathReader::irc() const {
             pt.coordinate = row.coordinate.value;
             pt.energy = collect::decimal_add(*ts_energy_, row.energy);
             pt.flag = Flag::Summary;
-            for (const Block& b : blocks_) {
-                if (!b.has_net && b.number != 0) continue;
-                double x = b.number == 0 ? 0.0 : signed_net(b);
-                if (std::fabs(x - row.coordinate.value) > 1.5e-5) continue;
+            // The blocks within the summary's rounding of the row, in the
+            // file's order: a later block replaces an earlier one.
+            std::vector<std::size_t> near;
+            for (auto it = std::lower_bound(by_coordinate.begin(), by_coordinate.end(),
+                                            std::pair{row.coordinate.value - 1.5e-5, std::size_t{0}});
+                 it != by_coordinate.end() && it->first <= row.coordinate.value + 1.5e-5; ++it)
+                near.push_back(it->second);
+            std::sort(near.begin(), near.end());
+            for (std::size_t k : near) {
+                const Block& b = blocks_[k];
                 if (b.number == 0 && row.coordinate.value != 0.0) continue;
                 if (!b.geometry.empty()) pt.geometry = b.geometry;
                 if (b.energy) {

@@ -4,6 +4,7 @@
 // program's statuses and refusals.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -141,6 +142,72 @@ TEST(Reading, Psi4ReportDisagreementIsSaid) {
     ASSERT_EQ(p.notes.size(), 1u);
     EXPECT_NE(p.notes[0].find("point -10: its energy -92.8298338674296 differs from the IRC Report's -92.829833967430"),
               std::string::npos);
+}
+
+// A file of the given text in /tmp, removed when the test's object goes.
+struct TempFile {
+    std::string name;
+    explicit TempFile(const std::string& text) {
+        char pattern[] = "/tmp/vostrelin-path-input-XXXXXX";
+        int fd = ::mkstemp(pattern);
+        name = pattern;
+        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) name.clear();
+        if (fd >= 0) ::close(fd);
+    }
+    ~TempFile() { ::unlink(name.c_str()); }
+};
+
+// Paths of 10^5 points (a fine IRC step, or a long dynamics-like path) are
+// read in about a second: no part of the reading compares every point with
+// every other (which took minutes).
+TEST(Reading, AHundredThousandPointsAreReadFast) {
+    constexpr int N = 50000;  // per branch
+    auto energy = [](int i) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.10f", -92.0 - 1e-6 * i * i / N);
+        return std::string(buf);
+    };
+    std::string g = " Entering Gaussian System, Link 0=g16\n Gaussian 16:  ES64L-G16RevC.01  3-Jul-2019\n";
+    std::string psi4 = "    Psi4: An Open-Source Ab Initio Electronic Structure Package\n";
+    for (int path : {1, 2})
+        for (int i = path == 1 ? 0 : 1; i <= N; ++i) {
+            g += " SCF Done:  E(RHF) =  " + energy(i) + "     A.U. after    9 cycles\n";
+            g += " Point Number: " + std::to_string(i) + "          Path Number:   " + std::to_string(path) + "\n";
+            if (i > 0) g += "   NET REACTION COORDINATE UP TO THIS POINT = " + std::to_string(0.01 * i) + "\n";
+        }
+    g += " Reaction path calculation complete.\n Energies reported relative to the TS energy of  -92.000000\n";
+    g += " Summary of reaction path following\n";
+    for (int k = -N; k <= N; ++k) {
+        char row[96];
+        std::snprintf(row, sizeof row, "   %6d  %10.5f  %10.5f\n", k + N + 1, -1e-6 * k * k / N, 0.01 * k);
+        g += row;
+    }
+    g += " Total number of points: " + std::to_string(2 * N) + "\n Normal termination of Gaussian 16\n";
+    for (int i = 0; i <= 2 * N; ++i) {
+        psi4 += "@IRC  **** Point " + std::to_string(i) + " on IRC path is optimized ****\n";
+        psi4 += "@IRC    Final energy:            " + energy(i) + "\n";
+        psi4 += "@IRC    Arc path distance:         " + std::to_string(0.01 * i) + "\n";
+    }
+    psi4 += "@IRC  ****      IRC Report      ****\n";
+    for (int i = 0; i <= 2 * N; ++i) psi4 += "@IRC   " + std::to_string(i) + "   " + energy(i) + "    0.000000000000\n";
+    psi4 += "*** Psi4 exiting successfully. Buy a developer a beer!\n";
+    struct Case {
+        std::string text;
+        int ts;
+    };
+    const Case CASES[] = {{g, N}, {psi4, 0}};
+    for (const Case& c : CASES) {
+        TempFile f(c.text);
+        ASSERT_FALSE(f.name.empty());
+        auto start = std::chrono::steady_clock::now();
+        path::Path p = path::read_path_file(f.name);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 15.0);
+        ASSERT_EQ(p.points.size(), static_cast<std::size_t>(2 * N + 1));
+        EXPECT_EQ(p.ts, c.ts);
+        EXPECT_EQ(p.points[static_cast<std::size_t>(c.ts) + 7].energy.text, energy(7));
+        EXPECT_TRUE(p.notes.empty()) << p.notes.front();
+    }
 }
 
 TEST(Reading, RestartedIrcGivesSummaryEnergiesOnlyWhereNoBlockComputedThem) {
