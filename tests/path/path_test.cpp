@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -507,6 +508,45 @@ TEST(Program, BadInputRefusedWithNothingWritten) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("warning"), std::string::npos);
     EXPECT_NE(r.out.find("-92.7929595712"), std::string::npos);
+}
+
+// The number of entries in a directory.
+int entries(const std::string& dir) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+    return n;
+}
+
+// A file to write that is an input or another file of the run is refused
+// before anything is written (status 30): no table left behind when the
+// picture is refused, no picture silently replacing the table.
+TEST(Program, OutputsThatClashAreRefusedBeforeAnyIsWritten) {
+    struct Case {
+        std::vector<std::string> args;  // "@" stands for the run's directory
+        const char* says;
+    };
+    const std::string IN = "@/e-forward.xyz";  // an input that --ends e would replace
+    const Case CASES[] = {
+        {{IN, "--table", "@/t.tsv", "-o", IN, "--format", "svg"}, "it is an input file"},
+        {{IN, "--table", "@/t.tsv", "--ends", "@/e"}, "it is an input file"},
+        {{IN, "--table", "@/same.svg", "-o", "@/same.svg"}, "the picture and the table would be one file"},
+        {{IN, "--table", "@/./x.svg", "-o", "@/sub/../x.svg"}, "would be one file"},
+        {{IN, "--table", "@/q-reverse.xyz", "--ends", "@/q"}, "the reverse end's structure and the table"},
+        {{IN, "--table", "-", "-o", "-", "--format", "svg"}, "would be one file"},
+    };
+    for (const Case& c : CASES) {
+        std::string d = temp_dir();
+        std::filesystem::create_directory(d + "/sub");
+        std::filesystem::copy_file(DIR + "/fixtures/g16_irc_two.log", d + "/e-forward.xyz");
+        std::vector<std::string> args;
+        for (std::string a : c.args) args.push_back(a[0] == '@' ? d + a.substr(1) : a);
+        Outcome r = invoke(args);
+        SCOPED_TRACE(r.err);
+        EXPECT_EQ(r.status, 30);
+        EXPECT_NE(r.err.find(c.says), std::string::npos);
+        EXPECT_EQ(entries(d), 2) << "a file was written";
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 TEST(Program, PdfAndPngPicturesByTheirExtension) {
