@@ -73,6 +73,12 @@ struct TableReader {
     }
 };
 
+// An energy the program printed as NaN, Infinity or asterisks: the path is
+// refused rather than drawn without the point.
+PathFailure not_a_number(std::string_view line) {
+    return PathFailure{"an energy that is not a number (\"" + std::string(line) + "\"): the path is not read without it"};
+}
+
 // Splits "-383.33875-383.33871" into its numbers; false for other text.
 bool split_numbers(std::string_view tok, std::vector<Decimal>& out) {
     while (!tok.empty()) {
@@ -135,7 +141,8 @@ void GaussianPathReader::line(std::string_view text, std::string_view) {
     if (irc_summary_ > 0) return irc_summary_line(text);
     if (text.starts_with("SCF Done:")) {
         Decimal d;
-        if (collect::number_after(text, "=", d)) scf_ = d, scf_since_block_ = true, scf_geometry_ = orientation_;
+        if (!collect::number_after(text, "=", d)) throw not_a_number(text);
+        scf_ = d, scf_since_block_ = true, scf_geometry_ = orientation_;
     } else if (text.starts_with("Input orientation:") || text.starts_with("Standard orientation:")) {
         current_structure_ = false;
         table_.start();
@@ -204,9 +211,11 @@ void GaussianPathReader::irc_summary_line(std::string_view s) {
         return;
     }
     Decimal i, e, x;
-    if (collect::token_at(s, 3).empty() && collect::number_at(s, 0, i) && collect::number_at(s, 1, e) &&
-        collect::number_at(s, 2, x) && i.text.find('.') == std::string::npos)
-        irc_rows_.push_back({e, x});
+    if (!collect::token_at(s, 3).empty() || !collect::number_at(s, 0, i) || i.text.find('.') != std::string::npos ||
+        collect::token_at(s, 2).empty())
+        return;
+    if (!collect::number_at(s, 1, e) || !collect::number_at(s, 2, x)) throw not_a_number(s);
+    irc_rows_.push_back({e, x});
 }
 
 // False (and the summary ended) for a line that is none of its rows.
@@ -218,7 +227,7 @@ bool GaussianPathReader::scan_summary_line(std::string_view s) {
     if (tok[0] == "Eigenvalues" || tok[0] == "EIGENVALUES") {
         std::vector<Decimal> values;
         for (std::size_t k = 2; k < tok.size(); ++k)
-            if (!split_numbers(tok[k], values)) break;
+            if (!split_numbers(tok[k], values)) throw not_a_number(s);
         for (std::size_t k = 0; k < values.size() && k < columns_.size(); ++k) scan_energy_[columns_[k]] = values[k];
         return true;
     }

@@ -85,7 +85,11 @@ void Psi4PathReader::point_line(std::string_view s) {
         if (collect::number_at(s, 0, step) && collect::number_at(s, 2, change) && step.text.find('.') == std::string::npos &&
             step.value >= 0 && step.value < 1e6)
             report_rows_.push_back({static_cast<int>(step.value), d});
-    } else if (s.starts_with("Final energy:") && collect::number_after(s, "Final energy:", d)) {
+    } else if (s.starts_with("Final energy:")) {
+        // NaN or asterisks: refused, not a path without the point.
+        if (!collect::number_after(s, "Final energy:", d))
+            throw PathFailure{"point " + std::to_string(points_.back().number) + ": an energy that is not a number (\"" +
+                              std::string(s) + "\")"};
         points_.back().energy = d;
     } else if (s.starts_with("Arc path distance:") && collect::number_after(s, "Arc path distance:", d)) {
         points_.back().coordinate = d.value;

@@ -211,6 +211,44 @@ TEST(Reading, AHundredThousandPointsAreReadFast) {
     }
 }
 
+// An energy printed as NaN or asterisks is refused with the line, in every
+// reader: read past, it left a path without its point (or, in Gaussian's
+// summary, every later point numbered one too low) that looked complete.
+TEST(Reading, AnEnergyThatIsNotANumberIsRefusedNotSkipped) {
+    struct Case {
+        std::string file;
+        const char* replace;  // the first occurrence of this text
+        const char* by;
+    };
+    const Case CASES[] = {
+        {DIR + "/fixtures/g16_irc_two.log", "-92.7929595712 ", "NaN "},
+        {DIR + "/fixtures/g16_irc_restart.log", "-0.00396  -0.20000", "******** -0.20000"},
+        {DIR + "/fixtures/g16_scan_r.log", "-0.87012", "*********"},
+        {DIR + "/real/psi4/ts_irc_backward.out", "Final energy:            -92.7959110433422", "Final energy:            nan"},
+        {DIR + "/real/nwchem/ts_mepgs.out", "-93.360362404181", "NaN"},
+        {DIR + "/real/nwchem/ts_mepgs.out", "-93.35169938", "NaN"},
+        {COLLECT + "/real/xtb/hcn_scan.out", "unbiased energy:          -5.50190302", "unbiased energy:          -Infinity"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.file + ": " + c.by);
+        std::ifstream in(c.file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string s = text.str();
+        std::size_t at = s.find(c.replace);
+        ASSERT_NE(at, std::string::npos);
+        s.replace(at, std::string(c.replace).size(), c.by);
+        TempFile f(s);
+        try {
+            path::Path p = path::read_path_file(f.name);
+            ADD_FAILURE() << "read, " << p.points.size() << " points";
+        } catch (const path::PathFailure& e) {
+            EXPECT_NE(e.reason.find("not a number"), std::string::npos) << e.reason;
+            EXPECT_NE(e.reason.find(c.by), std::string::npos) << e.reason;
+        }
+    }
+}
+
 TEST(Reading, RestartedIrcGivesSummaryEnergiesOnlyWhereNoBlockComputedThem) {
     path::Path p = path::read_path_file(DIR + "/fixtures/g16_irc_restart.log");
     ASSERT_EQ(p.points.size(), 7u);
