@@ -407,6 +407,37 @@ TEST(Geometry, RmsdIgnoresRotationAndTranslation) {
     EXPECT_EQ(path::order_difference(a, l1), "3 atoms against 2");
 }
 
+// A molecule without symmetry against a rotated and moved copy, its mirror
+// image and a copy with one atom displaced: the RMSDs agree with an
+// independent fit (a direct search over rotations, done apart), and the
+// mirror image is no match, since no proper rotation turns it into the
+// molecule.
+TEST(Geometry, RmsdAgreesWithAnIndependentFitAndRefusesTheMirrorImage) {
+    using G = std::vector<collect::AtomPosition>;
+    const G molecule = {{6, 0, 0, 0}, {1, 1.09, 0, 0}, {9, -0.26, 1.23, -0.05}, {17, -0.51, -0.46, 0.99},
+                        {35, -0.31, -0.61, -1.09}};
+    G mirror;
+    for (const auto& a : molecule) mirror.push_back({a.number, a.x, a.y, -a.z});
+    // The molecule turned by the quaternion (0.3, -0.5, 0.7, 0.2), moved by
+    // (3, -2, 5), and its second atom then moved by (0.2, -0.1, 0.3).
+    const G displaced = {{6, 3.0, -2.0, 5.0},
+                         {1, 2.9619540230, -2.8266666667, 4.5232183908},
+                         {9, 1.8848275862, -1.4500000000, 5.1920689655},
+                         {17, 3.7952873563, -1.1533333333, 4.6798850575},
+                         {35, 3.3670114943, -2.7233333333, 5.9991954023}};
+    G turned = displaced;
+    turned[1] = {1, 2.7619540230, -2.7266666667, 4.2232183908};
+    struct Case {
+        const G* other;
+        double rmsd;
+    };
+    const Case CASES[] = {{&turned, 0.0}, {&displaced, 0.1252687271}, {&mirror, 1.1085523299}};
+    for (const Case& c : CASES) {
+        EXPECT_NEAR(path::rmsd(molecule, *c.other), c.rmsd, 1e-6);
+        EXPECT_NEAR(path::rmsd(*c.other, molecule), c.rmsd, 1e-6);
+    }
+}
+
 // ------------------------------------------------------------- program
 
 struct Outcome {
