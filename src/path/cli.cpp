@@ -336,10 +336,9 @@ int run(const std::vector<std::string>& args, std::string& out, std::string& err
             for (const std::string& line : t.lines) err += std::string(PROGRAM) + ": " + line + "\n";
             if (t.verdict == Verdict::NotConnected) status = Status::NotConnected;
             if (t.verdict == Verdict::Incomparable) status = Status::Incomparable;
-            // The ends are named after the minima they match.
-            for (const Comparison& c : t.comparisons)
-                if (c.rmsd && *c.rmsd <= o.tolerance && status == Status::Done)
-                    (c.end == "reverse end" ? reverse_name : forward_name) = c.minimum;
+            // The ends are named after the minima the verdict pairs them with.
+            for (const auto& [end, role] : t.named)
+                if (end == "reverse end" || end == "forward end") (end == "reverse end" ? reverse_name : forward_name) = role;
         }
         std::vector<Written> files = outputs(o, p, rel, reverse_name, forward_name);
         if (!o.table && !o.picture && !o.ends)

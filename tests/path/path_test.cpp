@@ -499,6 +499,37 @@ TEST(Program, TracingVerdicts) {
     }
 }
 
+// With a tolerance wide enough for both pairings, each end still takes the
+// name of the minimum it is closest to (before, the last match named both
+// ends "product" in the picture).
+TEST(Program, EndsAreNamedByTheVerdictsPairing) {
+    struct Case {
+        std::vector<std::string> minima;
+        const char* says;
+        std::vector<std::string> labels;  // TS, reverse end, forward end
+    };
+    const Case CASES[] = {
+        {{"--reactant", HNC, "--product", HCN}, "(reverse end: reactant, forward end: product;", {"TS", "reactant", "product"}},
+        {{"--reactant", HCN, "--product", HNC}, "(reverse end: product, forward end: reactant;", {"TS", "product", "reactant"}},
+        {{"--product", HCN}, "the path reaches the product (forward end: product;", {"TS", "reverse end", "product"}},
+    };
+    for (const Case& c : CASES) {
+        std::string d = temp_dir();
+        std::vector<std::string> args = {BACKWARD, FORWARD, "--rmsd", "1.0", "-o", d + "/p.svg"};
+        args.insert(args.end(), c.minima.begin(), c.minima.end());
+        Outcome r = invoke(args);
+        SCOPED_TRACE(r.err);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_NE(r.err.find(c.says), std::string::npos);
+        std::ifstream in(d + "/p.svg");
+        std::vector<std::string> labels;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("class=\"label\"") != std::string::npos)
+                labels.push_back(line.substr(line.find('>') + 1, line.rfind('<') - line.find('>') - 1));
+        EXPECT_EQ(labels, c.labels);
+    }
+}
+
 TEST(Program, EveryEndMinimumRmsdIsSaid) {
     Outcome r = invoke({BACKWARD, FORWARD, "--reactant", HNC, "--product", HCN});
     for (const char* pair : {"reverse end - reactant", "reverse end - product", "forward end - reactant", "forward end - product"})
