@@ -158,18 +158,18 @@ struct TempFile {
     ~TempFile() { ::unlink(name.c_str()); }
 };
 
-// Paths of 10^5 points (a fine IRC step, or a long dynamics-like path) are
-// read in about a second: no part of the reading compares every point with
-// every other (which took minutes).
-TEST(Reading, AHundredThousandPointsAreReadFast) {
-    constexpr int N = 50000;  // per branch
-    auto energy = [](int i) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.10f", -92.0 - 1e-6 * i * i / N);
-        return std::string(buf);
-    };
+// The energy of point i of a made-up IRC of n points per branch.
+std::string big_energy(int i, int n) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10f", -92.0 - 1e-6 * i * i / n);
+    return buf;
+}
+
+// A two-branch Gaussian IRC of N points per branch, with its summary (no
+// geometries): 10^5 points in all for N = 50000.
+std::string big_gaussian_irc(int N) {
+    auto energy = [N](int i) { return big_energy(i, N); };
     std::string g = " Entering Gaussian System, Link 0=g16\n Gaussian 16:  ES64L-G16RevC.01  3-Jul-2019\n";
-    std::string psi4 = "    Psi4: An Open-Source Ab Initio Electronic Structure Package\n";
     for (int path : {1, 2})
         for (int i = path == 1 ? 0 : 1; i <= N; ++i) {
             g += " SCF Done:  E(RHF) =  " + energy(i) + "     A.U. after    9 cycles\n";
@@ -184,6 +184,17 @@ TEST(Reading, AHundredThousandPointsAreReadFast) {
         g += row;
     }
     g += " Total number of points: " + std::to_string(2 * N) + "\n Normal termination of Gaussian 16\n";
+    return g;
+}
+
+// Paths of 10^5 points (a fine IRC step, or a long dynamics-like path) are
+// read in about a second: no part of the reading compares every point with
+// every other (which took minutes).
+TEST(Reading, AHundredThousandPointsAreReadFast) {
+    constexpr int N = 50000;  // per branch
+    auto energy = [](int i) { return big_energy(i, N); };
+    std::string g = big_gaussian_irc(N);
+    std::string psi4 = "    Psi4: An Open-Source Ab Initio Electronic Structure Package\n";
     for (int i = 0; i <= 2 * N; ++i) {
         psi4 += "@IRC  **** Point " + std::to_string(i) + " on IRC path is optimized ****\n";
         psi4 += "@IRC    Final energy:            " + energy(i) + "\n";
@@ -664,6 +675,20 @@ TEST(Program, PdfAndPngPicturesByTheirExtension) {
         f.read(head.data(), static_cast<std::streamsize>(head.size()));
         EXPECT_EQ(head, c.magic) << c.name;
     }
+}
+
+// The picture of a path of 10^5 points renders: its line is drawn with
+// fewer samples and in pieces (one polyline of 10^7 characters was more
+// than librsvg reads, and the PNG failed).
+TEST(Program, APictureOfAHundredThousandPointsRenders) {
+    TempFile f(big_gaussian_irc(50000));
+    std::string d = temp_dir();
+    Outcome r = invoke({f.name, "-o", d + "/p.png", "--dpi", "50"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream png(d + "/p.png", std::ios::binary);
+    std::string head(4, '\0');
+    png.read(head.data(), 4);
+    EXPECT_EQ(head, "\x89PNG");
 }
 
 TEST(Program, OneBranchHasOneEnd) {
