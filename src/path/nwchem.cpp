@@ -53,7 +53,9 @@ void NwchemPathReader::table_line(std::string_view s) {
     if (!row) {
         table_ = 0;
         geometry_ = rows_;
-        if (branch_ == 0 && ts_geometry_.empty()) ts_geometry_ = rows_;
+        // The TS: the last geometry before the path (a saddle search in the
+        // same run prints its start first).
+        if (branch_ == 0) ts_geometry_ = rows_;
         return;
     }
     int z = charge.value >= 1 && charge.value <= 118 ? static_cast<int>(charge.value) : 0;

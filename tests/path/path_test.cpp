@@ -56,6 +56,8 @@ const PathCase PATHS[] = {
     // The same stopped by its limit of points (maxmep 4): an error after
     // the forward branch's fifth point.
     {DIR + "/real/nwchem/ts_mepgs_short.out", path::Kind::Irc, 5, 0, "-93.342898958373", "-93.358148306102", false, 0, 0, true},
+    // A saddle search and the path in one run: the TS is the saddle found.
+    {DIR + "/real/nwchem/ts_saddle_mepgs.out", path::Kind::Irc, 87, 13, "-93.422617711906", "-93.396114159836", true, 0, 0, true},
     // xtb: the unbiased energies of its 31 steps, no geometries.
     {COLLECT + "/real/xtb/hcn_scan.out", path::Kind::Scan, 31, -1, "-5.50310775", "-5.46253089", true, 0, 0, false},
 };
@@ -298,6 +300,23 @@ TEST(Reading, ScanCoordinateIsTheScannedOneAndADihedralRunsOn) {
     const double expected[] = {154.3, 164.3, 174.3, 184.3, 194.3};
     for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(d.points[i].coordinate, expected[i], 1e-9);
     EXPECT_EQ(d.points[1].energy.text, "-383.33871");  // split from "-383.33875-383.33871"
+}
+
+// NWChem's TS geometry is the last one printed before the path: after a
+// saddle search in the same run, the saddle point found (its last
+// "Output coordinates"), not the search's starting geometry (the first).
+TEST(Reading, NwchemTsIsTheGeometryBeforeThePath) {
+    path::Path p = path::read_path_file(DIR + "/real/nwchem/ts_saddle_mepgs.out");
+    const std::vector<collect::AtomPosition>& ts = p.points[static_cast<std::size_t>(p.ts)].geometry;
+    const collect::AtomPosition saddle[] = {
+        {6, -0.14607525, 0.0, -0.61578836}, {7, -0.02441136, 0.0, 0.56964137}, {1, 1.01580593, 0.0, -0.33956730}};
+    ASSERT_EQ(ts.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(ts[i].number, saddle[i].number);
+        EXPECT_DOUBLE_EQ(ts[i].x, saddle[i].x) << i;
+        EXPECT_DOUBLE_EQ(ts[i].z, saddle[i].z) << i;
+    }
+    EXPECT_EQ(p.points[static_cast<std::size_t>(p.ts)].energy.text, "-93.342898962237");
 }
 
 TEST(Reading, Psi4BranchesJoinAtTheirTs) {
