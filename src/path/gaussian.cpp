@@ -301,12 +301,15 @@ Path GaussianPathReader::scan() const {
         }
         if (wrapped) p.notes.push_back("the dihedral " + name + " passes 180 degrees: its values are continued beyond it");
     }
+    const bool aligned = opt_converged_.size() == scan_energy_.size();
     for (const auto& [n, e] : scan_energy_) {
         Point pt;
         pt.number = n;
         pt.energy = add_ ? collect::decimal_add(*add_, e) : e;
         pt.coordinate = values.count(n) ? values.at(n) : n;
-        std::size_t k = n >= 1 ? static_cast<std::size_t>(n - 1) : opt_converged_.size();
+        // The n-th optimisation is the n-th point only when there is one
+        // per point; otherwise neither flag nor geometry is guessed.
+        std::size_t k = n >= 1 && aligned ? static_cast<std::size_t>(n - 1) : opt_converged_.size();
         if (k < opt_converged_.size()) {
             if (!opt_converged_[k]) pt.flag = Flag::Unconverged;
             pt.geometry = opt_geometry_[k];
@@ -320,7 +323,7 @@ Path GaussianPathReader::scan() const {
     if (opt_converged_.size() != scan_energy_.size() && !opt_converged_.empty())
         p.notes.push_back("the file holds " + std::to_string(opt_converged_.size()) +
                           " constrained optimisations for " + std::to_string(scan_energy_.size()) +
-                          " points of the summary");
+                          " points of the summary: no point takes its flag, geometry or energy from them");
     p.finished = normal_;
     if (!normal_) p.unfinished = error_ ? "Gaussian ended with an error termination" : "the file ends before Gaussian's normal termination";
     return p;

@@ -319,6 +319,31 @@ TEST(Reading, NwchemTsIsTheGeometryBeforeThePath) {
     EXPECT_EQ(p.points[static_cast<std::size_t>(p.ts)].energy.text, "-93.342898962237");
 }
 
+// A scan file with one constrained optimisation more than its summary has
+// points (say an optimisation before the scan): the n-th optimisation is
+// not the n-th point, so no point takes a flag or a geometry from them
+// (before, every flag and geometry moved to the next point, and --ends
+// wrote another point's structure).
+TEST(Reading, ScanOptimisationsThatAreNotOnePerPointAreNotMatchedToPoints) {
+    std::ifstream in(DIR + "/fixtures/g16_scan_r.log", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    std::size_t from = s.find(" Input orientation:"), to = s.find("-- Stationary point found.\n");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    to = s.find('\n', to) + 1;
+    s.insert(from, s.substr(from, to - from));
+    TempFile f(s);
+    path::Path p = path::read_path_file(f.name);
+    ASSERT_EQ(p.points.size(), 7u);
+    for (const path::Point& pt : p.points) {
+        EXPECT_EQ(pt.flag, path::Flag::None) << pt.number;
+        EXPECT_TRUE(pt.geometry.empty()) << pt.number;
+    }
+    ASSERT_EQ(p.notes.size(), 1u);
+    EXPECT_NE(p.notes[0].find("8 constrained optimisations for 7 points"), std::string::npos);
+}
+
 TEST(Reading, Psi4BranchesJoinAtTheirTs) {
     path::Path back = path::read_path_file(DIR + "/real/psi4/ts_irc_backward.out");
     path::Path fwd = path::read_path_file(COLLECT + "/real/psi4/ts_irc.out");
