@@ -336,9 +336,11 @@ Path GaussianPathReader::irc() const {
     auto signed_net = [](const Block& b) { return b.path == 2 ? -b.net : b.net; };
     if (!irc_rows_.empty()) {
         if (!ts_energy_) throw PathFailure{"the IRC summary has no TS energy (\"Energies reported relative to the TS energy of\")"};
-        std::size_t ts_row = 0;
+        std::size_t ts_row = irc_rows_.size();
         for (std::size_t i = 0; i < irc_rows_.size(); ++i)
             if (irc_rows_[i].coordinate.value == 0.0) ts_row = i;
+        if (ts_row == irc_rows_.size())
+            throw PathFailure{"the IRC summary has no row of the TS (reaction coordinate 0.00000): its points cannot be numbered"};
         // The blocks by their signed coordinate, so that each row finds its
         // own in logarithmic time (a path of 10^5 points stays fast).
         std::vector<std::pair<double, std::size_t>> by_coordinate;

@@ -227,7 +227,8 @@ TEST(Reading, AHundredThousandPointsAreReadFast) {
 // An energy printed as NaN or asterisks is refused with the line, in every
 // reader: read past, it left a path without its point (or, in Gaussian's
 // summary, every later point numbered one too low) that looked complete.
-TEST(Reading, AnEnergyThatIsNotANumberIsRefusedNotSkipped) {
+// So is a Gaussian summary without its TS row.
+TEST(Reading, AnEnergyThatIsNotANumberOrNoTsRowIsRefusedNotSkipped) {
     struct Case {
         std::string file;
         const char* replace;  // the first occurrence of this text
@@ -237,6 +238,9 @@ TEST(Reading, AnEnergyThatIsNotANumberIsRefusedNotSkipped) {
         {DIR + "/fixtures/g16_irc_two.log", "-92.7929595712 ", "NaN "},
         {DIR + "/fixtures/g16_irc_restart.log", "-0.00396  -0.20000", "******** -0.20000"},
         {DIR + "/fixtures/g16_scan_r.log", "-0.87012", "*********"},
+        // Not a number, but the summary without its TS row: before, its
+        // first row (the reverse end) was taken as the TS.
+        {DIR + "/fixtures/g16_irc_two.log", "     3              0.00000   0.00000\n", ""},
         {DIR + "/real/psi4/ts_irc_backward.out", "Final energy:            -92.7959110433422", "Final energy:            nan"},
         {DIR + "/real/nwchem/ts_mepgs.out", "-93.360362404181", "NaN"},
         {DIR + "/real/nwchem/ts_mepgs.out", "-93.35169938", "NaN"},
@@ -256,7 +260,7 @@ TEST(Reading, AnEnergyThatIsNotANumberIsRefusedNotSkipped) {
             path::Path p = path::read_path_file(f.name);
             ADD_FAILURE() << "read, " << p.points.size() << " points";
         } catch (const path::PathFailure& e) {
-            EXPECT_NE(e.reason.find("not a number"), std::string::npos) << e.reason;
+            EXPECT_NE(e.reason.find(*c.by ? "not a number" : "no row of the TS"), std::string::npos) << e.reason;
             EXPECT_NE(e.reason.find(c.by), std::string::npos) << e.reason;
         }
     }
