@@ -368,9 +368,17 @@ Path GaussianPathReader::irc() const {
                 if (b.number == 0 && row.coordinate.value != 0.0) continue;
                 if (!b.geometry.empty()) pt.geometry = b.geometry;
                 if (b.energy) {
-                    if (std::fabs(b.energy->value - pt.energy.value) > 2e-5)
-                        p.notes.push_back("point " + std::to_string(pt.number) + ": its block's energy " + b.energy->text +
-                                          " and the summary's " + pt.energy.text + " differ");
+                    // The last SCF before the block is the point's energy
+                    // only when the summary agrees (another method's
+                    // total, an ONIOM layer, would not): else the
+                    // summary's is kept.
+                    const Decimal summary = collect::decimal_add(*ts_energy_, row.energy);
+                    if (std::fabs(b.energy->value - summary.value) > 2e-5) {
+                        p.notes.push_back("point " + std::to_string(pt.number) + ": the last SCF energy before its block, " +
+                                          b.energy->text + ", and the summary's " + summary.text +
+                                          " differ: the summary's is used");
+                        continue;
+                    }
                     pt.energy = *b.energy;
                     pt.flag = Flag::None;
                 }

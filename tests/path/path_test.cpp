@@ -266,6 +266,30 @@ TEST(Reading, AnEnergyThatIsNotANumberOrNoTsRowIsRefusedNotSkipped) {
     }
 }
 
+// A block whose last SCF disagrees with the summary (the SCF of another
+// layer or method than the path's) does not give the point its energy:
+// the summary's is kept, flagged, and the disagreement said.
+TEST(Reading, GaussianBlockEnergyThatDisagreesWithTheSummaryIsNotUsed) {
+    std::ifstream in(DIR + "/fixtures/g16_irc_two.log", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    std::size_t at = s.find("-92.7929595712");
+    ASSERT_NE(at, std::string::npos);
+    s.replace(at, 14, "-92.7939595712");
+    TempFile f(s);
+    path::Path p = path::read_path_file(f.name);
+    ASSERT_EQ(p.points.size(), 5u);
+    EXPECT_EQ(p.points[3].energy.text, "-92.792964");  // -92.791954 - 0.00101
+    EXPECT_EQ(p.points[3].flag, path::Flag::Summary);
+    EXPECT_EQ(p.points[1].energy.text, "-92.7929532592");  // the other points keep their digits
+    ASSERT_EQ(p.notes.size(), 2u);
+    EXPECT_NE(p.notes[0].find("point 1: the last SCF energy before its block, -92.7939595712, and the summary's -92.792964 "
+                              "differ: the summary's is used"),
+              std::string::npos)
+        << p.notes[0];
+}
+
 TEST(Reading, RestartedIrcGivesSummaryEnergiesOnlyWhereNoBlockComputedThem) {
     path::Path p = path::read_path_file(DIR + "/fixtures/g16_irc_restart.log");
     ASSERT_EQ(p.points.size(), 7u);
