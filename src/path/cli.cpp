@@ -52,8 +52,8 @@ constexpr std::string_view HELP =
     "(nothing written); 2 wrong arguments; 3 the path does not connect the given minima;\n"
     "4 a path end and a minimum differ in their atoms or their order; 5 the picture could\n"
     "not be rendered (nothing written); 9, 29, 30, 38, 39, 42, 43 a file could not be\n"
-    "written (30: it would replace an input or another file of the run); no file is\n"
-    "written unless all are.\n";
+    "written (30: it would replace an input or another file of the run); the files are\n"
+    "put in place only when all have been written.\n";
 
 struct UsageError {
     std::string what;
