@@ -190,7 +190,7 @@ std::string big_gaussian_irc(int N) {
 }
 
 // Paths of 10^5 points (a fine IRC step, or a long dynamics-like path) are
-// read in about a second: no part of the reading compares every point with
+// read in about a second: nothing in the reading compares every point with
 // every other (which took minutes).
 TEST(Reading, AHundredThousandPointsAreReadFast) {
     constexpr int N = 50000;  // per branch
