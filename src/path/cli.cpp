@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include <unistd.h>
 
@@ -51,7 +52,8 @@ constexpr std::string_view HELP =
     "(nothing written); 2 wrong arguments; 3 the path does not connect the given minima;\n"
     "4 a path end and a minimum differ in their atoms or their order; 5 the picture could\n"
     "not be rendered (nothing written); 9, 29, 30, 38, 39, 42, 43 a file could not be\n"
-    "written (30: it would replace an input).\n";
+    "written (30: it would replace an input or another file of the run); the files are\n"
+    "put in place only when all have been written.\n";
 
 struct UsageError {
     std::string what;
@@ -144,9 +146,10 @@ Options parse(const std::vector<std::string>& args) {
     return o;
 }
 
-// A finished file to write: its name and its lines.
+// A finished file to write: its name, what it is, and its lines.
 struct Written {
     std::string name;
+    std::string what;                // "the table", for the message when two names clash
     std::vector<std::string> lines;  // text lines, or one string of bytes
     bool bytes = false;
 };
@@ -193,7 +196,7 @@ Minimum read_minimum(const std::string& role, const std::string& file) {
 std::vector<Written> outputs(const Options& o, const Path& p, const std::vector<double>& rel,
                              const std::string& reverse_name, const std::string& forward_name) {
     std::vector<Written> w;
-    if (o.table) w.push_back({*o.table, table_lines(p, rel)});
+    if (o.table) w.push_back({*o.table, "the table", table_lines(p, rel)});
     if (o.picture) {
         PictureOptions po;
         po.title = o.title;
@@ -201,12 +204,12 @@ std::vector<Written> outputs(const Options& o, const Path& p, const std::vector<
         po.forward_name = forward_name;
         std::vector<std::string> svg = picture(p, rel, o.unit, po);
         if (o.format == render::Format::Svg) {
-            w.push_back({*o.picture, svg});
+            w.push_back({*o.picture, "the picture", svg});
         } else {
             // Rendered before any file is opened: a failure leaves none.
             std::string text;
             for (const std::string& line : svg) text.append(line).append("\n");
-            w.push_back({*o.picture, {render::from_svg(text, o.format, o.dpi.value_or(DEFAULT_DPI))}, true});
+            w.push_back({*o.picture, "the picture", {render::from_svg(text, o.format, o.dpi.value_or(DEFAULT_DPI))}, true});
         }
     }
     if (o.ends) {
@@ -225,7 +228,7 @@ std::vector<Written> outputs(const Options& o, const Path& p, const std::vector<
             const Point& pt = p.points[e.index];
             if (pt.geometry.empty())
                 throw PathFailure{o.inputs[0] + ": the file prints no geometry of the path's " + e.name + " end point"};
-            w.push_back({*o.ends + "-" + e.name + ".xyz",
+            w.push_back({*o.ends + "-" + e.name + ".xyz", std::string("the ") + e.name + " end's structure",
                          xyz_lines(pt.geometry, std::string(e.name) + " end of the path, point " + std::to_string(pt.number) +
                                                     ", E = " + pt.energy.text + " hartree")});
         }
@@ -233,22 +236,63 @@ std::vector<Written> outputs(const Options& o, const Path& p, const std::vector<
     return w;
 }
 
+// True when two output names are one file: the same text, the same path
+// once resolved (also for files still to be made), or one file by two links.
+bool same_output(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    if (a == "-" || b == "-") return false;
+    auto resolved = [](const std::string& name, std::error_code& e) {
+        std::filesystem::path p = std::filesystem::absolute(name, e);
+        return e ? p : std::filesystem::weakly_canonical(p, e);
+    };
+    std::error_code ea, eb;
+    std::filesystem::path ca = resolved(a, ea), cb = resolved(b, eb);
+    if (!ea && !eb && ca == cb) return true;
+    try {
+        textio::refuse_same_file(a, b, "");
+    } catch (const textio::FileError&) {
+        return true;
+    }
+    return false;
+}
+
+// Throws FileError CannotOpen when a file to write is an input, a minimum's
+// file or another file of this run (whose lines it would replace): checked
+// for every file before the first is written.
+void refuse_clashes(const Options& o, const std::vector<Written>& files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const Written& f = files[i];
+        for (const std::string& in : o.inputs) textio::refuse_same_file(in, f.name, "it is an input file");
+        for (const auto* m : {&o.reactant, &o.product})
+            if (*m) textio::refuse_same_file(**m, f.name, "it is a minimum's file");
+        for (std::size_t j = 0; j < i; ++j)
+            if (same_output(files[j].name, f.name))
+                throw textio::FileError{textio::Failure::CannotOpen, "output file", f.name, 0,
+                                        f.what + " and " + files[j].what + " would be one file"};
+    }
+}
+
+// Writes every file, all or none: each is written beside its target and
+// put in place only when all have been written.
 int write_all(const Options& o, const std::vector<Written>& files, std::string& err) {
-    for (const Written& f : files) {
-        textio::OutputFile out;
-        try {
-            for (const std::string& in : o.inputs) textio::refuse_same_file(in, f.name, "it is an input file");
-            for (const auto* m : {&o.reactant, &o.product})
-                if (*m) textio::refuse_same_file(**m, f.name, "it is a minimum's file");
-            out.OPENTEXT(f.name == "-" ? STANDARD_OUTPUT : f.name);
-            out.set_line_end(f.bytes ? "" : "\n");
-            for (const std::string& line : f.lines) out.PUTRECORD(line);
-            out.CLOSETEXT();
-        } catch (const textio::FileError& e) {
-            out.abandon();
-            err += std::string(PROGRAM) + ": " + e.report() + "\n";
-            return e.status();
+    std::vector<std::unique_ptr<textio::OutputFile>> open;
+    try {
+        refuse_clashes(o, files);
+        for (const Written& f : files) {
+            open.push_back(std::make_unique<textio::OutputFile>());
+            open.back()->OPENTEXT(f.name == "-" ? STANDARD_OUTPUT : f.name);
+            open.back()->set_line_end(f.bytes ? "" : "\n");
+            for (const std::string& line : f.lines) open.back()->PUTRECORD(line);
         }
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            open[i]->CLOSETEXT();
+            open[i].reset();
+        }
+    } catch (const textio::FileError& e) {
+        for (auto& f : open)
+            if (f) f->abandon();
+        err += std::string(PROGRAM) + ": " + e.report() + "\n";
+        return e.status();
     }
     return 0;
 }
@@ -292,10 +336,9 @@ int run(const std::vector<std::string>& args, std::string& out, std::string& err
             for (const std::string& line : t.lines) err += std::string(PROGRAM) + ": " + line + "\n";
             if (t.verdict == Verdict::NotConnected) status = Status::NotConnected;
             if (t.verdict == Verdict::Incomparable) status = Status::Incomparable;
-            // The ends are named after the minima they match.
-            for (const Comparison& c : t.comparisons)
-                if (c.rmsd && *c.rmsd <= o.tolerance && status == Status::Done)
-                    (c.end == "reverse end" ? reverse_name : forward_name) = c.minimum;
+            // The ends are named after the minima the verdict pairs them with.
+            for (const auto& [end, role] : t.named)
+                if (end == "reverse end" || end == "forward end") (end == "reverse end" ? reverse_name : forward_name) = role;
         }
         std::vector<Written> files = outputs(o, p, rel, reverse_name, forward_name);
         if (!o.table && !o.picture && !o.ends)

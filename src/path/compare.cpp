@@ -117,8 +117,9 @@ Trace trace(const Path& p, const std::vector<Minimum>& minima, double tolerance)
     }
     for (const End& e : ends)
         if (e.g->empty()) throw PathFailure{"the file prints no geometry of the path's " + e.name + ": nothing to compare"};
-    // match[i][j]: end i is within the tolerance of minimum j.
+    // match[i][j]: end i is within the tolerance of minimum j, at distance[i][j].
     std::vector<std::vector<bool>> match(ends.size(), std::vector<bool>(minima.size(), false));
+    std::vector<std::vector<double>> distance(ends.size(), std::vector<double>(minima.size(), 0.0));
     bool incomparable = false;
     for (std::size_t i = 0; i < ends.size(); ++i) {
         for (std::size_t j = 0; j < minima.size(); ++j) {
@@ -126,6 +127,7 @@ Trace trace(const Path& p, const std::vector<Minimum>& minima, double tolerance)
             if (c.difference.empty()) {
                 c.rmsd = rmsd(*ends[i].g, minima[j].geometry);
                 match[i][j] = *c.rmsd <= tolerance;
+                distance[i][j] = *c.rmsd;
                 t.lines.push_back(ends[i].name + " - " + minima[j].role + " (" + minima[j].file + "): RMSD " +
                                   fixed(*c.rmsd, 3) + " Angstrom" + (match[i][j] ? " (match)" : ""));
             } else {
@@ -136,20 +138,27 @@ Trace trace(const Path& p, const std::vector<Minimum>& minima, double tolerance)
             t.comparisons.push_back(c);
         }
     }
-    bool connects = false;
     if (minima.size() == 1 || ends.size() == 1) {
-        for (const auto& row : match)
-            for (bool m : row) connects = connects || m;
+        // The one pair that matches closest.
+        std::optional<std::pair<std::size_t, std::size_t>> best;
+        for (std::size_t i = 0; i < ends.size(); ++i)
+            for (std::size_t j = 0; j < minima.size(); ++j)
+                if (match[i][j] && (!best || distance[i][j] < distance[best->first][best->second])) best = {i, j};
+        if (best) t.named.push_back({ends[best->first].name, minima[best->second].role});
     } else {
-        connects = (match[0][0] && match[1][1]) || (match[0][1] && match[1][0]);
+        bool straight = match[0][0] && match[1][1], crossed = match[0][1] && match[1][0];
+        // Both pairings fit within a wide tolerance: the closer one.
+        if (straight && crossed) (distance[0][0] + distance[1][1] <= distance[0][1] + distance[1][0] ? crossed : straight) = false;
+        for (std::size_t i = 0; i < 2 && (straight || crossed); ++i)
+            t.named.push_back({ends[i].name, minima[straight ? i : 1 - i].role});
     }
-    if (connects) {
+    if (!t.named.empty()) {
         t.verdict = Verdict::Connects;
-        t.lines.push_back(minima.size() == 2 && ends.size() == 2
-                              ? "the path connects the " + minima[0].role + " and the " + minima[1].role +
-                                    " (RMSD tolerance " + fixed(tolerance, 3) + " Angstrom)"
-                              : "the path reaches the " + minima[0].role + " (RMSD tolerance " + fixed(tolerance, 3) +
-                                    " Angstrom)");
+        std::string pairs;
+        for (const auto& [end, role] : t.named) pairs += (pairs.empty() ? "" : ", ") + end + ": " + role;
+        t.lines.push_back((t.named.size() == 2 ? "the path connects the " + t.named[0].second + " and the " + t.named[1].second
+                                               : "the path reaches the " + t.named[0].second) +
+                          " (" + pairs + "; RMSD tolerance " + fixed(tolerance, 3) + " Angstrom)");
     } else if (incomparable) {
         t.verdict = Verdict::Incomparable;
         t.lines.push_back("the path's ends and the minima differ in their atoms or their order: not compared, not guessed");

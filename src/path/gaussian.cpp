@@ -73,6 +73,12 @@ struct TableReader {
     }
 };
 
+// An energy the program printed as NaN, Infinity or asterisks: the path is
+// refused rather than drawn without the point.
+PathFailure not_a_number(std::string_view line) {
+    return PathFailure{"an energy that is not a number (\"" + std::string(line) + "\"): the path is not read without it"};
+}
+
 // Splits "-383.33875-383.33871" into its numbers; false for other text.
 bool split_numbers(std::string_view tok, std::vector<Decimal>& out) {
     while (!tok.empty()) {
@@ -135,7 +141,8 @@ void GaussianPathReader::line(std::string_view text, std::string_view) {
     if (irc_summary_ > 0) return irc_summary_line(text);
     if (text.starts_with("SCF Done:")) {
         Decimal d;
-        if (collect::number_after(text, "=", d)) scf_ = d, scf_since_block_ = true, scf_geometry_ = orientation_;
+        if (!collect::number_after(text, "=", d)) throw not_a_number(text);
+        scf_ = d, scf_since_block_ = true, scf_geometry_ = orientation_;
     } else if (text.starts_with("Input orientation:") || text.starts_with("Standard orientation:")) {
         current_structure_ = false;
         table_.start();
@@ -204,9 +211,11 @@ void GaussianPathReader::irc_summary_line(std::string_view s) {
         return;
     }
     Decimal i, e, x;
-    if (collect::token_at(s, 3).empty() && collect::number_at(s, 0, i) && collect::number_at(s, 1, e) &&
-        collect::number_at(s, 2, x) && i.text.find('.') == std::string::npos)
-        irc_rows_.push_back({e, x});
+    if (!collect::token_at(s, 3).empty() || !collect::number_at(s, 0, i) || i.text.find('.') != std::string::npos ||
+        collect::token_at(s, 2).empty())
+        return;
+    if (!collect::number_at(s, 1, e) || !collect::number_at(s, 2, x)) throw not_a_number(s);
+    irc_rows_.push_back({e, x});
 }
 
 // False (and the summary ended) for a line that is none of its rows.
@@ -218,7 +227,7 @@ bool GaussianPathReader::scan_summary_line(std::string_view s) {
     if (tok[0] == "Eigenvalues" || tok[0] == "EIGENVALUES") {
         std::vector<Decimal> values;
         for (std::size_t k = 2; k < tok.size(); ++k)
-            if (!split_numbers(tok[k], values)) break;
+            if (!split_numbers(tok[k], values)) throw not_a_number(s);
         for (std::size_t k = 0; k < values.size() && k < columns_.size(); ++k) scan_energy_[columns_[k]] = values[k];
         return true;
     }
@@ -292,12 +301,15 @@ Path GaussianPathReader::scan() const {
         }
         if (wrapped) p.notes.push_back("the dihedral " + name + " passes 180 degrees: its values are continued beyond it");
     }
+    const bool aligned = opt_converged_.size() == scan_energy_.size();
     for (const auto& [n, e] : scan_energy_) {
         Point pt;
         pt.number = n;
         pt.energy = add_ ? collect::decimal_add(*add_, e) : e;
         pt.coordinate = values.count(n) ? values.at(n) : n;
-        std::size_t k = n >= 1 ? static_cast<std::size_t>(n - 1) : opt_converged_.size();
+        // The n-th optimisation is the n-th point only when there is one
+        // per point; otherwise neither flag nor geometry is guessed.
+        std::size_t k = n >= 1 && aligned ? static_cast<std::size_t>(n - 1) : opt_converged_.size();
         if (k < opt_converged_.size()) {
             if (!opt_converged_[k]) pt.flag = Flag::Unconverged;
             pt.geometry = opt_geometry_[k];
@@ -311,7 +323,7 @@ Path GaussianPathReader::scan() const {
     if (opt_converged_.size() != scan_energy_.size() && !opt_converged_.empty())
         p.notes.push_back("the file holds " + std::to_string(opt_converged_.size()) +
                           " constrained optimisations for " + std::to_string(scan_energy_.size()) +
-                          " points of the summary");
+                          " points of the summary: no point takes its flag, geometry or energy from them");
     p.finished = normal_;
     if (!normal_) p.unfinished = error_ ? "Gaussian ended with an error termination" : "the file ends before Gaussian's normal termination";
     return p;
@@ -324,9 +336,18 @@ Path GaussianPathReader::irc() const {
     auto signed_net = [](const Block& b) { return b.path == 2 ? -b.net : b.net; };
     if (!irc_rows_.empty()) {
         if (!ts_energy_) throw PathFailure{"the IRC summary has no TS energy (\"Energies reported relative to the TS energy of\")"};
-        std::size_t ts_row = 0;
+        std::size_t ts_row = irc_rows_.size();
         for (std::size_t i = 0; i < irc_rows_.size(); ++i)
             if (irc_rows_[i].coordinate.value == 0.0) ts_row = i;
+        if (ts_row == irc_rows_.size())
+            throw PathFailure{"the IRC summary has no row of the TS (reaction coordinate 0.00000): its points cannot be numbered"};
+        // The blocks by their signed coordinate, so that each row finds its
+        // own in logarithmic time (a path of 10^5 points stays fast).
+        std::vector<std::pair<double, std::size_t>> by_coordinate;
+        for (std::size_t k = 0; k < blocks_.size(); ++k)
+            if (blocks_[k].has_net || blocks_[k].number == 0)
+                by_coordinate.push_back({blocks_[k].number == 0 ? 0.0 : signed_net(blocks_[k]), k});
+        std::sort(by_coordinate.begin(), by_coordinate.end());
         for (std::size_t i = 0; i < irc_rows_.size(); ++i) {
             const SummaryRow& row = irc_rows_[i];
             Point pt;
@@ -334,16 +355,30 @@ Path GaussianPathReader::irc() const {
             pt.coordinate = row.coordinate.value;
             pt.energy = collect::decimal_add(*ts_energy_, row.energy);
             pt.flag = Flag::Summary;
-            for (const Block& b : blocks_) {
-                if (!b.has_net && b.number != 0) continue;
-                double x = b.number == 0 ? 0.0 : signed_net(b);
-                if (std::fabs(x - row.coordinate.value) > 1.5e-5) continue;
+            // The blocks within the summary's rounding of the row, in the
+            // file's order: a later block replaces an earlier one.
+            std::vector<std::size_t> near;
+            for (auto it = std::lower_bound(by_coordinate.begin(), by_coordinate.end(),
+                                            std::pair{row.coordinate.value - 1.5e-5, std::size_t{0}});
+                 it != by_coordinate.end() && it->first <= row.coordinate.value + 1.5e-5; ++it)
+                near.push_back(it->second);
+            std::sort(near.begin(), near.end());
+            for (std::size_t k : near) {
+                const Block& b = blocks_[k];
                 if (b.number == 0 && row.coordinate.value != 0.0) continue;
                 if (!b.geometry.empty()) pt.geometry = b.geometry;
                 if (b.energy) {
-                    if (std::fabs(b.energy->value - pt.energy.value) > 2e-5)
-                        p.notes.push_back("point " + std::to_string(pt.number) + ": its block's energy " + b.energy->text +
-                                          " and the summary's " + pt.energy.text + " differ");
+                    // The last SCF before the block is the point's energy
+                    // only when the summary agrees (another method's
+                    // total, an ONIOM layer, would not): else the
+                    // summary's is kept.
+                    const Decimal summary = collect::decimal_add(*ts_energy_, row.energy);
+                    if (std::fabs(b.energy->value - summary.value) > 2e-5) {
+                        p.notes.push_back("point " + std::to_string(pt.number) + ": the last SCF energy before its block, " +
+                                          b.energy->text + ", and the summary's " + summary.text +
+                                          " differ: the summary's is used");
+                        continue;
+                    }
                     pt.energy = *b.energy;
                     pt.flag = Flag::None;
                 }

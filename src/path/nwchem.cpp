@@ -53,7 +53,9 @@ void NwchemPathReader::table_line(std::string_view s) {
     if (!row) {
         table_ = 0;
         geometry_ = rows_;
-        if (branch_ == 0 && ts_geometry_.empty()) ts_geometry_ = rows_;
+        // The TS: the last geometry before the path (a saddle search in the
+        // same run prints its start first).
+        if (branch_ == 0) ts_geometry_ = rows_;
         return;
     }
     int z = charge.value >= 1 && charge.value <= 118 ? static_cast<int>(charge.value) : 0;
@@ -68,8 +70,10 @@ void NwchemPathReader::line(std::string_view text, std::string_view) {
         table_ = 4;
         scale_ = text.starts_with("Output coordinates in a.u.") ? collect::ANGSTROM_PER_BOHR : 1.0;
         rows_.clear();
-    } else if ((text.starts_with("Total DFT energy") || text.starts_with("Total SCF energy")) &&
-               collect::number_after(text, "=", d)) {
+    } else if (text.starts_with("Total DFT energy") || text.starts_with("Total SCF energy")) {
+        // NaN or asterisks: refused, not a path without the point.
+        if (!collect::number_after(text, "=", d))
+            throw PathFailure{"an energy that is not a number (\"" + std::string(text) + "\")"};
         energy_ = d;
     } else if (text == "Forward IRC optimization" || text == "Backward IRC optimization") {
         if (branch_ == 0) ts_energy_ = energy_;
@@ -79,9 +83,9 @@ void NwchemPathReader::line(std::string_view text, std::string_view) {
     } else if (text.starts_with("&") && branch_ != 0) {
         Decimal n, e, s, total;
         std::string_view row = collect::trim(text.substr(1));
-        if (!collect::number_at(row, 0, n) || !collect::number_at(row, 1, e) || !collect::number_at(row, 2, s) ||
-            !collect::number_at(row, 3, total))
-            return;
+        if (!collect::number_at(row, 0, n) || collect::token_at(row, 3).empty()) return;  // the heading
+        if (!collect::number_at(row, 1, e) || !collect::number_at(row, 2, s) || !collect::number_at(row, 3, total))
+            throw PathFailure{"a path row with a value that is not a number (\"" + std::string(text) + "\")"};
         Point pt;
         pt.number = branch_ * ++branch_points_;
         pt.coordinate = branch_ * total.value;

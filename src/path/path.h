@@ -149,6 +149,9 @@ struct Comparison {
 struct Trace {
     Verdict verdict = Verdict::NotConnected;
     std::vector<Comparison> comparisons;  // every end against every minimum
+    // When connected: each end and the role of the minimum it is (the
+    // pairing of the verdict; the closer one when two pairings fit).
+    std::vector<std::pair<std::string, std::string>> named;
     std::vector<std::string> lines;       // what the program says, one per line
 };
 

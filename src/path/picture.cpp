@@ -15,6 +15,10 @@ namespace path {
 namespace {
 
 constexpr const char* FONTS = "Helvetica, Arial, 'Liberation Sans', 'DejaVu Sans', sans-serif";
+// The curve's samples along a whole path (at most, unless a path has more
+// points) and the vertices of one of its polylines.
+constexpr std::size_t CURVE_SAMPLES = 6000;
+constexpr std::size_t CURVE_PIECE = 1000;
 
 std::string num(double v) {
     char buf[64];
@@ -179,13 +183,18 @@ void curve_and_points(Canvas& c, const Path& p, const std::vector<double>& xs, c
         std::reverse(cx.begin(), cx.end());
         std::reverse(cy.begin(), cy.end());
     }
-    std::string line = "<polyline class=\"curve\" fill=\"none\" stroke=\"black\" stroke-width=\"1.2\" points=\"";
-    bool first = true;
-    for (auto [x, y] : monotone_curve(cx, cy, 12)) {
-        line += (first ? "" : " ") + num(c.f.px(x)) + "," + num(c.f.py(y));
-        first = false;
+    // Twelve samples between two points, fewer when the points themselves
+    // are dense (the picture is a few hundred pixels wide), at least one.
+    int per_interval = static_cast<int>(std::clamp<std::size_t>(CURVE_SAMPLES / std::max<std::size_t>(cx.size() - 1, 1), 1, 12));
+    std::vector<std::pair<double, double>> curve = monotone_curve(cx, cy, per_interval);
+    // In pieces, each from the last vertex of the one before: a points
+    // attribute of millions of characters is more than SVG readers take.
+    for (std::size_t from = 0; from + 1 < curve.size() || from == 0; from += CURVE_PIECE) {
+        std::string line = "<polyline class=\"curve\" fill=\"none\" stroke=\"black\" stroke-width=\"1.2\" points=\"";
+        for (std::size_t i = from; i < curve.size() && i <= from + CURVE_PIECE; ++i)
+            line += (i == from ? "" : " ") + num(c.f.px(curve[i].first)) + "," + num(c.f.py(curve[i].second));
+        c.svg.push_back(line + "\"/>");
     }
-    c.svg.push_back(line + "\"/>");
     for (std::size_t i = 0; i < xs.size(); ++i) {
         const Marker& m = marker(p.points[i].flag);
         c.svg.push_back(std::string("<circle class=\"") + m.cls + "\" cx=\"" + num(c.f.px(xs[i])) + "\" cy=\"" +

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "collect/programs.h"
 #include "path.h"
@@ -84,7 +85,11 @@ void Psi4PathReader::point_line(std::string_view s) {
         if (collect::number_at(s, 0, step) && collect::number_at(s, 2, change) && step.text.find('.') == std::string::npos &&
             step.value >= 0 && step.value < 1e6)
             report_rows_.push_back({static_cast<int>(step.value), d});
-    } else if (s.starts_with("Final energy:") && collect::number_after(s, "Final energy:", d)) {
+    } else if (s.starts_with("Final energy:")) {
+        // NaN or asterisks: refused, not a path without the point.
+        if (!collect::number_after(s, "Final energy:", d))
+            throw PathFailure{"point " + std::to_string(points_.back().number) + ": an energy that is not a number (\"" +
+                              std::string(s) + "\")"};
         points_.back().energy = d;
     } else if (s.starts_with("Arc path distance:") && collect::number_after(s, "Arc path distance:", d)) {
         points_.back().coordinate = d.value;
@@ -120,9 +125,11 @@ Path Psi4PathReader::finish() {
     p.reverse = backward_;
     // The report lists the steps unsigned with 12 decimals: a point that
     // disagrees with it was misread.
+    std::multimap<int, const Point*> by_step;
+    for (const Point& pt : p.points) by_step.insert({std::abs(pt.number), &pt});
     for (const ReportRow& row : report_rows_)
-        for (const Point& pt : p.points)
-            if (std::abs(pt.number) == row.step && std::fabs(pt.energy.value - row.energy.value) > 1e-9)
+        for (auto [it, end] = by_step.equal_range(row.step); it != end; ++it)
+            if (const Point& pt = *it->second; std::fabs(pt.energy.value - row.energy.value) > 1e-9)
                 p.notes.push_back("point " + std::to_string(pt.number) + ": its energy " + pt.energy.text +
                                   " differs from the IRC Report's " + row.energy.text);
     p.finished = exited_ && !error_ && report_ && !failed_;

@@ -38,7 +38,9 @@ void XtbPathReader::line(std::string_view text, std::string_view) {
         if (res.ec != std::errc() || res.ptr != n.data() + n.size()) step_ = 0;
     } else if (text.starts_with("unbiased energy:") && step_ > 0) {
         Decimal d;
-        if (collect::number_after(text, "unbiased energy:", d)) {
+        if (!collect::number_after(text, "unbiased energy:", d))
+            throw PathFailure{"step " + std::to_string(step_) + ": an energy that is not a number (\"" + std::string(text) + "\")"};
+        {
             // Steps that start again belong to another scan of the same file.
             if (!points_.empty() && step_ <= points_.back().number) restarted_ = true;
             Point pt;

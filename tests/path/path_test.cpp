@@ -4,8 +4,10 @@
 // program's statuses and refusals.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -54,6 +56,8 @@ const PathCase PATHS[] = {
     // The same stopped by its limit of points (maxmep 4): an error after
     // the forward branch's fifth point.
     {DIR + "/real/nwchem/ts_mepgs_short.out", path::Kind::Irc, 5, 0, "-93.342898958373", "-93.358148306102", false, 0, 0, true},
+    // A saddle search and the path in one run: the TS is the saddle found.
+    {DIR + "/real/nwchem/ts_saddle_mepgs.out", path::Kind::Irc, 87, 13, "-93.422617711906", "-93.396114159836", true, 0, 0, true},
     // xtb: the unbiased energies of its 31 steps, no geometries.
     {COLLECT + "/real/xtb/hcn_scan.out", path::Kind::Scan, 31, -1, "-5.50310775", "-5.46253089", true, 0, 0, false},
 };
@@ -143,6 +147,149 @@ TEST(Reading, Psi4ReportDisagreementIsSaid) {
               std::string::npos);
 }
 
+// A file of the given text in /tmp, removed when the test's object goes.
+struct TempFile {
+    std::string name;
+    explicit TempFile(const std::string& text) {
+        char pattern[] = "/tmp/vostrelin-path-input-XXXXXX";
+        int fd = ::mkstemp(pattern);
+        name = pattern;
+        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) name.clear();
+        if (fd >= 0) ::close(fd);
+    }
+    ~TempFile() { ::unlink(name.c_str()); }
+};
+
+// The energy of point i of a made-up IRC of n points per branch.
+std::string big_energy(int i, int n) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10f", -92.0 - 1e-6 * i * i / n);
+    return buf;
+}
+
+// A two-branch Gaussian IRC of N points per branch, with its summary (no
+// geometries): 10^5 points in all for N = 50000.
+std::string big_gaussian_irc(int N) {
+    auto energy = [N](int i) { return big_energy(i, N); };
+    std::string g = " Entering Gaussian System, Link 0=g16\n Gaussian 16:  ES64L-G16RevC.01  3-Jul-2019\n";
+    for (int path : {1, 2})
+        for (int i = path == 1 ? 0 : 1; i <= N; ++i) {
+            g += " SCF Done:  E(RHF) =  " + energy(i) + "     A.U. after    9 cycles\n";
+            g += " Point Number: " + std::to_string(i) + "          Path Number:   " + std::to_string(path) + "\n";
+            if (i > 0) g += "   NET REACTION COORDINATE UP TO THIS POINT = " + std::to_string(0.01 * i) + "\n";
+        }
+    g += " Reaction path calculation complete.\n Energies reported relative to the TS energy of  -92.000000\n";
+    g += " Summary of reaction path following\n";
+    for (int k = -N; k <= N; ++k) {
+        char row[96];
+        std::snprintf(row, sizeof row, "   %6d  %10.5f  %10.5f\n", k + N + 1, -1e-6 * k * k / N, 0.01 * k);
+        g += row;
+    }
+    g += " Total number of points: " + std::to_string(2 * N) + "\n Normal termination of Gaussian 16\n";
+    return g;
+}
+
+// Paths of 10^5 points (a fine IRC step, or a long dynamics-like path) are
+// read in about a second: nothing in the reading compares every point with
+// every other (which took minutes).
+TEST(Reading, AHundredThousandPointsAreReadFast) {
+    constexpr int N = 50000;  // per branch
+    auto energy = [](int i) { return big_energy(i, N); };
+    std::string g = big_gaussian_irc(N);
+    std::string psi4 = "    Psi4: An Open-Source Ab Initio Electronic Structure Package\n";
+    for (int i = 0; i <= 2 * N; ++i) {
+        psi4 += "@IRC  **** Point " + std::to_string(i) + " on IRC path is optimized ****\n";
+        psi4 += "@IRC    Final energy:            " + energy(i) + "\n";
+        psi4 += "@IRC    Arc path distance:         " + std::to_string(0.01 * i) + "\n";
+    }
+    psi4 += "@IRC  ****      IRC Report      ****\n";
+    for (int i = 0; i <= 2 * N; ++i) psi4 += "@IRC   " + std::to_string(i) + "   " + energy(i) + "    0.000000000000\n";
+    psi4 += "*** Psi4 exiting successfully. Buy a developer a beer!\n";
+    struct Case {
+        std::string text;
+        int ts;
+    };
+    const Case CASES[] = {{g, N}, {psi4, 0}};
+    for (const Case& c : CASES) {
+        TempFile f(c.text);
+        ASSERT_FALSE(f.name.empty());
+        auto start = std::chrono::steady_clock::now();
+        path::Path p = path::read_path_file(f.name);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 15.0);
+        ASSERT_EQ(p.points.size(), static_cast<std::size_t>(2 * N + 1));
+        EXPECT_EQ(p.ts, c.ts);
+        EXPECT_EQ(p.points[static_cast<std::size_t>(c.ts) + 7].energy.text, energy(7));
+        EXPECT_TRUE(p.notes.empty()) << p.notes.front();
+    }
+}
+
+// An energy printed as NaN or asterisks is refused with the line, in every
+// reader: read past, it left a path without its point (or, in Gaussian's
+// summary, every later point numbered one too low) that looked complete.
+// So is a Gaussian summary without its TS row.
+TEST(Reading, AnEnergyThatIsNotANumberOrNoTsRowIsRefusedNotSkipped) {
+    struct Case {
+        std::string file;
+        const char* replace;  // the first occurrence of this text
+        const char* by;
+    };
+    const Case CASES[] = {
+        {DIR + "/fixtures/g16_irc_two.log", "-92.7929595712 ", "NaN "},
+        {DIR + "/fixtures/g16_irc_restart.log", "-0.00396  -0.20000", "******** -0.20000"},
+        {DIR + "/fixtures/g16_scan_r.log", "-0.87012", "*********"},
+        // Not a number, but the summary without its TS row: before, its
+        // first row (the reverse end) was taken as the TS.
+        {DIR + "/fixtures/g16_irc_two.log", "     3              0.00000   0.00000\n", ""},
+        {DIR + "/real/psi4/ts_irc_backward.out", "Final energy:            -92.7959110433422", "Final energy:            nan"},
+        {DIR + "/real/nwchem/ts_mepgs.out", "-93.360362404181", "NaN"},
+        {DIR + "/real/nwchem/ts_mepgs.out", "-93.35169938", "NaN"},
+        {COLLECT + "/real/xtb/hcn_scan.out", "unbiased energy:          -5.50190302", "unbiased energy:          -Infinity"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.file + ": " + c.by);
+        std::ifstream in(c.file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string s = text.str();
+        std::size_t at = s.find(c.replace);
+        ASSERT_NE(at, std::string::npos);
+        s.replace(at, std::string(c.replace).size(), c.by);
+        TempFile f(s);
+        try {
+            path::Path p = path::read_path_file(f.name);
+            ADD_FAILURE() << "read, " << p.points.size() << " points";
+        } catch (const path::PathFailure& e) {
+            EXPECT_NE(e.reason.find(*c.by ? "not a number" : "no row of the TS"), std::string::npos) << e.reason;
+            EXPECT_NE(e.reason.find(c.by), std::string::npos) << e.reason;
+        }
+    }
+}
+
+// A block whose last SCF disagrees with the summary (the SCF of another
+// layer or method than the path's) does not give the point its energy:
+// the summary's is kept, flagged, and the disagreement said.
+TEST(Reading, GaussianBlockEnergyThatDisagreesWithTheSummaryIsNotUsed) {
+    std::ifstream in(DIR + "/fixtures/g16_irc_two.log", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    std::size_t at = s.find("-92.7929595712");
+    ASSERT_NE(at, std::string::npos);
+    s.replace(at, 14, "-92.7939595712");
+    TempFile f(s);
+    path::Path p = path::read_path_file(f.name);
+    ASSERT_EQ(p.points.size(), 5u);
+    EXPECT_EQ(p.points[3].energy.text, "-92.792964");  // -92.791954 - 0.00101
+    EXPECT_EQ(p.points[3].flag, path::Flag::Summary);
+    EXPECT_EQ(p.points[1].energy.text, "-92.7929532592");  // the other points keep their digits
+    ASSERT_EQ(p.notes.size(), 2u);
+    EXPECT_NE(p.notes[0].find("point 1: the last SCF energy before its block, -92.7939595712, and the summary's -92.792964 "
+                              "differ: the summary's is used"),
+              std::string::npos)
+        << p.notes[0];
+}
+
 TEST(Reading, RestartedIrcGivesSummaryEnergiesOnlyWhereNoBlockComputedThem) {
     path::Path p = path::read_path_file(DIR + "/fixtures/g16_irc_restart.log");
     ASSERT_EQ(p.points.size(), 7u);
@@ -181,6 +328,48 @@ TEST(Reading, ScanCoordinateIsTheScannedOneAndADihedralRunsOn) {
     const double expected[] = {154.3, 164.3, 174.3, 184.3, 194.3};
     for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(d.points[i].coordinate, expected[i], 1e-9);
     EXPECT_EQ(d.points[1].energy.text, "-383.33871");  // split from "-383.33875-383.33871"
+}
+
+// NWChem's TS geometry is the last one printed before the path: after a
+// saddle search in the same run, the saddle point found (its last
+// "Output coordinates"), not the search's starting geometry (the first).
+TEST(Reading, NwchemTsIsTheGeometryBeforeThePath) {
+    path::Path p = path::read_path_file(DIR + "/real/nwchem/ts_saddle_mepgs.out");
+    const std::vector<collect::AtomPosition>& ts = p.points[static_cast<std::size_t>(p.ts)].geometry;
+    const collect::AtomPosition saddle[] = {
+        {6, -0.14607525, 0.0, -0.61578836}, {7, -0.02441136, 0.0, 0.56964137}, {1, 1.01580593, 0.0, -0.33956730}};
+    ASSERT_EQ(ts.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(ts[i].number, saddle[i].number);
+        EXPECT_DOUBLE_EQ(ts[i].x, saddle[i].x) << i;
+        EXPECT_DOUBLE_EQ(ts[i].z, saddle[i].z) << i;
+    }
+    EXPECT_EQ(p.points[static_cast<std::size_t>(p.ts)].energy.text, "-93.342898962237");
+}
+
+// A scan file with one constrained optimisation more than its summary has
+// points (say an optimisation before the scan): the n-th optimisation is
+// not the n-th point, so no point takes a flag or a geometry from them
+// (before, every flag and geometry moved to the next point, and --ends
+// wrote another point's structure).
+TEST(Reading, ScanOptimisationsThatAreNotOnePerPointAreNotMatchedToPoints) {
+    std::ifstream in(DIR + "/fixtures/g16_scan_r.log", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    std::size_t from = s.find(" Input orientation:"), to = s.find("-- Stationary point found.\n");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    to = s.find('\n', to) + 1;
+    s.insert(from, s.substr(from, to - from));
+    TempFile f(s);
+    path::Path p = path::read_path_file(f.name);
+    ASSERT_EQ(p.points.size(), 7u);
+    for (const path::Point& pt : p.points) {
+        EXPECT_EQ(pt.flag, path::Flag::None) << pt.number;
+        EXPECT_TRUE(pt.geometry.empty()) << pt.number;
+    }
+    ASSERT_EQ(p.notes.size(), 1u);
+    EXPECT_NE(p.notes[0].find("8 constrained optimisations for 7 points"), std::string::npos);
 }
 
 TEST(Reading, Psi4BranchesJoinAtTheirTs) {
@@ -301,6 +490,37 @@ TEST(Geometry, RmsdIgnoresRotationAndTranslation) {
     EXPECT_EQ(path::order_difference(a, l1), "3 atoms against 2");
 }
 
+// A molecule without symmetry against a rotated and moved copy, its mirror
+// image and a copy with one atom displaced: the RMSDs agree with an
+// independent fit (a direct search over rotations, done apart), and the
+// mirror image is no match, since no proper rotation turns it into the
+// molecule.
+TEST(Geometry, RmsdAgreesWithAnIndependentFitAndRefusesTheMirrorImage) {
+    using G = std::vector<collect::AtomPosition>;
+    const G molecule = {{6, 0, 0, 0}, {1, 1.09, 0, 0}, {9, -0.26, 1.23, -0.05}, {17, -0.51, -0.46, 0.99},
+                        {35, -0.31, -0.61, -1.09}};
+    G mirror;
+    for (const auto& a : molecule) mirror.push_back({a.number, a.x, a.y, -a.z});
+    // The molecule turned by the quaternion (0.3, -0.5, 0.7, 0.2), moved by
+    // (3, -2, 5), and its second atom then moved by (0.2, -0.1, 0.3).
+    const G displaced = {{6, 3.0, -2.0, 5.0},
+                         {1, 2.9619540230, -2.8266666667, 4.5232183908},
+                         {9, 1.8848275862, -1.4500000000, 5.1920689655},
+                         {17, 3.7952873563, -1.1533333333, 4.6798850575},
+                         {35, 3.3670114943, -2.7233333333, 5.9991954023}};
+    G turned = displaced;
+    turned[1] = {1, 2.7619540230, -2.7266666667, 4.2232183908};
+    struct Case {
+        const G* other;
+        double rmsd;
+    };
+    const Case CASES[] = {{&turned, 0.0}, {&displaced, 0.1252687271}, {&mirror, 1.1085523299}};
+    for (const Case& c : CASES) {
+        EXPECT_NEAR(path::rmsd(molecule, *c.other), c.rmsd, 1e-6);
+        EXPECT_NEAR(path::rmsd(*c.other, molecule), c.rmsd, 1e-6);
+    }
+}
+
 // ------------------------------------------------------------- program
 
 struct Outcome {
@@ -359,6 +579,37 @@ TEST(Program, TracingVerdicts) {
         SCOPED_TRACE(r.err);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.says), std::string::npos);
+    }
+}
+
+// With a tolerance wide enough for both pairings, each end still takes the
+// name of the minimum it is closest to (before, the last match named both
+// ends "product" in the picture).
+TEST(Program, EndsAreNamedByTheVerdictsPairing) {
+    struct Case {
+        std::vector<std::string> minima;
+        const char* says;
+        std::vector<std::string> labels;  // TS, reverse end, forward end
+    };
+    const Case CASES[] = {
+        {{"--reactant", HNC, "--product", HCN}, "(reverse end: reactant, forward end: product;", {"TS", "reactant", "product"}},
+        {{"--reactant", HCN, "--product", HNC}, "(reverse end: product, forward end: reactant;", {"TS", "product", "reactant"}},
+        {{"--product", HCN}, "the path reaches the product (forward end: product;", {"TS", "reverse end", "product"}},
+    };
+    for (const Case& c : CASES) {
+        std::string d = temp_dir();
+        std::vector<std::string> args = {BACKWARD, FORWARD, "--rmsd", "1.0", "-o", d + "/p.svg"};
+        args.insert(args.end(), c.minima.begin(), c.minima.end());
+        Outcome r = invoke(args);
+        SCOPED_TRACE(r.err);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_NE(r.err.find(c.says), std::string::npos);
+        std::ifstream in(d + "/p.svg");
+        std::vector<std::string> labels;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("class=\"label\"") != std::string::npos)
+                labels.push_back(line.substr(line.find('>') + 1, line.rfind('<') - line.find('>') - 1));
+        EXPECT_EQ(labels, c.labels);
     }
 }
 
@@ -442,6 +693,45 @@ TEST(Program, BadInputRefusedWithNothingWritten) {
     EXPECT_NE(r.out.find("-92.7929595712"), std::string::npos);
 }
 
+// The number of entries in a directory.
+int entries(const std::string& dir) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+    return n;
+}
+
+// A file to write that is an input or another file of the run is refused
+// before anything is written (status 30): no table left behind when the
+// picture is refused, no picture silently replacing the table.
+TEST(Program, OutputsThatClashAreRefusedBeforeAnyIsWritten) {
+    struct Case {
+        std::vector<std::string> args;  // "@" stands for the run's directory
+        const char* says;
+    };
+    const std::string IN = "@/e-forward.xyz";  // an input that --ends e would replace
+    const Case CASES[] = {
+        {{IN, "--table", "@/t.tsv", "-o", IN, "--format", "svg"}, "it is an input file"},
+        {{IN, "--table", "@/t.tsv", "--ends", "@/e"}, "it is an input file"},
+        {{IN, "--table", "@/same.svg", "-o", "@/same.svg"}, "the picture and the table would be one file"},
+        {{IN, "--table", "@/./x.svg", "-o", "@/sub/../x.svg"}, "would be one file"},
+        {{IN, "--table", "@/q-reverse.xyz", "--ends", "@/q"}, "the reverse end's structure and the table"},
+        {{IN, "--table", "-", "-o", "-", "--format", "svg"}, "would be one file"},
+    };
+    for (const Case& c : CASES) {
+        std::string d = temp_dir();
+        std::filesystem::create_directory(d + "/sub");
+        std::filesystem::copy_file(DIR + "/fixtures/g16_irc_two.log", d + "/e-forward.xyz");
+        std::vector<std::string> args;
+        for (std::string a : c.args) args.push_back(a[0] == '@' ? d + a.substr(1) : a);
+        Outcome r = invoke(args);
+        SCOPED_TRACE(r.err);
+        EXPECT_EQ(r.status, 30);
+        EXPECT_NE(r.err.find(c.says), std::string::npos);
+        EXPECT_EQ(entries(d), 2) << "a file was written";
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST(Program, PdfAndPngPicturesByTheirExtension) {
     std::string d = temp_dir();
     struct Case {
@@ -457,6 +747,20 @@ TEST(Program, PdfAndPngPicturesByTheirExtension) {
         f.read(head.data(), static_cast<std::streamsize>(head.size()));
         EXPECT_EQ(head, c.magic) << c.name;
     }
+}
+
+// The picture of a path of 10^5 points renders: its line is drawn with
+// fewer samples and in pieces (one polyline of 10^7 characters was more
+// than librsvg reads, and the PNG failed).
+TEST(Program, APictureOfAHundredThousandPointsRenders) {
+    TempFile f(big_gaussian_irc(50000));
+    std::string d = temp_dir();
+    Outcome r = invoke({f.name, "-o", d + "/p.png", "--dpi", "50"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream png(d + "/p.png", std::ios::binary);
+    std::string head(4, '\0');
+    png.read(head.data(), 4);
+    EXPECT_EQ(head, "\x89PNG");
 }
 
 TEST(Program, OneBranchHasOneEnd) {

@@ -25,6 +25,7 @@ jobs=(
     "psi4   ts_irc_caught    ok   ts_irc_caught.in        |"
     "nwchem ts_mepgs         ok   ts_mepgs.nw             |"
     "nwchem ts_mepgs_short   fail ts_mepgs_short.nw       |"
+    "nwchem ts_saddle_mepgs  ok   ts_saddle_mepgs.nw      |"
     "nwchem hnc_opt_au       ok   hnc_opt_au.nw           |"
     "xtb    hnc_gfn1_opt     ok   hnc.xyz nosym.inp       | --gfn 1 --opt --input nosym.inp"
     "xtb    hcn_reordered    ok   hcn_reordered.xyz nosym.inp | --opt --input nosym.inp"
