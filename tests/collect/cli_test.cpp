@@ -11,6 +11,7 @@
 #include "collect/collect.h"
 #include "driver/driver.h"
 #include "strings/strings.h"
+#include "support/collect_run.h"
 
 namespace {
 
@@ -21,16 +22,8 @@ const std::string HCN = DIR + "/real/xtb/hcn_ohess.out";
 const std::string HNC = DIR + "/real/xtb/hnc_ohess.out";
 const std::string TS = DIR + "/real/xtb/ts_hess.out";
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result run(std::vector<std::string> args) {
-    Result r;
-    r.status = collect::run(args, r.out, r.err);
-    return r;
-}
+using collect_test::Result;
+using collect_test::run;
 
 class Collect : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "collect/collect.h"
+#include "support/collect_run.h"
 
 namespace {
 
@@ -28,16 +29,8 @@ const std::string ORCA_NH3 = DIR + "/fixtures/orca/orca5_nh3_thermo.out";
 constexpr double HARTREE_MOLAR = 4.3597447222071e-18 * 6.02214076e23;
 constexpr double R = 1.380649e-23 * 6.02214076e23;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result run(std::vector<std::string> args) {
-    Result r;
-    r.status = collect::run(args, r.out, r.err);
-    return r;
-}
+using collect_test::Result;
+using collect_test::run;
 
 // The value of variable `name` in a block; NaN when absent.
 double value(const std::string& out, const std::string& name) {
