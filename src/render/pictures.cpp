@@ -180,6 +180,8 @@ std::string png(RsvgHandle* handle, Size size, double dpi) {
 
 }  // namespace
 
+bool available() { return true; }
+
 std::string library_versions() {
     return "librsvg " + std::to_string(rsvg_major_version) + "." + std::to_string(rsvg_minor_version) + "." +
            std::to_string(rsvg_micro_version) + ", cairo " + cairo_version_string();

@@ -17,6 +17,7 @@
 
 #include "driver/driver.h"
 #include "path/path.h"
+#include "render/render.h"
 
 namespace {
 
@@ -733,6 +734,7 @@ TEST(Program, OutputsThatClashAreRefusedBeforeAnyIsWritten) {
 }
 
 TEST(Program, PdfAndPngPicturesByTheirExtension) {
+    if (!render::available()) GTEST_SKIP() << "this build writes SVG only";
     std::string d = temp_dir();
     struct Case {
         std::string name;
@@ -753,6 +755,7 @@ TEST(Program, PdfAndPngPicturesByTheirExtension) {
 // fewer samples and in pieces (one polyline of 10^7 characters was more
 // than librsvg reads, and the PNG failed).
 TEST(Program, APictureOfAHundredThousandPointsRenders) {
+    if (!render::available()) GTEST_SKIP() << "this build writes SVG only";
     TempFile f(big_gaussian_irc(50000));
     std::string d = temp_dir();
     Outcome r = invoke({f.name, "-o", d + "/p.png", "--dpi", "50"});

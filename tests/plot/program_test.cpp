@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include "plot/plot.h"
+#include "render/render.h"
 #include "support/failing_output.h"
 
 namespace {
@@ -190,8 +192,14 @@ TEST_F(Program, InfiniteEnergyLeftOutWithAWarning) {
     EXPECT_EQ(contents("d.svg").find(">C</text>"), std::string::npos);
 }
 
+// Tests of PDF and PNG pictures pass over a build that writes SVG only.
+#define NEEDS_RENDERING()                                                     \
+    if (!render::available()) GTEST_SKIP() << "this build writes SVG only"
+
 TEST_F(Program, FailedWriteLeavesNoPicture) {
-    for (std::string name : {"d.svg", "d.pdf", "d.png"}) {
+    std::vector<std::string> names{"d.svg"};
+    if (render::available()) names = {"d.svg", "d.pdf", "d.png"};
+    for (const std::string& name : names) {
         write(name, "old picture");
         FailingOutput failing(1, ENOSPC);
         EXPECT_EQ(run({"-o", name, "d.lvo"}, &failing), 38);
@@ -199,7 +207,9 @@ TEST_F(Program, FailedWriteLeavesNoPicture) {
                                   std::string(std::strerror(ENOSPC)) + ")\n");
         EXPECT_EQ(contents(name), "old picture");
     }
-    EXPECT_EQ(files(), (std::vector<std::string>{"d.lvo", "d.pdf", "d.png", "d.svg"}));
+    names.insert(names.begin(), "d.lvo");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(files(), names);
 }
 
 // The first bytes of each format's files.
@@ -213,6 +223,7 @@ std::string_view format_of(const std::string& bytes) {
 }
 
 TEST_F(Program, FormatByExtensionOrOption) {
+    NEEDS_RENDERING();
     const struct {
         std::vector<std::string> args;
         std::string file;         // the picture written
@@ -243,6 +254,7 @@ TEST_F(Program, FormatByExtensionOrOption) {
 }
 
 TEST_F(Program, PictureThatCannotBeMadeLeavesNoFile) {
+    NEEDS_RENDERING();
     write("old.png", "old picture");
     const struct {
         std::vector<std::string> args;
@@ -303,10 +315,28 @@ TEST_F(Program, NoPictureBytesOnATerminal) {
 
 TEST_F(Program, VersionNamesTheRenderingLibraries) {
     EXPECT_EQ(run({"--version"}), 0);
-    std::string start = "Vostrelin-plot " + std::string(VOSTRELIN_VERSION) + " (librsvg 2.";
-    EXPECT_EQ(out_.str().substr(0, start.size()), start);
-    EXPECT_NE(out_.str().find(", cairo 1."), std::string::npos) << out_.str();
+    std::string name = "Vostrelin-plot " + std::string(VOSTRELIN_VERSION);
+    if (render::available()) {
+        std::string start = name + " (librsvg 2.";
+        EXPECT_EQ(out_.str().substr(0, start.size()), start);
+        EXPECT_NE(out_.str().find(", cairo 1."), std::string::npos) << out_.str();
+    } else {
+        EXPECT_EQ(out_.str(), name + " (SVG only: built without librsvg and cairo)\n");
+    }
     EXPECT_EQ(err_.str(), "");
+}
+
+// A build without librsvg and cairo draws SVG as any other, and refuses a
+// PDF or PNG with the reason, leaving no file (status 3).
+TEST_F(Program, SvgOnlyBuildRefusesPdfAndPng) {
+    if (render::available()) GTEST_SKIP() << "this build renders PDF and PNG";
+    for (std::string name : {"d.pdf", "d.png"}) {
+        err_.str("");
+        EXPECT_EQ(run({"-o", name, "d.lvo"}), 3) << name;
+        EXPECT_NE(err_.str().find("this build writes SVG only"), std::string::npos) << err_.str();
+    }
+    EXPECT_EQ(run({"-o", "d.svg", "d.lvo"}), 0);
+    EXPECT_EQ(files(), (std::vector<std::string>{"d.lvo", "d.svg"}));
 }
 
 }  // namespace
