@@ -224,6 +224,10 @@ public:
     void error_end(std::string_view s) { ending_ = Ending::ErrorTermination, ending_line_ = s; }
     void new_step(std::string_view);
     void new_run() override;
+    void closing(std::string_view s) override {
+        if (s.starts_with("Normal termination of Gaussian")) normal_end(s);
+        else if (s.starts_with("Error termination")) error_end(s);
+    }
     void stationary(std::string_view) { step_.stationary = true; }
     void stopped(std::string_view) { step_.stopped = true; }
     void force_test(std::string_view s);

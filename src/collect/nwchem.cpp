@@ -69,6 +69,9 @@ public:
     // printed only when the input has a cosmo block.
     void cosmo(std::string_view s) { solvent_ = "COSMO(" + std::string(token_at(s, 1)) + ")"; }
     void new_run() override { ending_ = Ending::Truncated; }
+    void closing(std::string_view s) override {
+        if (s.starts_with("Total times")) total_times(s);
+    }
     // Facts of the thermochemistry.
     void rotational_header(std::string_view) { facts_.rotational.clear(), facts_.linear = false; }
     void rotational(std::string_view s);

@@ -95,6 +95,7 @@ public:
     void df_mp2(std::string_view s);
     void optimization_end(std::string_view s);
     void new_run() override { ending_ = Ending::Truncated; }
+    void closing(std::string_view s) override { exit_line(s); }
     // Facts of the thermochemistry.
     void rotational(std::string_view s);
     void electronic_entropy(std::string_view s) { integer_after(s, "(multiplicity =", facts_.multiplicity); }

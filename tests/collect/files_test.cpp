@@ -535,15 +535,43 @@ TEST(Ending, TheLastRunDecides) {
 
 // A last line without its line end is a line the program was still
 // writing: its number may be cut ("-75.0" of "-75.0177604"), and
-// --allow-unfinished takes the last complete one.
-TEST(Ending, LastLineWithoutItsEndIsNotRead) {
-    std::string file = gaussian_head("D.01", "#P HF/STO-3G Opt") +
-                       " SCF Done:  E(RHF) =  -74.9659011152     A.U. after    8 cycles\n"
-                       " SCF Done:  E(RHF) =  -75.0";
-    collect::Reading r = read_text(file);
-    ASSERT_TRUE(r.value(Kind::Electronic));
-    EXPECT_EQ(r.value(Kind::Electronic)->text, "-74.9659011152");
-    EXPECT_EQ(r.ending, Ending::Truncated);
+// --allow-unfinished takes the last complete one. A closing line is the
+// last line of Psi4, NWChem and Gaussian outputs; without its line end it
+// still closes the run, unless its words are cut.
+TEST(Ending, LastLineWithoutItsEnd) {
+    const std::string g = gaussian_head("D.01", "#P HF/STO-3G SP") +
+                          " SCF Done:  E(RHF) =  -74.9659011152     A.U. after    8 cycles\n";
+    const std::string psi4 = "  Psi4: An Open-Source Ab Initio Electronic Structure Package\n"
+                             "  @DF-RHF Final Energy:   -74.96590111520000\n";
+    const std::string nw = "              Northwest Computational Chemistry Package (NWChem) 7.0.2\n"
+                           "         Total SCF energy =    -74.965901115200\n";
+    const std::string orca = "                                 * O   R   C   A *\n"
+                             "FINAL SINGLE POINT ENERGY       -74.965901115200\n";
+    const std::string xtb = "   * xtb version 6.5.1 (unknown)\n"
+                            "          | TOTAL ENERGY               -74.965901115200 Eh   |\n";
+    const struct {
+        const char* what;
+        std::string text;
+        Ending ending;
+    } cases[] = {
+        {"Gaussian, an SCF energy cut", g + " SCF Done:  E(RHF) =  -75.0", Ending::Truncated},
+        {"Gaussian, closing line", g + " Normal termination of Gaussian 09 at Thu Oct  2 14:11:09 2014.", OK},
+        {"Gaussian, closing line cut in its words", g + " Normal termination of Gau", Ending::Truncated},
+        {"Gaussian, error line", g + " Error termination via Lnk1e in /g09/l502.exe", Ending::ErrorTermination},
+        {"Psi4, closing line", psi4 + "*** Psi4 exiting successfully. Buy a developer a beer!", OK},
+        {"Psi4, closing line cut in its words", psi4 + "*** Psi4 exiting succ", Ending::Truncated},
+        {"NWChem, closing line", nw + " Total times  cpu:        0.6s     wall:        0.7s", OK},
+        {"NWChem, SCF energy cut", nw + "         Total SCF energy =    -75.0", Ending::Truncated},
+        {"ORCA, closing line", orca + "                             ****ORCA TERMINATED NORMALLY****", OK},
+        {"ORCA, closing line cut", orca + "                             ****ORCA TERMINATED NORM", Ending::Truncated},
+        {"xtb, closing line", xtb + " * finished run on 2026/12/13 at 18:41:32.418", OK},
+    };
+    for (const auto& c : cases) {
+        collect::Reading r = read_text(c.text);
+        EXPECT_EQ(r.ending, c.ending) << c.what;
+        ASSERT_TRUE(r.value(Kind::Electronic)) << c.what;
+        EXPECT_EQ(r.value(Kind::Electronic)->value, -74.9659011152) << c.what;
+    }
 }
 
 // Energies that are not the final one's: a Gaussian "Energy=" line without
