@@ -6,6 +6,7 @@
 // total and correction; a block that energy evaluations follow (the start
 // geometry of a saddle-point search or IRC) is not the final one.
 #include <cctype>
+#include <cmath>
 
 #include "programs.h"
 
@@ -64,6 +65,9 @@ bool number_before_eh(std::string_view s, Decimal& out) {
     std::size_t blank = before.find_last_of(" \t");
     return read_decimal(blank == std::string_view::npos ? before : before.substr(blank + 1), out);
 }
+
+// The thermochemistry prints E0 with 8 decimals.
+constexpr double E0_TOLERANCE = 2e-6;
 
 std::string method_name(std::string_view word) {
     std::string upper = to_upper(word);
@@ -390,7 +394,19 @@ bool Psi4Reader::table_line(std::string_view s) {
 void Psi4Reader::fill_energies(Reading& r) const {
     // An IRC ends with one more step that it rejects: its energy is not
     // the last point's.
-    set_kind(r, Kind::Electronic, irc_energy_ ? irc_energy_ : energy_.value());
+    std::optional<Decimal> e = irc_energy_ ? irc_energy_ : energy_.value();
+    // The thermochemistry that no energy evaluation follows is the final
+    // geometry's, and its E0 the molecule's electronic energy: a last energy
+    // that differs is another geometry's (a displacement the reader did not
+    // recognise as one).
+    const std::optional<Decimal>& e0 = thermo_[E0];
+    if (e && e0 && !thermo_.stale && std::abs(e->value - e0->value) > E0_TOLERANCE) {
+        r.notes.push_back("the last energy, " + e->text + ", is not the one the thermochemistry is built on (" +
+                          e0->text + ", \"Total E0\"), which is taken: energies of displaced geometries follow "
+                          "the molecule's");
+        e = e0;
+    }
+    set_kind(r, Kind::Electronic, e);
     thermo_.fill(r);
     thermo_.explain(r);
 }

@@ -574,6 +574,48 @@ TEST(Ending, LastLineWithoutItsEnd) {
     }
 }
 
+// Psi4 1.7 repeats its header for each finite-difference displacement; a
+// displacement the reader does not recognise must not give its energy as the
+// molecule's: the thermochemistry after the displacements names the
+// molecule's electronic energy (E0), and a later run begun by a banner but
+// cut off leaves the file unfinished.
+TEST(FinalEnergy, Psi4RepeatedHeaderOfDisplacements) {
+    const std::string banner = "  Psi4: An Open-Source Ab Initio Electronic Structure Package\n";
+    const std::string thermo =
+        "  Total E0, Electronic energy at well bottom at 0 [K]                  -76.01074629 [Eh]\n"
+        "  Total ZPE, Electronic energy at 0 [K]                                -75.98755437 [Eh]\n";
+    const std::string file = banner + "  @RHF Final Energy:   -76.01074628837337\n" + banner +
+                             "  @RHF Final Energy:   -76.01074409838287\n" + banner +
+                             "  @RHF Final Energy:   -76.01073992710019\n" + thermo +
+                             "*** Psi4 exiting successfully. Buy a developer a beer!\n";
+    collect::Reading r = read_text(file);
+    ASSERT_TRUE(r.value(Kind::Electronic));
+    EXPECT_EQ(r.value(Kind::Electronic)->text, "-76.01074629");
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_NE(r.notes[0].find("-76.01073992710019"), std::string::npos) << r.notes[0];
+    EXPECT_EQ(r.ending, OK);
+
+    // The molecule's energy last, as the thermochemistry says: no word.
+    collect::Reading same = read_text(banner + "  @RHF Final Energy:   -76.01074628837337\n" + thermo +
+                                      "*** Psi4 exiting successfully. Buy a developer a beer!\n");
+    ASSERT_TRUE(same.value(Kind::Electronic));
+    EXPECT_EQ(same.value(Kind::Electronic)->text, "-76.01074628837337");
+    EXPECT_TRUE(same.notes.empty());
+
+    const struct {
+        const char* what;
+        std::string text;
+    } appended[] = {
+        {"Psi4", file + banner + "  @RHF Final Energy:   -76.0107\n"},
+        {"ORCA", "                                 * O   R   C   A *\n"
+                 "FINAL SINGLE POINT ENERGY       -74.965901115200\n"
+                 "                             ****ORCA TERMINATED NORMALLY****\n"
+                 "                                 * O   R   C   A *\n"
+                 "FINAL SINGLE POINT ENERGY       -74.9659\n"},
+    };
+    for (const auto& c : appended) EXPECT_EQ(read_text(c.text).ending, Ending::Truncated) << c.what << ", an appended run cut off";
+}
+
 // Energies that are not the final one's: a Gaussian "Energy=" line without
 // NIter is no semi-empirical energy; a later energy makes the
 // thermochemistry before it stale (Gaussian, NWChem).
