@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <csignal>
@@ -438,6 +440,34 @@ collect::Reading read_text(const std::string& text) {
     collect::Reading r = collect::read_output(fd);
     ::close(fd);
     return r;
+}
+
+// The whole text of a file of the test folder.
+std::string file_text(const std::string& path) {
+    std::ifstream in(DIR + "/" + path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A single-point run appended to a frequency run (a restart, a second job
+// written to the same log): the file's values are the last run's, and the
+// earlier run's thermochemistry is not the final geometry's.
+TEST(Ending, AppendedRunAfterAFrequencyRun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"real/xtb/hcn_ohess.out", "real/xtb/hcn_sp.out"},
+        {"real/psi4/hcn_optfreq.out", "real/psi4/hcn_mp2.out"},
+        {"real/nwchem/hcn_optfreq.out", "real/nwchem/hcn_scf.out"},
+    };
+    for (const auto& [freq, single] : cases) {
+        ASSERT_TRUE(read_text(file_text(freq)).value(Kind::Gibbs)) << freq;
+        collect::Reading alone = read_text(file_text(single));
+        collect::Reading both = read_text(file_text(freq) + file_text(single));
+        ASSERT_TRUE(both.value(Kind::Electronic)) << single;
+        EXPECT_EQ(both.value(Kind::Electronic)->text, alone.value(Kind::Electronic)->text) << single;
+        EXPECT_EQ(both.ending, OK) << single;
+        for (Kind k : {Kind::Zpe, Kind::Gibbs, Kind::GibbsCorrection})
+            EXPECT_FALSE(both.value(k)) << freq << " + " << single;
+    }
 }
 
 // An xtb charge table whose atomic number is no element: the table is not
