@@ -66,6 +66,9 @@ bool number_before_eh(std::string_view s, Decimal& out) {
     return read_decimal(blank == std::string_view::npos ? before : before.substr(blank + 1), out);
 }
 
+// A double hybrid's total outranks the MP2 part printed before it.
+constexpr int DOUBLE_HYBRID_RANK = 9;
+
 // The thermochemistry prints E0 with 8 decimals.
 constexpr double E0_TOLERANCE = 2e-6;
 
@@ -98,6 +101,9 @@ public:
     void exception(std::string_view s);
     void df_mp2(std::string_view s);
     void optimization_end(std::string_view s);
+    // "MP2 Hybrid          =           TRUE" in the functional's description
+    // before its SCF: a double hybrid, whose SCF energy is only a part.
+    void mp2_hybrid(std::string_view s) { double_hybrid_ = token_after(s, "MP2 Hybrid") == "TRUE"; }
     void new_run() override { ending_ = Ending::Truncated; }
     void closing(std::string_view s) override { exit_line(s); }
     // Facts of the thermochemistry.
@@ -127,6 +133,7 @@ private:
     std::string pcm_solver_, pcm_solvent_;
     FinalEnergy energy_, displaced_;
     bool findif_ = false, take_first_displacement_ = false;
+    bool double_hybrid_ = false;  // a double hybrid's SCF without its total yet
     std::optional<Decimal> irc_energy_;
     Thermo thermo_;
     Frequencies freqs_;
@@ -160,6 +167,7 @@ constexpr Pattern<Psi4Reader> PATTERN_LIST[] = {
     {"PsiException:", &Psi4Reader::exception},
     {"DF-MP2 Total Energy", &Psi4Reader::df_mp2},
     {"**** Optimization ", &Psi4Reader::optimization_end},
+    {"MP2 Hybrid ", &Psi4Reader::mp2_hybrid},
     {"Rotational constants: A =", &Psi4Reader::rotational},
     {"Electronic S ", &Psi4Reader::electronic_entropy},
     {"Translational S ", &Psi4Reader::translational_entropy},
@@ -265,6 +273,7 @@ void Psi4Reader::energy_evaluated() { mark_stale(freqs_, thermo_); }
 // module's density-fitted MP2 total (qc_module occ); its SCS and SOS
 // variants begin otherwise.
 void Psi4Reader::df_mp2(std::string_view s) {
+    if (double_hybrid_) return;
     Decimal d;
     if (number_after(s, ":", d)) current().correlated_energy(d, 1, "MP2");
 }
@@ -298,6 +307,13 @@ void Psi4Reader::at_line(std::string_view s) {
     Decimal d;
     if (s.starts_with("@DF-MP2 Total Energy")) return df_mp2(s);
     if (s.starts_with("@Total ")) return total_line(s);
+    // "@Final double-hybrid DFT total energy =   -76.35379783427766": the
+    // double hybrid's total, its SCF part plus its scaled MP2 part.
+    if (s.starts_with("@Final double-hybrid") && number_after(s, "=", d)) {
+        current().correlated_energy(d, DOUBLE_HYBRID_RANK, method_);
+        double_hybrid_ = false;
+        return;
+    }
     if (s.find(" Final Energy:") != std::string_view::npos && number_after(s, "Final Energy:", d)) {
         energy_evaluated();
         current().scf_energy(d);
@@ -307,6 +323,9 @@ void Psi4Reader::at_line(std::string_view s) {
 }
 
 void Psi4Reader::correlated(std::string_view s) {
+    // A double hybrid's MP2 module prints an unscaled MP2 total on the
+    // functional's orbitals: no energy of any method.
+    if (double_hybrid_) return;
     for (const CorrelatedLine& c : CORRELATED) {
         if (!s.starts_with(c.prefix)) continue;
         Decimal d;
@@ -395,6 +414,12 @@ void Psi4Reader::fill_energies(Reading& r) const {
     // An IRC ends with one more step that it rejects: its energy is not
     // the last point's.
     std::optional<Decimal> e = irc_energy_ ? irc_energy_ : energy_.value();
+    if (double_hybrid_ && e) {
+        r.missing[Thermo::of(Kind::Electronic)] =
+            "the " + (method_.empty() ? std::string("double hybrid") : method_) +
+            " total (\"@Final double-hybrid DFT total energy\") is not in the file; the SCF energy is only its SCF part";
+        e.reset();
+    }
     // The thermochemistry that no energy evaluation follows is the final
     // geometry's, and its E0 the molecule's electronic energy: a last energy
     // that differs is another geometry's (a displacement the reader did not

@@ -170,6 +170,9 @@ const FileCase FILES[] = {
     // the OCC module's DF-MP2 total, not the SCF energy before it
     {"real/psi4/h2o_dfocc_mp2.out", "1.3.2", "MP2/6-31G*", {"-76.19894716249672"}, 18.015, -1, 0.0, nullptr, OK,
      false},
+    // a double hybrid: its total, not its SCF part nor the unscaled MP2 total
+    {"real/psi4/h2o_b2plyp.out", "1.3.2", "B2PLYP/cc-pvdz", {"-76.3537978342786090"}, 18.015, -1, 0.0, nullptr, OK,
+     false},
     // a failed optimisation caught by the script, then one that converges
     {"real/psi4/hnc_opt_retry.out", "1.3.2", "HF/6-31G*", {"-92.85532819378805"}, 27.026, -1, 0.0, nullptr, OK,
      false},
@@ -710,6 +713,15 @@ TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
                                     " SCF Done:  E(RB2PLYP) =  -76.3305123110     A.U. after   11 cycles\n");
     EXPECT_FALSE(dh.value(Kind::Electronic));
     EXPECT_NE(collect::refusal(dh, Kind::Electronic, true).find("the B2PLYP total"), std::string::npos);
+
+    // Psi4's double hybrid cut off before its total: neither its SCF part
+    // nor the MP2 module's total.
+    std::string psi4_dh = file_text("real/psi4/h2o_b2plyp.out");
+    psi4_dh.resize(psi4_dh.find("    @Final double-hybrid"));
+    collect::Reading psi4_cut = read_text(psi4_dh);
+    EXPECT_FALSE(psi4_cut.value(Kind::Electronic));
+    EXPECT_NE(collect::refusal(psi4_cut, Kind::Electronic, true).find("the B2PLYP total"), std::string::npos)
+        << collect::refusal(psi4_cut, Kind::Electronic, true);
 
     // A composite job cut off before its totals: neither its MP2 part nor
     // its HF step's thermochemistry.

@@ -58,6 +58,7 @@ jobs=(
     "nwchem hcn_cosmo        ok   hcn_cosmo.nw            |"
     "nwchem h2o_raman        ok   h2o_raman.nw            |"
     "nwchem o2_optfreq       ok   o2_optfreq.nw           |"
+    "psi4   h2o_b2plyp       ok   h2o_b2plyp.in           |"
     "nwchem h2o_optfreq      ok   h2o_optfreq.nw          |"
 )
 
