@@ -66,8 +66,20 @@ bool number_before_eh(std::string_view s, Decimal& out) {
     return read_decimal(blank == std::string_view::npos ? before : before.substr(blank + 1), out);
 }
 
-// A double hybrid's total outranks the MP2 part printed before it.
+// A double hybrid's total outranks the MP2 part printed before it; the
+// total a module prints under the method's own name outranks every part.
 constexpr int DOUBLE_HYBRID_RANK = 9;
+constexpr int OWN_NAME_RANK = 10;
+
+// Methods whose energy is a correlated total on top of the SCF (MP2, MP3,
+// OMP2, CCSD(T), CISD, ADC...): their SCF energy is only the reference.
+bool is_correlated(std::string_view upper) {
+    constexpr std::string_view PARTS[] = {"MP2", "MP3", "MP4", "MP2.5", "CC", "CI", "CEPA", "OMP", "ADC",
+                                          "DLPNO", "LCCD", "ZAPT", "DCT", "ODC", "RPA", "EOM"};
+    for (std::string_view p : PARTS)
+        if (upper.find(p) != std::string_view::npos) return true;
+    return false;
+}
 
 // The thermochemistry prints E0 with 8 decimals.
 constexpr double E0_TOLERANCE = 2e-6;
@@ -115,6 +127,7 @@ public:
 private:
     void total_line(std::string_view s);
     bool version_line(std::string_view s);
+    bool own_total(std::string_view s);
     bool exit_line(std::string_view s);
     void input_line(std::string_view s);
     void input_words(std::string_view s);
@@ -180,7 +193,7 @@ void Psi4Reader::line(std::string_view text, std::string_view) {
         input_line(text);
     } else if (table_.open && table_line(text)) {
         return;
-    } else if (!dispatch(*this, PATTERNS, text) && !exit_line(text)) {
+    } else if (!dispatch(*this, PATTERNS, text) && !exit_line(text) && !own_total(text)) {
         version_line(text);
     }
 }
@@ -194,6 +207,18 @@ bool Psi4Reader::version_line(std::string_view s) {
     std::string_view word = next_token(rest);
     if (!equals_nocase(word, "release") && !equals_nocase(word, "driver")) return false;
     version_ = number;
+    return true;
+}
+
+// "MP3 Total Energy (a.u.)            :   -76.20472737661613": the OCC
+// module prints the totals of the method and of its variants and parts
+// (SCS-MP3, MP2.5, MP2...); the one named as the input names the method is
+// its energy.
+bool Psi4Reader::own_total(std::string_view s) {
+    std::size_t at = s.find(" Total Energy (a.u.)");
+    if (at == std::string_view::npos || method_.empty() || !equals_nocase(s.substr(0, at), method_)) return false;
+    Decimal d;
+    if (number_after(s, ":", d)) current().correlated_energy(d, OWN_NAME_RANK, method_);
     return true;
 }
 
@@ -418,6 +443,11 @@ void Psi4Reader::fill_energies(Reading& r) const {
         r.missing[Thermo::of(Kind::Electronic)] =
             "the " + (method_.empty() ? std::string("double hybrid") : method_) +
             " total (\"@Final double-hybrid DFT total energy\") is not in the file; the SCF energy is only its SCF part";
+        e.reset();
+    }
+    if (!irc_energy_ && e && !energy_.correlated && is_correlated(to_upper(method_))) {
+        r.missing[Thermo::of(Kind::Electronic)] = "the " + method_ + " total is not in the file, or not in a form read "
+                                                  "here; the SCF energy is only its reference";
         e.reset();
     }
     // The thermochemistry that no energy evaluation follows is the final

@@ -173,6 +173,9 @@ const FileCase FILES[] = {
     // a double hybrid: its total, not its SCF part nor the unscaled MP2 total
     {"real/psi4/h2o_b2plyp.out", "1.3.2", "B2PLYP/cc-pvdz", {"-76.3537978342786090"}, 18.015, -1, 0.0, nullptr, OK,
      false},
+    // the OCC module's total of the method (MP3), not its parts, variants
+    // or the SCF reference
+    {"real/psi4/h2o_mp3.out", "1.3.2", "MP3/6-31G*", {"-76.20472737661598"}, 18.015, -1, 0.0, nullptr, OK, false},
     // a failed optimisation caught by the script, then one that converges
     {"real/psi4/hnc_opt_retry.out", "1.3.2", "HF/6-31G*", {"-92.85532819378805"}, 27.026, -1, 0.0, nullptr, OK,
      false},
@@ -722,6 +725,15 @@ TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
     EXPECT_FALSE(psi4_cut.value(Kind::Electronic));
     EXPECT_NE(collect::refusal(psi4_cut, Kind::Electronic, true).find("the B2PLYP total"), std::string::npos)
         << collect::refusal(psi4_cut, Kind::Electronic, true);
+
+    // A correlated method whose total is not read (cut off here): its SCF
+    // reference is no answer.
+    std::string mp3 = file_text("real/psi4/h2o_mp3.out");
+    mp3.resize(mp3.find("\tMP3 Total Energy"));
+    collect::Reading mp3_cut = read_text(mp3 + "*** Psi4 exiting successfully. Buy a developer a beer!\n");
+    EXPECT_FALSE(mp3_cut.value(Kind::Electronic));
+    EXPECT_NE(collect::refusal(mp3_cut, Kind::Electronic, true).find("the MP3 total"), std::string::npos)
+        << collect::refusal(mp3_cut, Kind::Electronic, true);
 
     // A composite job cut off before its totals: neither its MP2 part nor
     // its HF step's thermochemistry.

@@ -59,6 +59,7 @@ jobs=(
     "nwchem h2o_raman        ok   h2o_raman.nw            |"
     "nwchem o2_optfreq       ok   o2_optfreq.nw           |"
     "psi4   h2o_b2plyp       ok   h2o_b2plyp.in           |"
+    "psi4   h2o_mp3          ok   h2o_mp3.in              |"
     "nwchem h2o_optfreq      ok   h2o_optfreq.nw          |"
 )
 
