@@ -193,6 +193,9 @@ const FileCase FILES[] = {
     {"real/nwchem/hnc_mp2.out", "7.0.2", "MP2/6-31G*", {"-93.125402256121"}, 27.026, -1, 0.0, nullptr, OK, false},
     {"real/nwchem/h2o_ccsdt.out", "7.0.2", "CCSD(T)/6-31G*", {"-76.207539555271467"}, 18.015, -1, 0.0, nullptr, OK,
      false},
+    // the TCE's MBPT(3) total, not its MBPT(2) part nor the SCF
+    {"real/nwchem/h2o_tce_mp3.out", "7.0.2", "MP3/sto-3g", {"-75.008372529203157"}, 18.015, -1, 0.0, nullptr, OK,
+     false},
     {"real/nwchem/h2o_tce_ccsdt.out", "7.0.2", "CCSD(T)/6-31G*", {"-76.207539531803803"}, 18.015, -1, 0.0, nullptr,
      OK, false},
     {"real/nwchem/hnc_optfail.out", "7.0.2", "B3LYP/6-31G*", {"-93.395904183800"}, 27.026, -1, 0.0, nullptr,
@@ -734,6 +737,14 @@ TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
     EXPECT_FALSE(mp3_cut.value(Kind::Electronic));
     EXPECT_NE(collect::refusal(mp3_cut, Kind::Electronic, true).find("the MP3 total"), std::string::npos)
         << collect::refusal(mp3_cut, Kind::Electronic, true);
+
+    // NWChem's TCE without a total read: the SCF before it is no answer.
+    std::string tce = file_text("real/nwchem/h2o_tce_mp3.out");
+    tce.resize(tce.find(" MBPT(2) iterations"));
+    collect::Reading tce_cut = read_text(tce + " Total times  cpu:        0.6s     wall:        0.7s\n");
+    EXPECT_FALSE(tce_cut.value(Kind::Electronic));
+    EXPECT_NE(collect::refusal(tce_cut, Kind::Electronic, true).find("the TCE module"), std::string::npos)
+        << collect::refusal(tce_cut, Kind::Electronic, true);
 
     // A composite job cut off before its totals: neither its MP2 part nor
     // its HF step's thermochemistry.
