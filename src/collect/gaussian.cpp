@@ -5,6 +5,8 @@
 // its SCF part; a composite job (G3, G4, CBS-QB3, W1 and kin) prints totals
 // with zero-point energy, enthalpy and Gibbs energy but no electronic one.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "programs.h"
 
@@ -32,6 +34,9 @@ constexpr std::string_view COMPOSITES[] = {
     "G1", "G2", "G2MP2", "G3", "G3MP2", "G3B3", "G3MP2B3", "G4", "G4MP2",
     "CBS-4", "CBS-4M", "CBS-Q", "CBS-QB3", "CBS-APNO", "W1U", "W1BD", "W1RO",
 };
+
+// The thermochemistry's sums and corrections have 6 decimals.
+constexpr double THERMO_TOLERANCE = 2e-6;
 
 bool is_composite(std::string_view key) {
     return std::find(std::begin(COMPOSITES), std::end(COMPOSITES), key) != std::end(COMPOSITES);
@@ -244,6 +249,7 @@ private:
     std::optional<Decimal> electronic(Reading& r) const;
     const CompositeTotals* composite_totals(Reading& r) const;
     void fill_thermo(Reading& r) const;
+    void thermo_check(Reading& r) const;
     void fill_ending(Reading& r) const;
     void fill_method(Reading& r) const;
 
@@ -520,6 +526,23 @@ void GaussianReader::fill_thermo(Reading& r) const {
     t.explain(r, earlier_thermo_ ? "the thermochemistry belongs to an earlier job step, not to the last one" : "");
 }
 
+// The thermochemistry's sums are built on the electronic energy of its own
+// geometry: "Sum of electronic and zero-point Energies" less the
+// "Zero-point correction". A last energy that differs is another
+// geometry's (the displacements of a numerical frequency job) or another
+// method's: said, with the energy the thermochemistry is built on.
+void GaussianReader::thermo_check(Reading& r) const {
+    const Thermo& t = step_.thermo;
+    const std::optional<Decimal>& e = r.energy[static_cast<std::size_t>(Kind::Electronic)];
+    if (!composite_job_.empty() || t.stale || !e || !t[ZPE_SUM] || !t[ZPE_CORR]) return;
+    double built_on = t[ZPE_SUM]->value - t[ZPE_CORR]->value;
+    if (std::abs(built_on - e->value) <= THERMO_TOLERANCE) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", built_on);
+    r.notes.push_back("the last energy, " + e->text + ", is not the one the thermochemistry is built on (" + text +
+                      ", the zero-point sum less its correction): an energy of another geometry or method came last");
+}
+
 void GaussianReader::fill_ending(Reading& r) const {
     set_ending(r, ending_, step_.stopped ? "the geometry optimisation stopped without converging" : "",
                "the run ended with \"" + ending_line_ + "\"",
@@ -543,6 +566,7 @@ void GaussianReader::finish(Reading& r) {
     r.thermo = facts_;
     step_.freqs.into(r);
     r.energy[static_cast<std::size_t>(Kind::Electronic)] = electronic(r);
+    thermo_check(r);
     fill_thermo(r);
     fill_ending(r);
     r.scan = step_.scan || step_.route.scan;

@@ -688,6 +688,21 @@ TEST(FinalEnergy, LinesThatAreNotTheFinalGeometrys) {
     EXPECT_FALSE(nw.value(Kind::Gibbs));
 }
 
+// A Gaussian numerical frequency job computes energies at displaced
+// geometries before its thermochemistry: the last SCF is not the one the
+// sums are built on (zero-point sum less its correction), and a word says so.
+TEST(FinalEnergy, GaussianLastEnergyNotTheThermochemistrys) {
+    const std::string head = gaussian_head("D.01", "#P HF/STO-3G Freq=Numer");
+    const std::string own = " SCF Done:  E(RHF) =  -76.0097620011     A.U. after    8 cycles\n";
+    const std::string end = " Normal termination of Gaussian 09 at Thu Oct  2 14:11:09 2014.\n";
+    collect::Reading plain = read_text(head + own + G_THERMO + end);
+    EXPECT_TRUE(plain.notes.empty());
+    collect::Reading displaced =
+        read_text(head + own + " SCF Done:  E(RHF) =  -76.0097000000     A.U. after    5 cycles\n" + G_THERMO + end);
+    ASSERT_EQ(displaced.notes.size(), 1u);
+    EXPECT_NE(displaced.notes[0].find("-76.009762"), std::string::npos) << displaced.notes[0];
+}
+
 // Methods whose total the readers know from what the programs print but
 // no program here can make: each total, or a refusal naming the method.
 TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
