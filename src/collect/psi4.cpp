@@ -265,6 +265,8 @@ void Psi4Reader::solvent_words(std::string_view s) {
     std::string_view rest = s;
     std::string_view first = next_token(rest), second = next_token(rest), third = next_token(rest);
     if (equals_nocase(first, "set") && equals_nocase(second, "pcm")) pcm_ = equals_nocase(third, "true");
+    if (set_block_ && equals_nocase(first, "pcm") && !second.empty() && second != "=" && second != "{")
+        pcm_ = equals_nocase(second, "true");  // "pcm true" in a set block
     std::string_view value = third;
     if (second.starts_with("=") && second.size() > 1) value = second.substr(1);
     if (equals_nocase(first, "SolverType") && !value.empty()) pcm_solver_ = to_upper(value);

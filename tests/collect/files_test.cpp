@@ -720,6 +720,12 @@ TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
                         "energy('scf')\n--------------------------------------------------------------------------\n")
                   .solvent,
               "IEFPCM(water)");
+    EXPECT_EQ(read_text("  Psi4: An Open-Source Ab Initio Electronic Structure Package\n"
+                        "  ==> Input File <==\n--------------------------------------------------------------------------\n"
+                        "set {\n  basis 6-31G*\n  pcm true\n}\npcm = {\n   Medium {\n   Solvent = Water\n   }\n}\n"
+                        "energy('scf')\n--------------------------------------------------------------------------\n")
+                  .solvent,
+              "PCM(water)");
 
     collect::Reading nw_xtb = read_text("              Northwest Computational Chemistry Package (NWChem) 7.2.2\n"
                                         "  Total xTB energy =     -5.070544440000\n"
