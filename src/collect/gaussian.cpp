@@ -60,6 +60,7 @@ struct CompositeTotals {
 struct Route {
     std::string method, basis;
     bool opt = false, freq = false, scan = false;
+    bool excited = false;       // TD, TDA or CIS: excited states asked for
     bool scrf = false;          // an SCRF keyword: a solvent model
     bool scrf_check = false;    // SCRF=Check: the model of the step before
     std::string solvent;        // "SMD(water)"
@@ -129,6 +130,8 @@ void route_word(Route& r, std::string_view word) {
     if (key == "OPT" || key == "FOPT" || key == "POPT") r.opt = true;
     if (key == "FREQ") r.freq = true;
     if (key == "SCAN") r.scan = true;
+    std::string_view head = std::string_view(key).substr(0, key.find('/'));  // "CIS/6-31G*"
+    if (head == "TD" || head == "TDA" || head == "CIS") r.excited = true;
     if (key == "SCRF") scrf_word(r, upper);
     std::size_t slash = top_level_slash(word);
     if (slash != std::string_view::npos && key != "IOP" && r.method.empty()) {
@@ -574,6 +577,9 @@ void GaussianReader::finish(Reading& r) {
         r.notes.push_back("semi-empirical energy: a heat of formation, not a total energy");
     if (step_.route.freq && !step_.route.opt && step_.force_table && step_.force_no && !step_.stationary)
         r.notes.push_back("the frequencies are for a geometry that is not a stationary point (the force test says NO)");
+    if (step_.route.excited)
+        r.notes.push_back("the job computes excited states (" + std::string(step_.route.opt ? "and optimises one" : "TD or CIS") +
+                          "): the energy taken is the ground state's SCF Done, not an excited state's total");
     if (earlier_scan_ && !r.scan)
         r.notes.push_back("an earlier job step is a scan: the last step's structure is a scan point taken from it "
                           "(with Geom=Check its last point), not a structure optimised on its own");

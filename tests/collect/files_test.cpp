@@ -701,6 +701,13 @@ TEST(FinalEnergy, GaussianLastEnergyNotTheThermochemistrys) {
         read_text(head + own + " SCF Done:  E(RHF) =  -76.0097000000     A.U. after    5 cycles\n" + G_THERMO + end);
     ASSERT_EQ(displaced.notes.size(), 1u);
     EXPECT_NE(displaced.notes[0].find("-76.009762"), std::string::npos) << displaced.notes[0];
+
+    // An excited-state job: its SCF Done is the ground state's energy.
+    for (const char* route : {"#P TD(NStates=3,Root=1) B3LYP/6-31G* Opt", "#P CIS/6-31G* SP", "#P B3LYP/6-31G* TDA"}) {
+        collect::Reading td = read_text(gaussian_head("D.01", route) + own + end);
+        ASSERT_EQ(td.notes.size(), 1u) << route;
+        EXPECT_NE(td.notes[0].find("excited states"), std::string::npos) << td.notes[0];
+    }
 }
 
 // Methods whose total the readers know from what the programs print but
