@@ -128,6 +128,7 @@ private:
     void total_line(std::string_view s);
     bool version_line(std::string_view s);
     bool own_total(std::string_view s);
+    bool names_method(std::string_view name) const;
     bool exit_line(std::string_view s);
     void input_line(std::string_view s);
     void input_words(std::string_view s);
@@ -210,15 +211,35 @@ bool Psi4Reader::version_line(std::string_view s) {
     return true;
 }
 
-// "MP3 Total Energy (a.u.)            :   -76.20472737661613": the OCC
-// module prints the totals of the method and of its variants and parts
-// (SCS-MP3, MP2.5, MP2...); the one named as the input names the method is
-// its energy.
+// True when a module's name of a total is the input's method: the same
+// name, without the frozen-natural-orbital prefix FNO-; MP4 is printed as
+// MP4(SDTQ), LCCD as CEPA(0).
+bool Psi4Reader::names_method(std::string_view name) const {
+    std::string m = to_upper(method_), n = to_upper(name);
+    if (m.starts_with("FNO-")) m.erase(0, 4);
+    return !m.empty() && (n == m || (m == "MP4" && n == "MP4(SDTQ)") || (m == "LCCD" && n == "CEPA(0)"));
+}
+
+// "MP3 Total Energy (a.u.)            :   -76.20472737661613" (the OCC
+// module), "* CISD total energy:     -76.200137705986" and "* CCSD(T) total
+// energy      -76.209716465553" (the FNOCC module): the modules print the
+// totals of the method and of its variants and parts (SCS-MP3, MP2.5,
+// MP2...); the one named as the input names the method is its energy.
 bool Psi4Reader::own_total(std::string_view s) {
     std::size_t at = s.find(" Total Energy (a.u.)");
-    if (at == std::string_view::npos || method_.empty() || !equals_nocase(s.substr(0, at), method_)) return false;
+    std::string_view name;
+    if (at != std::string_view::npos) {
+        name = s.substr(0, at);
+    } else if (s.starts_with("* ") && (at = s.find(" total energy")) != std::string_view::npos) {
+        name = s.substr(2, at - 2);
+    } else {
+        return false;
+    }
+    if (!names_method(name)) return false;
+    std::string_view last;
+    for (std::string_view rest = s.substr(at), tok = next_token(rest); !tok.empty(); tok = next_token(rest)) last = tok;
     Decimal d;
-    if (number_after(s, ":", d)) current().correlated_energy(d, OWN_NAME_RANK, method_);
+    if (read_decimal(last, d)) current().correlated_energy(d, OWN_NAME_RANK, method_);
     return true;
 }
 
@@ -358,6 +379,7 @@ void Psi4Reader::correlated(std::string_view s) {
         Decimal d;
         bool found = c.prefix.starts_with("*") ? number_after(s, "=", d) : number_before_eh(s, d);
         if (found && s.find('=') != std::string_view::npos) current().correlated_energy(d, c.rank, c.name);
+        else own_total(s);  // the FNOCC module's lines, without '='
         return;
     }
 }

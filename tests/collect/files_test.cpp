@@ -176,6 +176,11 @@ const FileCase FILES[] = {
     // the OCC module's total of the method (MP3), not its parts, variants
     // or the SCF reference
     {"real/psi4/h2o_mp3.out", "1.3.2", "MP3/6-31G*", {"-76.20472737661598"}, 18.015, -1, 0.0, nullptr, OK, false},
+    // the FNOCC module's totals, without '=': the method's (CCSD(T) for
+    // FNO-CCSD(T), CEPA(0) for LCCD), not the MP3 and MP4 ones before it
+    {"real/psi4/h2o_fno_ccsdt.out", "1.3.2", "FNO-CCSD(T)/6-31G*", {"-76.209716465553"}, 18.015, -1, 0.0, nullptr, OK,
+     false},
+    {"real/psi4/h2o_lccd.out", "1.3.2", "LCCD/6-31G*", {"-76.209640893208"}, 18.015, -1, 0.0, nullptr, OK, false},
     // a failed optimisation caught by the script, then one that converges
     {"real/psi4/hnc_opt_retry.out", "1.3.2", "HF/6-31G*", {"-92.85532819378805"}, 27.026, -1, 0.0, nullptr, OK,
      false},

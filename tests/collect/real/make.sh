@@ -60,6 +60,8 @@ jobs=(
     "nwchem o2_optfreq       ok   o2_optfreq.nw           |"
     "psi4   h2o_b2plyp       ok   h2o_b2plyp.in           |"
     "psi4   h2o_mp3          ok   h2o_mp3.in              |"
+    "psi4   h2o_fno_ccsdt    ok   h2o_fno_ccsdt.in        |"
+    "psi4   h2o_lccd         ok   h2o_lccd.in             |"
     "nwchem h2o_tce_mp3      ok   h2o_tce_mp3.nw          |"
     "nwchem h2o_optfreq      ok   h2o_optfreq.nw          |"
 )
