@@ -715,6 +715,27 @@ TEST(FinalEnergy, GaussianLastEnergyNotTheThermochemistrys) {
     }
 }
 
+// Finite differences: the molecule's energy is the one before the
+// displacements or, when none is printed before them, the first
+// displacement's (the undisplaced geometry); a task after them is no
+// displacement.
+TEST(FinalEnergy, AroundTheDisplacements) {
+    std::string psi4 = file_text("real/psi4/h2o_fdfreq.out");
+    std::size_t first = psi4.find("  @RHF Final Energy:   -76.01074628837337\n");
+    ASSERT_NE(first, std::string::npos);
+    psi4.erase(first, psi4.find('\n', first) + 1 - first);
+    collect::Reading r = read_text(psi4);
+    ASSERT_TRUE(r.value(Kind::Electronic));
+    EXPECT_EQ(r.value(Kind::Electronic)->text, "-76.01074628837338");
+    EXPECT_TRUE(r.notes.empty());
+
+    std::string nw = file_text("real/nwchem/h2o_raman.out");
+    nw.resize(nw.find(" Total times"));
+    collect::Reading later = read_text(nw + "         Total SCF energy =    -74.900000000000\n Total times  cpu: 1.0s\n");
+    ASSERT_TRUE(later.value(Kind::Electronic));
+    EXPECT_EQ(later.value(Kind::Electronic)->text, "-74.900000000000");
+}
+
 // Methods whose total the readers know from what the programs print but
 // no program here can make: each total, or a refusal naming the method.
 TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
