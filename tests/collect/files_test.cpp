@@ -736,6 +736,40 @@ TEST(FinalEnergy, AroundTheDisplacements) {
     EXPECT_EQ(later.value(Kind::Electronic)->text, "-74.900000000000");
 }
 
+// What a later block or step does not print is not carried over from the
+// one before: a thermochemistry block after a stale one (Gaussian), an
+// energy after Psi4's finite-difference thermochemistry, a gas-phase job
+// step after a solvent one (Gaussian).
+TEST(FinalEnergy, NothingCarriedOverFromAnEarlierBlock) {
+    const std::string end = " Normal termination of Gaussian 09 at Thu Oct  2 14:11:09 2014.\n";
+    collect::Reading partial = read_text(gaussian_head("D.01", "#P HF/STO-3G Freq") +
+                                         " SCF Done:  E(RHF) =  -76.0097620011     A.U. after    8 cycles\n" + G_THERMO +
+                                         " SCF Done:  E(RHF) =  -76.0100000000     A.U. after    3 cycles\n"
+                                         " Zero-point correction=                           0.021000 (Hartree/Particle)\n"
+                                         " Sum of electronic and zero-point Energies=            -75.989000\n" + end);
+    ASSERT_TRUE(partial.value(Kind::Zpe));
+    EXPECT_EQ(partial.value(Kind::Zpe)->text, "-75.989000");
+    EXPECT_FALSE(partial.value(Kind::Gibbs));
+    EXPECT_FALSE(partial.value(Kind::EnthalpyCorrection));
+
+    std::string psi4 = file_text("real/psi4/h2o_fdfreq.out");
+    psi4.insert(psi4.find("*** Psi4 exiting successfully"), "  @RHF Final Energy:   -76.02000000000000\n");
+    collect::Reading after = read_text(psi4);
+    ASSERT_TRUE(after.value(Kind::Electronic));
+    EXPECT_EQ(after.value(Kind::Electronic)->text, "-76.02000000000000");
+    EXPECT_FALSE(after.value(Kind::Gibbs));
+
+    const std::string solvated = gaussian_head("D.01", "#P B3LYP/6-31G* SCRF=(SMD,Solvent=Water) Opt") +
+                                 " SCF Done:  E(RB3LYP) =  -76.4000000000     A.U. after    8 cycles\n";
+    EXPECT_EQ(read_text(solvated + end).solvent, "SMD(water)");
+    collect::Reading gas = read_text(
+        solvated + " Link1:  Proceeding to internal job step number  2.\n ---------\n #P B3LYP/6-31G* SP Geom=Check\n ---------\n"
+        " SCF Done:  E(RB3LYP) =  -76.3900000000     A.U. after    8 cycles\n" + end);
+    EXPECT_EQ(gas.solvent, "");
+    ASSERT_TRUE(gas.value(Kind::Electronic));
+    EXPECT_EQ(gas.value(Kind::Electronic)->text, "-76.3900000000");
+}
+
 // Methods whose total the readers know from what the programs print but
 // no program here can make: each total, or a refusal naming the method.
 TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
