@@ -70,6 +70,8 @@ bool number_before_eh(std::string_view s, Decimal& out) {
 // total a module prints under the method's own name outranks every part.
 constexpr int DOUBLE_HYBRID_RANK = 9;
 constexpr int OWN_NAME_RANK = 10;
+// A basis-set extrapolation's total outranks the totals it is made of.
+constexpr int CBS_RANK = 11;
 
 // Methods whose energy is a correlated total on top of the SCF (MP2, MP3,
 // OMP2, CCSD(T), CISD, ADC...): their SCF energy is only the reference.
@@ -129,6 +131,10 @@ private:
     bool version_line(std::string_view s);
     bool own_total(std::string_view s);
     bool names_method(std::string_view name) const;
+    bool cbs_total(std::string_view s);
+    // "energy('mp2/cc-pv[dt]z')", "energy(cbs, ...)": a basis-set
+    // extrapolation, whose energy is its CBS total alone.
+    bool extrapolated() const { return method_.find('[') != std::string::npos || method_.starts_with("CBS"); }
     bool exit_line(std::string_view s);
     void input_line(std::string_view s);
     void input_words(std::string_view s);
@@ -148,6 +154,7 @@ private:
     FinalEnergy energy_, displaced_;
     bool findif_ = false, take_first_displacement_ = false;
     bool double_hybrid_ = false;  // a double hybrid's SCF without its total yet
+    bool cbs_read_ = false;       // a CBS total was read
     std::optional<Decimal> irc_energy_;
     Thermo thermo_;
     Frequencies freqs_;
@@ -194,7 +201,7 @@ void Psi4Reader::line(std::string_view text, std::string_view) {
         input_line(text);
     } else if (table_.open && table_line(text)) {
         return;
-    } else if (!dispatch(*this, PATTERNS, text) && !exit_line(text) && !own_total(text)) {
+    } else if (!dispatch(*this, PATTERNS, text) && !exit_line(text) && !own_total(text) && !cbs_total(text)) {
         version_line(text);
     }
 }
@@ -240,6 +247,18 @@ bool Psi4Reader::own_total(std::string_view s) {
     for (std::string_view rest = s.substr(at), tok = next_token(rest); !tok.empty(); tok = next_token(rest)) last = tok;
     Decimal d;
     if (read_decimal(last, d)) current().correlated_energy(d, OWN_NAME_RANK, method_);
+    return true;
+}
+
+// "total                  CBS                                      -76.36211969":
+// the last row of the "==> CBS <==" table of a basis-set extrapolation.
+bool Psi4Reader::cbs_total(std::string_view s) {
+    if (!s.starts_with("total ") || token_at(s, 1) != "CBS") return false;
+    Decimal d;
+    if (number_at(s, 2, d) && token_at(s, 3).empty()) {
+        current().correlated_energy(d, CBS_RANK, method_);
+        cbs_read_ = true;
+    }
     return true;
 }
 
@@ -469,7 +488,12 @@ void Psi4Reader::fill_energies(Reading& r) const {
             " total (\"@Final double-hybrid DFT total energy\") is not in the file; the SCF energy is only its SCF part";
         e.reset();
     }
-    if (!irc_energy_ && e && !energy_.correlated && is_correlated(to_upper(method_))) {
+    if (extrapolated() && !cbs_read_ && e) {
+        r.missing[Thermo::of(Kind::Electronic)] = "the total of the basis-set extrapolation " + method_ +
+                                                  " (the \"total CBS\" row) is not in the file; the energies of "
+                                                  "single basis sets are only its parts";
+        e.reset();
+    } else if (!irc_energy_ && e && !energy_.correlated && is_correlated(to_upper(method_))) {
         r.missing[Thermo::of(Kind::Electronic)] = "the " + method_ + " total is not in the file, or not in a form read "
                                                   "here; the SCF energy is only its reference";
         e.reset();
@@ -500,6 +524,8 @@ void Psi4Reader::finish(Reading& r) {
     r.version = version_;
     r.method = method_.empty() ? energy_.level : method_;
     r.basis = basis_.empty() ? printed_basis_ : basis_;
+    if (std::size_t slash = method_.find('/'); slash != std::string::npos)  // "MP2/CC-PV[DT]Z"
+        r.method = method_.substr(0, slash), r.basis = method_.substr(slash + 1);
     if (!last_call_opt_ && !opt_method_.empty() && opt_method_ != r.method) r.opt_method = opt_method_;
     if (pcm_)
         r.solvent = (pcm_solver_.empty() ? "PCM" : pcm_solver_) + (pcm_solvent_.empty() ? "" : "(" + pcm_solvent_ + ")");

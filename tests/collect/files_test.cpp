@@ -181,6 +181,8 @@ const FileCase FILES[] = {
     {"real/psi4/h2o_fno_ccsdt.out", "1.3.2", "FNO-CCSD(T)/6-31G*", {"-76.209716465553"}, 18.015, -1, 0.0, nullptr, OK,
      false},
     {"real/psi4/h2o_lccd.out", "1.3.2", "LCCD/6-31G*", {"-76.209640893208"}, 18.015, -1, 0.0, nullptr, OK, false},
+    // a basis-set extrapolation: its CBS total, not the MP2/cc-pVTZ total
+    {"real/psi4/h2o_mp2_cbs.out", "1.3.2", "MP2/CC-PV[DT]Z", {"-76.36211969"}, 18.015, -1, 0.0, nullptr, OK, false},
     // a failed optimisation caught by the script, then one that converges
     {"real/psi4/hnc_opt_retry.out", "1.3.2", "HF/6-31G*", {"-92.85532819378805"}, 27.026, -1, 0.0, nullptr, OK,
      false},
@@ -833,6 +835,16 @@ TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
     EXPECT_FALSE(tce_cut.value(Kind::Electronic));
     EXPECT_NE(collect::refusal(tce_cut, Kind::Electronic, true).find("the TCE module"), std::string::npos)
         << collect::refusal(tce_cut, Kind::Electronic, true);
+
+    // A basis-set extrapolation without its CBS row: no single basis set's
+    // total stands for it.
+    std::string cbs = file_text("real/psi4/h2o_mp2_cbs.out");
+    cbs.resize(cbs.find("   ==> CBS <=="));
+    collect::Reading cbs_cut = read_text(cbs + "*** Psi4 exiting successfully. Buy a developer a beer!\n");
+    EXPECT_FALSE(cbs_cut.value(Kind::Electronic));
+    EXPECT_NE(collect::refusal(cbs_cut, Kind::Electronic, true).find("basis-set extrapolation MP2/CC-PV[DT]Z"),
+              std::string::npos)
+        << collect::refusal(cbs_cut, Kind::Electronic, true);
 
     // A composite job cut off before its totals: neither its MP2 part nor
     // its HF step's thermochemistry.
