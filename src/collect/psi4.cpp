@@ -75,9 +75,11 @@ constexpr int CBS_RANK = 11;
 
 // Methods whose energy is a correlated total on top of the SCF (MP2, MP3,
 // OMP2, CCSD(T), CISD, ADC...): their SCF energy is only the reference.
+// SAPT computes an interaction energy from the SCF of each monomer: no
+// SCF it prints is the system's energy.
 bool is_correlated(std::string_view upper) {
     constexpr std::string_view PARTS[] = {"MP2", "MP3", "MP4", "MP2.5", "CC", "CI", "CEPA", "OMP", "ADC",
-                                          "DLPNO", "LCCD", "ZAPT", "DCT", "ODC", "RPA", "EOM"};
+                                          "DLPNO", "LCCD", "ZAPT", "DCT", "ODC", "RPA", "EOM", "SAPT"};
     for (std::string_view p : PARTS)
         if (upper.find(p) != std::string_view::npos) return true;
     return false;

@@ -836,6 +836,16 @@ TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
     EXPECT_NE(collect::refusal(tce_cut, Kind::Electronic, true).find("the TCE module"), std::string::npos)
         << collect::refusal(tce_cut, Kind::Electronic, true);
 
+    // SAPT: the SCF energies it prints are the dimer's and the monomers'.
+    collect::Reading sapt = read_text("  Psi4: An Open-Source Ab Initio Electronic Structure Package\n"
+                                      "  ==> Input File <==\n----------------------------------------\n"
+                                      "energy('sapt0')\n----------------------------------------\n"
+                                      "  @DF-RHF Final Energy:  -152.03826380711046\n"
+                                      "  @DF-RHF Final Energy:   -76.01932104000000\n"
+                                      "*** Psi4 exiting successfully. Buy a developer a beer!\n");
+    EXPECT_FALSE(sapt.value(Kind::Electronic));
+    EXPECT_NE(collect::refusal(sapt, Kind::Electronic, true).find("SAPT0"), std::string::npos);
+
     // A basis-set extrapolation without its CBS row: no single basis set's
     // total stands for it.
     std::string cbs = file_text("real/psi4/h2o_mp2_cbs.out");
