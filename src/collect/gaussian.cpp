@@ -50,6 +50,15 @@ bool is_double_hybrid(std::string_view key) {
            key.starts_with("B2GP");
 }
 
+// Correlated methods (the route's, without R, U or RO): MP2 to MP5, CCD,
+// CCSD(T), QCISD(T), CID, CISD, BD(T); their SCF Done is the reference.
+// CIS and CIS(D) are excited-state methods on the HF ground state.
+bool is_correlated(std::string_view key) {
+    bool mp = key.size() > 2 && key.starts_with("MP") && key[2] >= '2' && key[2] <= '5';
+    return mp || key.starts_with("CC") || key.starts_with("QCI") || key.starts_with("CID") ||
+           key.starts_with("CISD") || key.starts_with("BD");
+}
+
 // The totals of one composite scheme; a G2 job prints G1, G2 and G2MP2.
 struct CompositeTotals {
     std::string name;
@@ -494,6 +503,11 @@ std::optional<Decimal> GaussianReader::electronic(Reading& r) const {
     if (is_double_hybrid(key) && step_.double_hybrid.empty() && step_.energy.scf) {
         why = "the " + step_.route.method + " total (its \"E(" + key +
               ")\" line after the SCF part) is not in the file; the SCF Done energy is only its SCF part";
+        return std::nullopt;
+    }
+    if (is_correlated(key) && !step_.energy.correlated && step_.energy.scf) {
+        why = "the " + step_.route.method + " total is not in the file, or not in a form read here; the SCF Done "
+              "energy is only its reference";
         return std::nullopt;
     }
     return step_.energy.value();

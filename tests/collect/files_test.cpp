@@ -836,6 +836,19 @@ TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
     EXPECT_NE(collect::refusal(tce_cut, Kind::Electronic, true).find("the TCE module"), std::string::npos)
         << collect::refusal(tce_cut, Kind::Electronic, true);
 
+    // A Gaussian correlated method whose total line is not read: its SCF
+    // Done is the reference; a functional whose name begins with MP is no
+    // correlated method.
+    const std::string scf_done = " SCF Done:  E(RHF) =  -76.0107465155     A.U. after   10 cycles\n"
+                                 " Normal termination of Gaussian 16 at Mon Dec 14 06:40:12 2026.\n";
+    for (const char* route : {"#P CISD/6-31G* SP", "#P BD(T)/6-31G* SP", "#P MP5/6-31G* SP"}) {
+        collect::Reading g = read_text(gaussian_head("D.01", route) + scf_done);
+        EXPECT_FALSE(g.value(Kind::Electronic)) << route;
+        EXPECT_NE(collect::refusal(g, Kind::Electronic, true).find("total is not in the file"), std::string::npos)
+            << route;
+    }
+    EXPECT_TRUE(read_text(gaussian_head("D.01", "#P MPW1PW91/6-31G* SP") + scf_done).value(Kind::Electronic));
+
     // SAPT: the SCF energies it prints are the dimer's and the monomers'.
     collect::Reading sapt = read_text("  Psi4: An Open-Source Ab Initio Electronic Structure Package\n"
                                       "  ==> Input File <==\n----------------------------------------\n"
