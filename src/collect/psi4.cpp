@@ -499,6 +499,11 @@ void Psi4Reader::fill_energies(Reading& r) const {
         r.missing[Thermo::of(Kind::Electronic)] = "the " + method_ + " total is not in the file, or not in a form read "
                                                   "here; the SCF energy is only its reference";
         e.reset();
+    } else if (!irc_energy_ && e && energy_.correlated && is_correlated(to_upper(method_)) &&
+               !names_method(energy_.level) && !equals_nocase(energy_.level, method_)) {
+        r.missing[Thermo::of(Kind::Electronic)] = "the " + method_ + " total is not in the file, or not in a form read "
+                                                  "here; the " + energy_.level + " total before it is only a part";
+        e.reset();
     }
     // The thermochemistry that no energy evaluation follows is the final
     // geometry's, and its E0 the molecule's electronic energy: a last energy

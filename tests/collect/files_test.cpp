@@ -849,6 +849,23 @@ TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
     }
     EXPECT_TRUE(read_text(gaussian_head("D.01", "#P MPW1PW91/6-31G* SP") + scf_done).value(Kind::Electronic));
 
+    // A Psi4 method whose own total is missing after the totals of its parts
+    // (CCSD(aT) prints MP2 and CCSD first): no part stands for it.
+    const std::string cc_head = "  Psi4: An Open-Source Ab Initio Electronic Structure Package\n"
+                                "  ==> Input File <==\n----------------------------------------\n"
+                                "energy('ccsd(at)')\n----------------------------------------\n"
+                                "  @RHF Final Energy:   -76.01048156345733\n"
+                                "      * MP2 total energy                      =  -76.199029458650159\n"
+                                "      * CCSD total energy                     =  -76.207823715446068\n";
+    const std::string exit_line = "*** Psi4 exiting successfully. Buy a developer a beer!\n";
+    collect::Reading at_missing = read_text(cc_head + exit_line);
+    EXPECT_FALSE(at_missing.value(Kind::Electronic));
+    EXPECT_NE(collect::refusal(at_missing, Kind::Electronic, true).find("CCSD(AT) total"), std::string::npos)
+        << collect::refusal(at_missing, Kind::Electronic, true);
+    collect::Reading at = read_text(cc_head + "      * CCSD(aT) total energy                  =  -76.209706869636719\n" + exit_line);
+    ASSERT_TRUE(at.value(Kind::Electronic));
+    EXPECT_EQ(at.value(Kind::Electronic)->text, "-76.209706869636719");
+
     // SAPT: the SCF energies it prints are the dimer's and the monomers'.
     collect::Reading sapt = read_text("  Psi4: An Open-Source Ab Initio Electronic Structure Package\n"
                                       "  ==> Input File <==\n----------------------------------------\n"
