@@ -740,8 +740,8 @@ TEST(FinalEnergy, AroundTheDisplacements) {
 
 // What a later block or step does not print is not carried over from the
 // one before: a thermochemistry block after a stale one (Gaussian), an
-// energy after Psi4's finite-difference thermochemistry, a gas-phase job
-// step after a solvent one (Gaussian).
+// energy after the thermochemistry (Psi4's finite differences, ORCA), a
+// gas-phase job step after a solvent one (Gaussian).
 TEST(FinalEnergy, NothingCarriedOverFromAnEarlierBlock) {
     const std::string end = " Normal termination of Gaussian 09 at Thu Oct  2 14:11:09 2014.\n";
     collect::Reading partial = read_text(gaussian_head("D.01", "#P HF/STO-3G Freq") +
@@ -760,6 +760,14 @@ TEST(FinalEnergy, NothingCarriedOverFromAnEarlierBlock) {
     ASSERT_TRUE(after.value(Kind::Electronic));
     EXPECT_EQ(after.value(Kind::Electronic)->text, "-76.02000000000000");
     EXPECT_FALSE(after.value(Kind::Gibbs));
+
+    std::string orca = file_text("fixtures/orca/orca5_opt_freq.out");
+    ASSERT_TRUE(read_text(orca).value(Kind::Gibbs));
+    orca.insert(orca.find("                             ****ORCA TERMINATED"), "FINAL SINGLE POINT ENERGY      -382.060000000000\n");
+    collect::Reading orca_later = read_text(orca);
+    ASSERT_TRUE(orca_later.value(Kind::Electronic));
+    EXPECT_EQ(orca_later.value(Kind::Electronic)->text, "-382.060000000000");
+    EXPECT_FALSE(orca_later.value(Kind::Gibbs));
 
     const std::string solvated = gaussian_head("D.01", "#P B3LYP/6-31G* SCRF=(SMD,Solvent=Water) Opt") +
                                  " SCF Done:  E(RB3LYP) =  -76.4000000000     A.U. after    8 cycles\n";
