@@ -780,6 +780,34 @@ TEST(FinalEnergy, NothingCarriedOverFromAnEarlierBlock) {
     EXPECT_EQ(gas.value(Kind::Electronic)->text, "-76.3900000000");
 }
 
+// xtb frequencies without an optimisation in the run: a warning when the
+// gradient norm is above 0.002 Eh/bohr, none at or below it, none after an
+// optimisation that converged (whatever its printed gradient).
+TEST(FinalEnergy, XtbFrequenciesAwayFromAStationaryPoint) {
+    const auto with_gradient = [](const char* path, const char* printed, const char* norm) {
+        std::string text = file_text(path);
+        text.replace(text.find(printed), std::string_view(printed).size(), norm);
+        return read_text(text);
+    };
+    const struct {
+        const char* path;
+        const char* printed;
+        const char* norm;
+        bool warned;
+    } cases[] = {
+        {"real/xtb/hcn_bent_hess.out", "0.073182067075", "0.073182067075", true},
+        {"real/xtb/hcn_bent_hess.out", "0.073182067075", "0.003000000000", true},
+        {"real/xtb/hcn_bent_hess.out", "0.073182067075", "0.002000000000", false},
+        {"real/xtb/hcn_ohess.out", "0.000514981489", "0.003000000000", false},
+    };
+    for (const auto& c : cases) {
+        collect::Reading r = with_gradient(c.path, c.printed, c.norm);
+        bool warned = false;
+        for (const std::string& n : r.notes) warned = warned || n.find(c.norm) != std::string::npos;
+        EXPECT_EQ(warned, c.warned) << c.path << " with " << c.norm;
+    }
+}
+
 // Methods whose total the readers know from what the programs print but
 // no program here can make: each total, or a refusal naming the method.
 TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
