@@ -5,6 +5,8 @@
 // its SCF part; a composite job (G3, G4, CBS-QB3, W1 and kin) prints totals
 // with zero-point energy, enthalpy and Gibbs energy but no electronic one.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "programs.h"
 
@@ -33,6 +35,9 @@ constexpr std::string_view COMPOSITES[] = {
     "CBS-4", "CBS-4M", "CBS-Q", "CBS-QB3", "CBS-APNO", "W1U", "W1BD", "W1RO",
 };
 
+// The thermochemistry's sums and corrections have 6 decimals.
+constexpr double THERMO_TOLERANCE = 2e-6;
+
 bool is_composite(std::string_view key) {
     return std::find(std::begin(COMPOSITES), std::end(COMPOSITES), key) != std::end(COMPOSITES);
 }
@@ -45,6 +50,15 @@ bool is_double_hybrid(std::string_view key) {
            key.starts_with("B2GP");
 }
 
+// Correlated methods (the route's, without R, U or RO): MP2 to MP5, CCD,
+// CCSD(T), QCISD(T), CID, CISD, BD(T); their SCF Done is the reference.
+// CIS and CIS(D) are excited-state methods on the HF ground state.
+bool is_correlated(std::string_view key) {
+    bool mp = key.size() > 2 && key.starts_with("MP") && key[2] >= '2' && key[2] <= '5';
+    return mp || key.starts_with("CC") || key.starts_with("QCI") || key.starts_with("CID") ||
+           key.starts_with("CISD") || key.starts_with("BD");
+}
+
 // The totals of one composite scheme; a G2 job prints G1, G2 and G2MP2.
 struct CompositeTotals {
     std::string name;
@@ -55,6 +69,7 @@ struct CompositeTotals {
 struct Route {
     std::string method, basis;
     bool opt = false, freq = false, scan = false;
+    bool excited = false;       // TD, TDA or CIS: excited states asked for
     bool scrf = false;          // an SCRF keyword: a solvent model
     bool scrf_check = false;    // SCRF=Check: the model of the step before
     std::string solvent;        // "SMD(water)"
@@ -124,6 +139,8 @@ void route_word(Route& r, std::string_view word) {
     if (key == "OPT" || key == "FOPT" || key == "POPT") r.opt = true;
     if (key == "FREQ") r.freq = true;
     if (key == "SCAN") r.scan = true;
+    std::string_view head = std::string_view(key).substr(0, key.find('/'));  // "CIS/6-31G*"
+    if (head == "TD" || head == "TDA" || head == "CIS") r.excited = true;
     if (key == "SCRF") scrf_word(r, upper);
     std::size_t slash = top_level_slash(word);
     if (slash != std::string_view::npos && key != "IOP" && r.method.empty()) {
@@ -224,6 +241,10 @@ public:
     void error_end(std::string_view s) { ending_ = Ending::ErrorTermination, ending_line_ = s; }
     void new_step(std::string_view);
     void new_run() override;
+    void closing(std::string_view s) override {
+        if (s.starts_with("Normal termination of Gaussian")) normal_end(s);
+        else if (s.starts_with("Error termination")) error_end(s);
+    }
     void stationary(std::string_view) { step_.stationary = true; }
     void stopped(std::string_view) { step_.stopped = true; }
     void force_test(std::string_view s);
@@ -240,6 +261,7 @@ private:
     std::optional<Decimal> electronic(Reading& r) const;
     const CompositeTotals* composite_totals(Reading& r) const;
     void fill_thermo(Reading& r) const;
+    void thermo_check(Reading& r) const;
     void fill_ending(Reading& r) const;
     void fill_method(Reading& r) const;
 
@@ -483,6 +505,11 @@ std::optional<Decimal> GaussianReader::electronic(Reading& r) const {
               ")\" line after the SCF part) is not in the file; the SCF Done energy is only its SCF part";
         return std::nullopt;
     }
+    if (is_correlated(key) && !step_.energy.correlated && step_.energy.scf) {
+        why = "the " + step_.route.method + " total is not in the file, or not in a form read here; the SCF Done "
+              "energy is only its reference";
+        return std::nullopt;
+    }
     return step_.energy.value();
 }
 
@@ -516,6 +543,23 @@ void GaussianReader::fill_thermo(Reading& r) const {
     t.explain(r, earlier_thermo_ ? "the thermochemistry belongs to an earlier job step, not to the last one" : "");
 }
 
+// The thermochemistry's sums are built on the electronic energy of its own
+// geometry: "Sum of electronic and zero-point Energies" less the
+// "Zero-point correction". A last energy that differs is another
+// geometry's (the displacements of a numerical frequency job) or another
+// method's: said, with the energy the thermochemistry is built on.
+void GaussianReader::thermo_check(Reading& r) const {
+    const Thermo& t = step_.thermo;
+    const std::optional<Decimal>& e = r.energy[static_cast<std::size_t>(Kind::Electronic)];
+    if (!composite_job_.empty() || t.stale || !e || !t[ZPE_SUM] || !t[ZPE_CORR]) return;
+    double built_on = t[ZPE_SUM]->value - t[ZPE_CORR]->value;
+    if (std::abs(built_on - e->value) <= THERMO_TOLERANCE) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", built_on);
+    r.notes.push_back("the last energy, " + e->text + ", is not the one the thermochemistry is built on (" + text +
+                      ", the zero-point sum less its correction): an energy of another geometry or method came last");
+}
+
 void GaussianReader::fill_ending(Reading& r) const {
     set_ending(r, ending_, step_.stopped ? "the geometry optimisation stopped without converging" : "",
                "the run ended with \"" + ending_line_ + "\"",
@@ -539,6 +583,7 @@ void GaussianReader::finish(Reading& r) {
     r.thermo = facts_;
     step_.freqs.into(r);
     r.energy[static_cast<std::size_t>(Kind::Electronic)] = electronic(r);
+    thermo_check(r);
     fill_thermo(r);
     fill_ending(r);
     r.scan = step_.scan || step_.route.scan;
@@ -546,6 +591,9 @@ void GaussianReader::finish(Reading& r) {
         r.notes.push_back("semi-empirical energy: a heat of formation, not a total energy");
     if (step_.route.freq && !step_.route.opt && step_.force_table && step_.force_no && !step_.stationary)
         r.notes.push_back("the frequencies are for a geometry that is not a stationary point (the force test says NO)");
+    if (step_.route.excited)
+        r.notes.push_back("the job computes excited states (" + std::string(step_.route.opt ? "and optimises one" : "TD or CIS") +
+                          "): the energy taken is the ground state's SCF Done, not an excited state's total");
     if (earlier_scan_ && !r.scan)
         r.notes.push_back("an earlier job step is a scan: the last step's structure is a scan point taken from it "
                           "(with Geom=Check its last point), not a structure optimised on its own");

@@ -39,6 +39,19 @@ constexpr CorrelatedLine CORRELATED[] = {
     {"CCSD(T) total energy / hartree", "CCSD(T)", 8},
 };
 
+// The rank of a total the TCE prints as "MBPT(3) total energy / hartree":
+// a higher-order total outranks the lower ones printed before it.
+int tce_rank(std::string_view name) {
+    if (name == "MBPT(2)") return 1;
+    if (name == "MBPT(3)") return 2;
+    if (name == "MBPT(4)") return 5;
+    if (name.find("(T)") != std::string_view::npos || name.find("[T]") != std::string_view::npos) return 8;
+    if (name.starts_with("CCSDTQ")) return 10;
+    if (name.starts_with("CCSDT")) return 9;
+    if (name.starts_with("CCSD")) return 7;
+    return 6;  // CISD, LCCD, QCISD... each printed alone
+}
+
 class NwchemReader final : public ProgramReader {
 public:
     void line(std::string_view text, std::string_view raw) override;
@@ -47,6 +60,10 @@ public:
     void version(std::string_view s) { version_ = token_after(s, "(NWChem)"); }
     void scf_energy(std::string_view s);
     void correlated(std::string_view s);
+    void named_total(std::string_view s);
+    // A correlated module begins: until it prints a total that is read, the
+    // SCF energy before it is only its reference.
+    void correlated_module(std::string_view s) { pending_module_ = s.starts_with("NWChem MP2") ? "MP2" : "TCE"; }
     void basis_summary(std::string_view) { basis_rows_ = -3, basis_.clear(); }
     void coordinates(std::string_view) { table_.start(3); }
     void coordinates_au(std::string_view) { table_.start(3, ANGSTROM_PER_BOHR); }
@@ -69,6 +86,9 @@ public:
     // printed only when the input has a cosmo block.
     void cosmo(std::string_view s) { solvent_ = "COSMO(" + std::string(token_at(s, 1)) + ")"; }
     void new_run() override { ending_ = Ending::Truncated; }
+    void closing(std::string_view s) override {
+        if (s.starts_with("Total times")) total_times(s);
+    }
     // Facts of the thermochemistry.
     void rotational_header(std::string_view) { facts_.rotational.clear(), facts_.linear = false; }
     void rotational(std::string_view s);
@@ -104,6 +124,7 @@ private:
     FinalEnergy displaced_energy_;  // of a displaced geometry: not kept
     bool displaced_ = false;        // from the first displacement to the task's end
     bool dft_ = false, xtb_ = false;
+    std::string pending_module_;  // a correlated module without its total yet
     std::string solvent_;
     FinalEnergy& current() { return displaced_ ? displaced_energy_ : energy_; }
     Thermo thermo_;
@@ -119,6 +140,8 @@ constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
     {"Northwest Computational Chemistry Package (NWChem)", &NwchemReader::version},
     {"Total SCF energy", &NwchemReader::scf_energy},
     {"Total DFT energy", &NwchemReader::scf_energy},
+    {"NWChem Extensible Many-Electron Theory Module", &NwchemReader::correlated_module},
+    {"NWChem MP2 Semi-direct", &NwchemReader::correlated_module},
     {"Total MP2 energy", &NwchemReader::correlated},
     {"Total CCSD", &NwchemReader::correlated},
     {"MP2 total energy / hartree", &NwchemReader::correlated},
@@ -165,7 +188,7 @@ void NwchemReader::line(std::string_view text, std::string_view) {
         xc_ = text.substr(0, text.find(" Method XC"));
         return;
     }
-    dispatch(*this, PATTERNS, text);
+    if (!dispatch(*this, PATTERNS, text)) named_total(text);
 }
 
 void NwchemReader::scf_energy(std::string_view s) {
@@ -207,9 +230,25 @@ void NwchemReader::correlated(std::string_view s) {
         std::string_view last;
         for (std::string_view rest = after, tok = next_token(rest); !tok.empty(); tok = next_token(rest)) last = tok;
         Decimal d;
-        if (read_decimal(last, d)) current().correlated_energy(d, c.rank, c.name);
+        if (read_decimal(last, d)) current().correlated_energy(d, c.rank, c.name), pending_module_.clear();
         return;
     }
+    named_total(s);
+}
+
+// "MBPT(3) total energy / hartree       =       -75.008372529203157": the
+// TCE's totals, named as the TCE names them (MBPT(n) is MPn).
+void NwchemReader::named_total(std::string_view s) {
+    std::size_t at = s.find(" total energy / hartree");
+    if (at == std::string_view::npos) return;
+    std::string_view name = s.substr(0, at);
+    std::string_view last;
+    for (std::string_view rest = s.substr(at), tok = next_token(rest); !tok.empty(); tok = next_token(rest)) last = tok;
+    Decimal d;
+    if (name.empty() || !read_decimal(last, d)) return;
+    std::string shown = name.starts_with("MBPT(") && name.size() == 7 ? "MP" + std::string(1, name[5]) : std::string(name);
+    current().correlated_energy(d, tce_rank(name), shown);
+    pending_module_.clear();
 }
 
 // "A=  13.765261 cm-1  ( 19.804697 K)", one constant a line; a zero one is
@@ -328,6 +367,13 @@ void NwchemReader::finish(Reading& r) {
     r.thermo = facts_;
     freqs_.into(r);
     std::optional<Decimal> e = energy_.value();
+    if (e && !energy_.correlated && !pending_module_.empty()) {
+        r.missing[Thermo::of(Kind::Electronic)] = "the " + pending_module_ +
+                                                  " module ran after the SCF but its total is not in the file, or not "
+                                                  "in a form read here; the SCF energy is only its reference";
+        r.method = pending_module_;
+        e.reset();
+    }
     set_kind(r, Kind::Electronic, e);
     fill_thermo(r, e);
     fill_ending(r);

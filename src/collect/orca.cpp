@@ -69,6 +69,10 @@ public:
     void not_converged(std::string_view) { opt_pending_ = true; }
     void scan(std::string_view) { scan_ = true; }
     void new_run() override { ending_ = Ending::Truncated; }
+    void closing(std::string_view s) override {
+        if (s.starts_with("****ORCA TERMINATED NORMALLY****")) normal_end(s);
+        else if (s.starts_with("ORCA finished by error termination")) error_end(s);
+    }
     // Facts of the thermochemistry.
     void pressure(std::string_view s);
     void point_group(std::string_view s) { integer_after(s, "Symmetry Number:", facts_.symmetry); }

@@ -22,6 +22,12 @@ public:
     // file (a restart) or a Gaussian job step that begins with its banner.
     // What ended before does not end this run.
     virtual void new_run() = 0;
+    // The file's last line when it lacks its line end (trimmed): the
+    // program may have been cut off while writing it, so no number is taken
+    // from it; only a line that closes the run (Psi4's "exiting
+    // successfully", Gaussian's "Normal termination", NWChem's "Total
+    // times"...) still says how the run ended, cut or not after its words.
+    virtual void closing(std::string_view text) = 0;
     virtual void finish(Reading& reading) = 0;
 };
 

@@ -6,6 +6,7 @@
 // total and correction; a block that energy evaluations follow (the start
 // geometry of a saddle-point search or IRC) is not the final one.
 #include <cctype>
+#include <cmath>
 
 #include "programs.h"
 
@@ -65,6 +66,28 @@ bool number_before_eh(std::string_view s, Decimal& out) {
     return read_decimal(blank == std::string_view::npos ? before : before.substr(blank + 1), out);
 }
 
+// A double hybrid's total outranks the MP2 part printed before it; the
+// total a module prints under the method's own name outranks every part.
+constexpr int DOUBLE_HYBRID_RANK = 9;
+constexpr int OWN_NAME_RANK = 10;
+// A basis-set extrapolation's total outranks the totals it is made of.
+constexpr int CBS_RANK = 11;
+
+// Methods whose energy is a correlated total on top of the SCF (MP2, MP3,
+// OMP2, CCSD(T), CISD, ADC...): their SCF energy is only the reference.
+// SAPT computes an interaction energy from the SCF of each monomer: no
+// SCF it prints is the system's energy.
+bool is_correlated(std::string_view upper) {
+    constexpr std::string_view PARTS[] = {"MP2", "MP3", "MP4", "MP2.5", "CC", "CI", "CEPA", "OMP", "ADC",
+                                          "DLPNO", "LCCD", "ZAPT", "DCT", "ODC", "RPA", "EOM", "SAPT"};
+    for (std::string_view p : PARTS)
+        if (upper.find(p) != std::string_view::npos) return true;
+    return false;
+}
+
+// The thermochemistry prints E0 with 8 decimals.
+constexpr double E0_TOLERANCE = 2e-6;
+
 std::string method_name(std::string_view word) {
     std::string upper = to_upper(word);
     return upper == "SCF" ? "HF" : upper;
@@ -94,7 +117,11 @@ public:
     void exception(std::string_view s);
     void df_mp2(std::string_view s);
     void optimization_end(std::string_view s);
+    // "MP2 Hybrid          =           TRUE" in the functional's description
+    // before its SCF: a double hybrid, whose SCF energy is only a part.
+    void mp2_hybrid(std::string_view s) { double_hybrid_ = token_after(s, "MP2 Hybrid") == "TRUE"; }
     void new_run() override { ending_ = Ending::Truncated; }
+    void closing(std::string_view s) override { exit_line(s); }
     // Facts of the thermochemistry.
     void rotational(std::string_view s);
     void electronic_entropy(std::string_view s) { integer_after(s, "(multiplicity =", facts_.multiplicity); }
@@ -104,6 +131,12 @@ public:
 private:
     void total_line(std::string_view s);
     bool version_line(std::string_view s);
+    bool own_total(std::string_view s);
+    bool names_method(std::string_view name) const;
+    bool cbs_total(std::string_view s);
+    // "energy('mp2/cc-pv[dt]z')", "energy(cbs, ...)": a basis-set
+    // extrapolation, whose energy is its CBS total alone.
+    bool extrapolated() const { return method_.find('[') != std::string::npos || method_.starts_with("CBS"); }
     bool exit_line(std::string_view s);
     void input_line(std::string_view s);
     void input_words(std::string_view s);
@@ -122,6 +155,8 @@ private:
     std::string pcm_solver_, pcm_solvent_;
     FinalEnergy energy_, displaced_;
     bool findif_ = false, take_first_displacement_ = false;
+    bool double_hybrid_ = false;  // a double hybrid's SCF without its total yet
+    bool cbs_read_ = false;       // a CBS total was read
     std::optional<Decimal> irc_energy_;
     Thermo thermo_;
     Frequencies freqs_;
@@ -155,6 +190,7 @@ constexpr Pattern<Psi4Reader> PATTERN_LIST[] = {
     {"PsiException:", &Psi4Reader::exception},
     {"DF-MP2 Total Energy", &Psi4Reader::df_mp2},
     {"**** Optimization ", &Psi4Reader::optimization_end},
+    {"MP2 Hybrid ", &Psi4Reader::mp2_hybrid},
     {"Rotational constants: A =", &Psi4Reader::rotational},
     {"Electronic S ", &Psi4Reader::electronic_entropy},
     {"Translational S ", &Psi4Reader::translational_entropy},
@@ -167,7 +203,7 @@ void Psi4Reader::line(std::string_view text, std::string_view) {
         input_line(text);
     } else if (table_.open && table_line(text)) {
         return;
-    } else if (!dispatch(*this, PATTERNS, text) && !exit_line(text)) {
+    } else if (!dispatch(*this, PATTERNS, text) && !exit_line(text) && !own_total(text) && !cbs_total(text)) {
         version_line(text);
     }
 }
@@ -181,6 +217,50 @@ bool Psi4Reader::version_line(std::string_view s) {
     std::string_view word = next_token(rest);
     if (!equals_nocase(word, "release") && !equals_nocase(word, "driver")) return false;
     version_ = number;
+    return true;
+}
+
+// True when a module's name of a total is the input's method: the same
+// name, without the frozen-natural-orbital prefix FNO-; MP4 is printed as
+// MP4(SDTQ), LCCD as CEPA(0).
+bool Psi4Reader::names_method(std::string_view name) const {
+    std::string m = to_upper(method_), n = to_upper(name);
+    if (m.starts_with("FNO-")) m.erase(0, 4);
+    return !m.empty() && (n == m || (m == "MP4" && n == "MP4(SDTQ)") || (m == "LCCD" && n == "CEPA(0)"));
+}
+
+// "MP3 Total Energy (a.u.)            :   -76.20472737661613" (the OCC
+// module), "* CISD total energy:     -76.200137705986" and "* CCSD(T) total
+// energy      -76.209716465553" (the FNOCC module): the modules print the
+// totals of the method and of its variants and parts (SCS-MP3, MP2.5,
+// MP2...); the one named as the input names the method is its energy.
+bool Psi4Reader::own_total(std::string_view s) {
+    std::size_t at = s.find(" Total Energy (a.u.)");
+    std::string_view name;
+    if (at != std::string_view::npos) {
+        name = s.substr(0, at);
+    } else if (s.starts_with("* ") && (at = s.find(" total energy")) != std::string_view::npos) {
+        name = s.substr(2, at - 2);
+    } else {
+        return false;
+    }
+    if (!names_method(name)) return false;
+    std::string_view last;
+    for (std::string_view rest = s.substr(at), tok = next_token(rest); !tok.empty(); tok = next_token(rest)) last = tok;
+    Decimal d;
+    if (read_decimal(last, d)) current().correlated_energy(d, OWN_NAME_RANK, method_);
+    return true;
+}
+
+// "total                  CBS                                      -76.36211969":
+// the last row of the "==> CBS <==" table of a basis-set extrapolation.
+bool Psi4Reader::cbs_total(std::string_view s) {
+    if (!s.starts_with("total ") || token_at(s, 1) != "CBS") return false;
+    Decimal d;
+    if (number_at(s, 2, d) && token_at(s, 3).empty()) {
+        current().correlated_energy(d, CBS_RANK, method_);
+        cbs_read_ = true;
+    }
     return true;
 }
 
@@ -227,6 +307,8 @@ void Psi4Reader::solvent_words(std::string_view s) {
     std::string_view rest = s;
     std::string_view first = next_token(rest), second = next_token(rest), third = next_token(rest);
     if (equals_nocase(first, "set") && equals_nocase(second, "pcm")) pcm_ = equals_nocase(third, "true");
+    if (set_block_ && equals_nocase(first, "pcm") && !second.empty() && second != "=" && second != "{")
+        pcm_ = equals_nocase(second, "true");  // "pcm true" in a set block
     std::string_view value = third;
     if (second.starts_with("=") && second.size() > 1) value = second.substr(1);
     if (equals_nocase(first, "SolverType") && !value.empty()) pcm_solver_ = to_upper(value);
@@ -260,6 +342,7 @@ void Psi4Reader::energy_evaluated() { mark_stale(freqs_, thermo_); }
 // module's density-fitted MP2 total (qc_module occ); its SCS and SOS
 // variants begin otherwise.
 void Psi4Reader::df_mp2(std::string_view s) {
+    if (double_hybrid_) return;
     Decimal d;
     if (number_after(s, ":", d)) current().correlated_energy(d, 1, "MP2");
 }
@@ -293,6 +376,13 @@ void Psi4Reader::at_line(std::string_view s) {
     Decimal d;
     if (s.starts_with("@DF-MP2 Total Energy")) return df_mp2(s);
     if (s.starts_with("@Total ")) return total_line(s);
+    // "@Final double-hybrid DFT total energy =   -76.35379783427766": the
+    // double hybrid's total, its SCF part plus its scaled MP2 part.
+    if (s.starts_with("@Final double-hybrid") && number_after(s, "=", d)) {
+        current().correlated_energy(d, DOUBLE_HYBRID_RANK, method_);
+        double_hybrid_ = false;
+        return;
+    }
     if (s.find(" Final Energy:") != std::string_view::npos && number_after(s, "Final Energy:", d)) {
         energy_evaluated();
         current().scf_energy(d);
@@ -302,11 +392,15 @@ void Psi4Reader::at_line(std::string_view s) {
 }
 
 void Psi4Reader::correlated(std::string_view s) {
+    // A double hybrid's MP2 module prints an unscaled MP2 total on the
+    // functional's orbitals: no energy of any method.
+    if (double_hybrid_) return;
     for (const CorrelatedLine& c : CORRELATED) {
         if (!s.starts_with(c.prefix)) continue;
         Decimal d;
         bool found = c.prefix.starts_with("*") ? number_after(s, "=", d) : number_before_eh(s, d);
         if (found && s.find('=') != std::string_view::npos) current().correlated_energy(d, c.rank, c.name);
+        else own_total(s);  // the FNOCC module's lines, without '='
         return;
     }
 }
@@ -389,7 +483,40 @@ bool Psi4Reader::table_line(std::string_view s) {
 void Psi4Reader::fill_energies(Reading& r) const {
     // An IRC ends with one more step that it rejects: its energy is not
     // the last point's.
-    set_kind(r, Kind::Electronic, irc_energy_ ? irc_energy_ : energy_.value());
+    std::optional<Decimal> e = irc_energy_ ? irc_energy_ : energy_.value();
+    if (double_hybrid_ && e) {
+        r.missing[Thermo::of(Kind::Electronic)] =
+            "the " + (method_.empty() ? std::string("double hybrid") : method_) +
+            " total (\"@Final double-hybrid DFT total energy\") is not in the file; the SCF energy is only its SCF part";
+        e.reset();
+    }
+    if (extrapolated() && !cbs_read_ && e) {
+        r.missing[Thermo::of(Kind::Electronic)] = "the total of the basis-set extrapolation " + method_ +
+                                                  " (the \"total CBS\" row) is not in the file; the energies of "
+                                                  "single basis sets are only its parts";
+        e.reset();
+    } else if (!irc_energy_ && e && !energy_.correlated && is_correlated(to_upper(method_))) {
+        r.missing[Thermo::of(Kind::Electronic)] = "the " + method_ + " total is not in the file, or not in a form read "
+                                                  "here; the SCF energy is only its reference";
+        e.reset();
+    } else if (!irc_energy_ && e && energy_.correlated && is_correlated(to_upper(method_)) &&
+               !names_method(energy_.level) && !equals_nocase(energy_.level, method_)) {
+        r.missing[Thermo::of(Kind::Electronic)] = "the " + method_ + " total is not in the file, or not in a form read "
+                                                  "here; the " + energy_.level + " total before it is only a part";
+        e.reset();
+    }
+    // The thermochemistry that no energy evaluation follows is the final
+    // geometry's, and its E0 the molecule's electronic energy: a last energy
+    // that differs is another geometry's (a displacement the reader did not
+    // recognise as one).
+    const std::optional<Decimal>& e0 = thermo_[E0];
+    if (e && e0 && !thermo_.stale && std::abs(e->value - e0->value) > E0_TOLERANCE) {
+        r.notes.push_back("the last energy, " + e->text + ", is not the one the thermochemistry is built on (" +
+                          e0->text + ", \"Total E0\"), which is taken: energies of displaced geometries follow "
+                          "the molecule's");
+        e = e0;
+    }
+    set_kind(r, Kind::Electronic, e);
     thermo_.fill(r);
     thermo_.explain(r);
 }
@@ -404,6 +531,8 @@ void Psi4Reader::finish(Reading& r) {
     r.version = version_;
     r.method = method_.empty() ? energy_.level : method_;
     r.basis = basis_.empty() ? printed_basis_ : basis_;
+    if (std::size_t slash = method_.find('/'); slash != std::string::npos)  // "MP2/CC-PV[DT]Z"
+        r.method = method_.substr(0, slash), r.basis = method_.substr(slash + 1);
     if (!last_call_opt_ && !opt_method_.empty() && opt_method_ != r.method) r.opt_method = opt_method_;
     if (pcm_)
         r.solvent = (pcm_solver_.empty() ? "PCM" : pcm_solver_) + (pcm_solvent_.empty() ? "" : "(" + pcm_solvent_ + ")");

@@ -126,8 +126,11 @@ Reading read_lines(textio::LineReader& lines) {
     bool first = true;
     do {
         // A last line without its line end may be cut anywhere, even inside
-        // a number: it is not read.
-        if (lines.unterminated()) break;
+        // a number: no value is read from it, only whether it closes the run.
+        if (lines.unterminated()) {
+            if (!first) reader->closing(trim(line));
+            break;
+        }
         std::string_view text = trim(line);
         // The program's banner again: a run appended to the file, or the
         // next job step of a Gaussian input.

@@ -41,6 +41,9 @@ public:
     void solvent(std::string_view s);
     // An appended run: nothing of the run before counts.
     void new_run() override { *this = XtbReader(); }
+    void closing(std::string_view s) override {
+        if (s.starts_with("* finished run on ")) finished(s);
+    }
     // Facts of the thermochemistry.
     void rotational(std::string_view s) { read_rotational(s, ":", 1.0, facts_.rotational); }
     // "      molecular mass/u    :       27.0253799"

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <csignal>
@@ -168,6 +170,19 @@ const FileCase FILES[] = {
     // the OCC module's DF-MP2 total, not the SCF energy before it
     {"real/psi4/h2o_dfocc_mp2.out", "1.3.2", "MP2/6-31G*", {"-76.19894716249672"}, 18.015, -1, 0.0, nullptr, OK,
      false},
+    // a double hybrid: its total, not its SCF part nor the unscaled MP2 total
+    {"real/psi4/h2o_b2plyp.out", "1.3.2", "B2PLYP/cc-pvdz", {"-76.3537978342786090"}, 18.015, -1, 0.0, nullptr, OK,
+     false},
+    // the OCC module's total of the method (MP3), not its parts, variants
+    // or the SCF reference
+    {"real/psi4/h2o_mp3.out", "1.3.2", "MP3/6-31G*", {"-76.20472737661598"}, 18.015, -1, 0.0, nullptr, OK, false},
+    // the FNOCC module's totals, without '=': the method's (CCSD(T) for
+    // FNO-CCSD(T), CEPA(0) for LCCD), not the MP3 and MP4 ones before it
+    {"real/psi4/h2o_fno_ccsdt.out", "1.3.2", "FNO-CCSD(T)/6-31G*", {"-76.209716465553"}, 18.015, -1, 0.0, nullptr, OK,
+     false},
+    {"real/psi4/h2o_lccd.out", "1.3.2", "LCCD/6-31G*", {"-76.209640893208"}, 18.015, -1, 0.0, nullptr, OK, false},
+    // a basis-set extrapolation: its CBS total, not the MP2/cc-pVTZ total
+    {"real/psi4/h2o_mp2_cbs.out", "1.3.2", "MP2/CC-PV[DT]Z", {"-76.36211969"}, 18.015, -1, 0.0, nullptr, OK, false},
     // a failed optimisation caught by the script, then one that converges
     {"real/psi4/hnc_opt_retry.out", "1.3.2", "HF/6-31G*", {"-92.85532819378805"}, 27.026, -1, 0.0, nullptr, OK,
      false},
@@ -184,6 +199,9 @@ const FileCase FILES[] = {
     {"real/nwchem/hcn_scf.out", "7.0.2", "HF/6-31G*", {"-92.873482180881"}, 27.026, -1, 0.0, nullptr, OK, false},
     {"real/nwchem/hnc_mp2.out", "7.0.2", "MP2/6-31G*", {"-93.125402256121"}, 27.026, -1, 0.0, nullptr, OK, false},
     {"real/nwchem/h2o_ccsdt.out", "7.0.2", "CCSD(T)/6-31G*", {"-76.207539555271467"}, 18.015, -1, 0.0, nullptr, OK,
+     false},
+    // the TCE's MBPT(3) total, not its MBPT(2) part nor the SCF
+    {"real/nwchem/h2o_tce_mp3.out", "7.0.2", "MP3/sto-3g", {"-75.008372529203157"}, 18.015, -1, 0.0, nullptr, OK,
      false},
     {"real/nwchem/h2o_tce_ccsdt.out", "7.0.2", "CCSD(T)/6-31G*", {"-76.207539531803803"}, 18.015, -1, 0.0, nullptr,
      OK, false},
@@ -440,6 +458,34 @@ collect::Reading read_text(const std::string& text) {
     return r;
 }
 
+// The whole text of a file of the test folder.
+std::string file_text(const std::string& path) {
+    std::ifstream in(DIR + "/" + path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A single-point run appended to a frequency run (a restart, a second job
+// written to the same log): the file's values are the last run's, and the
+// earlier run's thermochemistry is not the final geometry's.
+TEST(Ending, AppendedRunAfterAFrequencyRun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"real/xtb/hcn_ohess.out", "real/xtb/hcn_sp.out"},
+        {"real/psi4/hcn_optfreq.out", "real/psi4/hcn_mp2.out"},
+        {"real/nwchem/hcn_optfreq.out", "real/nwchem/hcn_scf.out"},
+    };
+    for (const auto& [freq, single] : cases) {
+        ASSERT_TRUE(read_text(file_text(freq)).value(Kind::Gibbs)) << freq;
+        collect::Reading alone = read_text(file_text(single));
+        collect::Reading both = read_text(file_text(freq) + file_text(single));
+        ASSERT_TRUE(both.value(Kind::Electronic)) << single;
+        EXPECT_EQ(both.value(Kind::Electronic)->text, alone.value(Kind::Electronic)->text) << single;
+        EXPECT_EQ(both.ending, OK) << single;
+        for (Kind k : {Kind::Zpe, Kind::Gibbs, Kind::GibbsCorrection})
+            EXPECT_FALSE(both.value(k)) << freq << " + " << single;
+    }
+}
+
 // An xtb charge table whose atomic number is no element: the table is not
 // taken, whatever the number's size ("1E300" has no point but fits no int).
 TEST(AtomTables, XtbRowWithoutAnElementDropsTheTable) {
@@ -535,15 +581,85 @@ TEST(Ending, TheLastRunDecides) {
 
 // A last line without its line end is a line the program was still
 // writing: its number may be cut ("-75.0" of "-75.0177604"), and
-// --allow-unfinished takes the last complete one.
-TEST(Ending, LastLineWithoutItsEndIsNotRead) {
-    std::string file = gaussian_head("D.01", "#P HF/STO-3G Opt") +
-                       " SCF Done:  E(RHF) =  -74.9659011152     A.U. after    8 cycles\n"
-                       " SCF Done:  E(RHF) =  -75.0";
+// --allow-unfinished takes the last complete one. A closing line is the
+// last line of Psi4, NWChem and Gaussian outputs; without its line end it
+// still closes the run, unless its words are cut.
+TEST(Ending, LastLineWithoutItsEnd) {
+    const std::string g = gaussian_head("D.01", "#P HF/STO-3G SP") +
+                          " SCF Done:  E(RHF) =  -74.9659011152     A.U. after    8 cycles\n";
+    const std::string psi4 = "  Psi4: An Open-Source Ab Initio Electronic Structure Package\n"
+                             "  @DF-RHF Final Energy:   -74.96590111520000\n";
+    const std::string nw = "              Northwest Computational Chemistry Package (NWChem) 7.0.2\n"
+                           "         Total SCF energy =    -74.965901115200\n";
+    const std::string orca = "                                 * O   R   C   A *\n"
+                             "FINAL SINGLE POINT ENERGY       -74.965901115200\n";
+    const std::string xtb = "   * xtb version 6.5.1 (unknown)\n"
+                            "          | TOTAL ENERGY               -74.965901115200 Eh   |\n";
+    const struct {
+        const char* what;
+        std::string text;
+        Ending ending;
+    } cases[] = {
+        {"Gaussian, an SCF energy cut", g + " SCF Done:  E(RHF) =  -75.0", Ending::Truncated},
+        {"Gaussian, closing line", g + " Normal termination of Gaussian 09 at Thu Oct  2 14:11:09 2014.", OK},
+        {"Gaussian, closing line cut in its words", g + " Normal termination of Gau", Ending::Truncated},
+        {"Gaussian, error line", g + " Error termination via Lnk1e in /g09/l502.exe", Ending::ErrorTermination},
+        {"Psi4, closing line", psi4 + "*** Psi4 exiting successfully. Buy a developer a beer!", OK},
+        {"Psi4, closing line cut in its words", psi4 + "*** Psi4 exiting succ", Ending::Truncated},
+        {"NWChem, closing line", nw + " Total times  cpu:        0.6s     wall:        0.7s", OK},
+        {"NWChem, SCF energy cut", nw + "         Total SCF energy =    -75.0", Ending::Truncated},
+        {"ORCA, closing line", orca + "                             ****ORCA TERMINATED NORMALLY****", OK},
+        {"ORCA, closing line cut", orca + "                             ****ORCA TERMINATED NORM", Ending::Truncated},
+        {"xtb, closing line", xtb + " * finished run on 2026/12/13 at 18:41:32.418", OK},
+    };
+    for (const auto& c : cases) {
+        collect::Reading r = read_text(c.text);
+        EXPECT_EQ(r.ending, c.ending) << c.what;
+        ASSERT_TRUE(r.value(Kind::Electronic)) << c.what;
+        EXPECT_EQ(r.value(Kind::Electronic)->value, -74.9659011152) << c.what;
+    }
+}
+
+// Psi4 1.7 repeats its header for each finite-difference displacement; a
+// displacement the reader does not recognise must not give its energy as the
+// molecule's: the thermochemistry after the displacements names the
+// molecule's electronic energy (E0), and a later run begun by a banner but
+// cut off leaves the file unfinished.
+TEST(FinalEnergy, Psi4RepeatedHeaderOfDisplacements) {
+    const std::string banner = "  Psi4: An Open-Source Ab Initio Electronic Structure Package\n";
+    const std::string thermo =
+        "  Total E0, Electronic energy at well bottom at 0 [K]                  -76.01074629 [Eh]\n"
+        "  Total ZPE, Electronic energy at 0 [K]                                -75.98755437 [Eh]\n";
+    const std::string file = banner + "  @RHF Final Energy:   -76.01074628837337\n" + banner +
+                             "  @RHF Final Energy:   -76.01074409838287\n" + banner +
+                             "  @RHF Final Energy:   -76.01073992710019\n" + thermo +
+                             "*** Psi4 exiting successfully. Buy a developer a beer!\n";
     collect::Reading r = read_text(file);
     ASSERT_TRUE(r.value(Kind::Electronic));
-    EXPECT_EQ(r.value(Kind::Electronic)->text, "-74.9659011152");
-    EXPECT_EQ(r.ending, Ending::Truncated);
+    EXPECT_EQ(r.value(Kind::Electronic)->text, "-76.01074629");
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_NE(r.notes[0].find("-76.01073992710019"), std::string::npos) << r.notes[0];
+    EXPECT_EQ(r.ending, OK);
+
+    // The molecule's energy last, as the thermochemistry says: no word.
+    collect::Reading same = read_text(banner + "  @RHF Final Energy:   -76.01074628837337\n" + thermo +
+                                      "*** Psi4 exiting successfully. Buy a developer a beer!\n");
+    ASSERT_TRUE(same.value(Kind::Electronic));
+    EXPECT_EQ(same.value(Kind::Electronic)->text, "-76.01074628837337");
+    EXPECT_TRUE(same.notes.empty());
+
+    const struct {
+        const char* what;
+        std::string text;
+    } appended[] = {
+        {"Psi4", file + banner + "  @RHF Final Energy:   -76.0107\n"},
+        {"ORCA", "                                 * O   R   C   A *\n"
+                 "FINAL SINGLE POINT ENERGY       -74.965901115200\n"
+                 "                             ****ORCA TERMINATED NORMALLY****\n"
+                 "                                 * O   R   C   A *\n"
+                 "FINAL SINGLE POINT ENERGY       -74.9659\n"},
+    };
+    for (const auto& c : appended) EXPECT_EQ(read_text(c.text).ending, Ending::Truncated) << c.what << ", an appended run cut off";
 }
 
 // Energies that are not the final one's: a Gaussian "Energy=" line without
@@ -579,6 +695,119 @@ TEST(FinalEnergy, LinesThatAreNotTheFinalGeometrys) {
     EXPECT_FALSE(nw.value(Kind::Gibbs));
 }
 
+// A Gaussian numerical frequency job computes energies at displaced
+// geometries before its thermochemistry: the last SCF is not the one the
+// sums are built on (zero-point sum less its correction), and a word says so.
+TEST(FinalEnergy, GaussianLastEnergyNotTheThermochemistrys) {
+    const std::string head = gaussian_head("D.01", "#P HF/STO-3G Freq=Numer");
+    const std::string own = " SCF Done:  E(RHF) =  -76.0097620011     A.U. after    8 cycles\n";
+    const std::string end = " Normal termination of Gaussian 09 at Thu Oct  2 14:11:09 2014.\n";
+    collect::Reading plain = read_text(head + own + G_THERMO + end);
+    EXPECT_TRUE(plain.notes.empty());
+    collect::Reading displaced =
+        read_text(head + own + " SCF Done:  E(RHF) =  -76.0097000000     A.U. after    5 cycles\n" + G_THERMO + end);
+    ASSERT_EQ(displaced.notes.size(), 1u);
+    EXPECT_NE(displaced.notes[0].find("-76.009762"), std::string::npos) << displaced.notes[0];
+
+    // An excited-state job: its SCF Done is the ground state's energy.
+    for (const char* route : {"#P TD(NStates=3,Root=1) B3LYP/6-31G* Opt", "#P CIS/6-31G* SP", "#P B3LYP/6-31G* TDA"}) {
+        collect::Reading td = read_text(gaussian_head("D.01", route) + own + end);
+        ASSERT_EQ(td.notes.size(), 1u) << route;
+        EXPECT_NE(td.notes[0].find("excited states"), std::string::npos) << td.notes[0];
+    }
+}
+
+// Finite differences: the molecule's energy is the one before the
+// displacements or, when none is printed before them, the first
+// displacement's (the undisplaced geometry); a task after them is no
+// displacement.
+TEST(FinalEnergy, AroundTheDisplacements) {
+    std::string psi4 = file_text("real/psi4/h2o_fdfreq.out");
+    std::size_t first = psi4.find("  @RHF Final Energy:   -76.01074628837337\n");
+    ASSERT_NE(first, std::string::npos);
+    psi4.erase(first, psi4.find('\n', first) + 1 - first);
+    collect::Reading r = read_text(psi4);
+    ASSERT_TRUE(r.value(Kind::Electronic));
+    EXPECT_EQ(r.value(Kind::Electronic)->text, "-76.01074628837338");
+    EXPECT_TRUE(r.notes.empty());
+
+    std::string nw = file_text("real/nwchem/h2o_raman.out");
+    nw.resize(nw.find(" Total times"));
+    collect::Reading later = read_text(nw + "         Total SCF energy =    -74.900000000000\n Total times  cpu: 1.0s\n");
+    ASSERT_TRUE(later.value(Kind::Electronic));
+    EXPECT_EQ(later.value(Kind::Electronic)->text, "-74.900000000000");
+}
+
+// What a later block or step does not print is not carried over from the
+// one before: a thermochemistry block after a stale one (Gaussian), an
+// energy after the thermochemistry (Psi4's finite differences, ORCA), a
+// gas-phase job step after a solvent one (Gaussian).
+TEST(FinalEnergy, NothingCarriedOverFromAnEarlierBlock) {
+    const std::string end = " Normal termination of Gaussian 09 at Thu Oct  2 14:11:09 2014.\n";
+    collect::Reading partial = read_text(gaussian_head("D.01", "#P HF/STO-3G Freq") +
+                                         " SCF Done:  E(RHF) =  -76.0097620011     A.U. after    8 cycles\n" + G_THERMO +
+                                         " SCF Done:  E(RHF) =  -76.0100000000     A.U. after    3 cycles\n"
+                                         " Zero-point correction=                           0.021000 (Hartree/Particle)\n"
+                                         " Sum of electronic and zero-point Energies=            -75.989000\n" + end);
+    ASSERT_TRUE(partial.value(Kind::Zpe));
+    EXPECT_EQ(partial.value(Kind::Zpe)->text, "-75.989000");
+    EXPECT_FALSE(partial.value(Kind::Gibbs));
+    EXPECT_FALSE(partial.value(Kind::EnthalpyCorrection));
+
+    std::string psi4 = file_text("real/psi4/h2o_fdfreq.out");
+    psi4.insert(psi4.find("*** Psi4 exiting successfully"), "  @RHF Final Energy:   -76.02000000000000\n");
+    collect::Reading after = read_text(psi4);
+    ASSERT_TRUE(after.value(Kind::Electronic));
+    EXPECT_EQ(after.value(Kind::Electronic)->text, "-76.02000000000000");
+    EXPECT_FALSE(after.value(Kind::Gibbs));
+
+    std::string orca = file_text("fixtures/orca/orca5_opt_freq.out");
+    ASSERT_TRUE(read_text(orca).value(Kind::Gibbs));
+    orca.insert(orca.find("                             ****ORCA TERMINATED"), "FINAL SINGLE POINT ENERGY      -382.060000000000\n");
+    collect::Reading orca_later = read_text(orca);
+    ASSERT_TRUE(orca_later.value(Kind::Electronic));
+    EXPECT_EQ(orca_later.value(Kind::Electronic)->text, "-382.060000000000");
+    EXPECT_FALSE(orca_later.value(Kind::Gibbs));
+
+    const std::string solvated = gaussian_head("D.01", "#P B3LYP/6-31G* SCRF=(SMD,Solvent=Water) Opt") +
+                                 " SCF Done:  E(RB3LYP) =  -76.4000000000     A.U. after    8 cycles\n";
+    EXPECT_EQ(read_text(solvated + end).solvent, "SMD(water)");
+    collect::Reading gas = read_text(
+        solvated + " Link1:  Proceeding to internal job step number  2.\n ---------\n #P B3LYP/6-31G* SP Geom=Check\n ---------\n"
+        " SCF Done:  E(RB3LYP) =  -76.3900000000     A.U. after    8 cycles\n" + end);
+    EXPECT_EQ(gas.solvent, "");
+    ASSERT_TRUE(gas.value(Kind::Electronic));
+    EXPECT_EQ(gas.value(Kind::Electronic)->text, "-76.3900000000");
+}
+
+// xtb frequencies without an optimisation in the run: a warning when the
+// gradient norm is above 0.002 Eh/bohr, none at or below it, none after an
+// optimisation that converged (whatever its printed gradient).
+TEST(FinalEnergy, XtbFrequenciesAwayFromAStationaryPoint) {
+    const auto with_gradient = [](const char* path, const char* printed, const char* norm) {
+        std::string text = file_text(path);
+        text.replace(text.find(printed), std::string_view(printed).size(), norm);
+        return read_text(text);
+    };
+    const struct {
+        const char* path;
+        const char* printed;
+        const char* norm;
+        bool warned;
+    } cases[] = {
+        {"real/xtb/hcn_bent_hess.out", "0.073182067075", "0.073182067075", true},
+        {"real/xtb/hcn_bent_hess.out", "0.073182067075", "0.003000000000", true},
+        {"real/xtb/hcn_bent_hess.out", "0.073182067075", "0.002000000000", false},
+        {"real/xtb/hcn_ohess.out", "0.000514981489", "0.003000000000", false},
+    };
+    for (const auto& c : cases) {
+        collect::Reading r = with_gradient(c.path, c.printed, c.norm);
+        bool warned = false;
+        for (const std::string& n : r.notes) warned = warned || n.find(c.norm) != std::string::npos;
+        EXPECT_EQ(warned, c.warned) << c.path << " with " << c.norm;
+    }
+}
+
 // Methods whose total the readers know from what the programs print but
 // no program here can make: each total, or a refusal naming the method.
 TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
@@ -596,6 +825,12 @@ TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
                         "energy('scf')\n--------------------------------------------------------------------------\n")
                   .solvent,
               "IEFPCM(water)");
+    EXPECT_EQ(read_text("  Psi4: An Open-Source Ab Initio Electronic Structure Package\n"
+                        "  ==> Input File <==\n--------------------------------------------------------------------------\n"
+                        "set {\n  basis 6-31G*\n  pcm true\n}\npcm = {\n   Medium {\n   Solvent = Water\n   }\n}\n"
+                        "energy('scf')\n--------------------------------------------------------------------------\n")
+                  .solvent,
+              "PCM(water)");
 
     collect::Reading nw_xtb = read_text("              Northwest Computational Chemistry Package (NWChem) 7.2.2\n"
                                         "  Total xTB energy =     -5.070544440000\n"
@@ -610,6 +845,82 @@ TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
                                     " SCF Done:  E(RB2PLYP) =  -76.3305123110     A.U. after   11 cycles\n");
     EXPECT_FALSE(dh.value(Kind::Electronic));
     EXPECT_NE(collect::refusal(dh, Kind::Electronic, true).find("the B2PLYP total"), std::string::npos);
+
+    // Psi4's double hybrid cut off before its total: neither its SCF part
+    // nor the MP2 module's total.
+    std::string psi4_dh = file_text("real/psi4/h2o_b2plyp.out");
+    psi4_dh.resize(psi4_dh.find("    @Final double-hybrid"));
+    collect::Reading psi4_cut = read_text(psi4_dh);
+    EXPECT_FALSE(psi4_cut.value(Kind::Electronic));
+    EXPECT_NE(collect::refusal(psi4_cut, Kind::Electronic, true).find("the B2PLYP total"), std::string::npos)
+        << collect::refusal(psi4_cut, Kind::Electronic, true);
+
+    // A correlated method whose total is not read (cut off here): its SCF
+    // reference is no answer.
+    std::string mp3 = file_text("real/psi4/h2o_mp3.out");
+    mp3.resize(mp3.find("\tMP3 Total Energy"));
+    collect::Reading mp3_cut = read_text(mp3 + "*** Psi4 exiting successfully. Buy a developer a beer!\n");
+    EXPECT_FALSE(mp3_cut.value(Kind::Electronic));
+    EXPECT_NE(collect::refusal(mp3_cut, Kind::Electronic, true).find("the MP3 total"), std::string::npos)
+        << collect::refusal(mp3_cut, Kind::Electronic, true);
+
+    // NWChem's TCE without a total read: the SCF before it is no answer.
+    std::string tce = file_text("real/nwchem/h2o_tce_mp3.out");
+    tce.resize(tce.find(" MBPT(2) iterations"));
+    collect::Reading tce_cut = read_text(tce + " Total times  cpu:        0.6s     wall:        0.7s\n");
+    EXPECT_FALSE(tce_cut.value(Kind::Electronic));
+    EXPECT_NE(collect::refusal(tce_cut, Kind::Electronic, true).find("the TCE module"), std::string::npos)
+        << collect::refusal(tce_cut, Kind::Electronic, true);
+
+    // A Gaussian correlated method whose total line is not read: its SCF
+    // Done is the reference; a functional whose name begins with MP is no
+    // correlated method.
+    const std::string scf_done = " SCF Done:  E(RHF) =  -76.0107465155     A.U. after   10 cycles\n"
+                                 " Normal termination of Gaussian 16 at Mon Dec 14 06:40:12 2026.\n";
+    for (const char* route : {"#P CISD/6-31G* SP", "#P BD(T)/6-31G* SP", "#P MP5/6-31G* SP"}) {
+        collect::Reading g = read_text(gaussian_head("D.01", route) + scf_done);
+        EXPECT_FALSE(g.value(Kind::Electronic)) << route;
+        EXPECT_NE(collect::refusal(g, Kind::Electronic, true).find("total is not in the file"), std::string::npos)
+            << route;
+    }
+    EXPECT_TRUE(read_text(gaussian_head("D.01", "#P MPW1PW91/6-31G* SP") + scf_done).value(Kind::Electronic));
+
+    // A Psi4 method whose own total is missing after the totals of its parts
+    // (CCSD(aT) prints MP2 and CCSD first): no part stands for it.
+    const std::string cc_head = "  Psi4: An Open-Source Ab Initio Electronic Structure Package\n"
+                                "  ==> Input File <==\n----------------------------------------\n"
+                                "energy('ccsd(at)')\n----------------------------------------\n"
+                                "  @RHF Final Energy:   -76.01048156345733\n"
+                                "      * MP2 total energy                      =  -76.199029458650159\n"
+                                "      * CCSD total energy                     =  -76.207823715446068\n";
+    const std::string exit_line = "*** Psi4 exiting successfully. Buy a developer a beer!\n";
+    collect::Reading at_missing = read_text(cc_head + exit_line);
+    EXPECT_FALSE(at_missing.value(Kind::Electronic));
+    EXPECT_NE(collect::refusal(at_missing, Kind::Electronic, true).find("CCSD(AT) total"), std::string::npos)
+        << collect::refusal(at_missing, Kind::Electronic, true);
+    collect::Reading at = read_text(cc_head + "      * CCSD(aT) total energy                  =  -76.209706869636719\n" + exit_line);
+    ASSERT_TRUE(at.value(Kind::Electronic));
+    EXPECT_EQ(at.value(Kind::Electronic)->text, "-76.209706869636719");
+
+    // SAPT: the SCF energies it prints are the dimer's and the monomers'.
+    collect::Reading sapt = read_text("  Psi4: An Open-Source Ab Initio Electronic Structure Package\n"
+                                      "  ==> Input File <==\n----------------------------------------\n"
+                                      "energy('sapt0')\n----------------------------------------\n"
+                                      "  @DF-RHF Final Energy:  -152.03826380711046\n"
+                                      "  @DF-RHF Final Energy:   -76.01932104000000\n"
+                                      "*** Psi4 exiting successfully. Buy a developer a beer!\n");
+    EXPECT_FALSE(sapt.value(Kind::Electronic));
+    EXPECT_NE(collect::refusal(sapt, Kind::Electronic, true).find("SAPT0"), std::string::npos);
+
+    // A basis-set extrapolation without its CBS row: no single basis set's
+    // total stands for it.
+    std::string cbs = file_text("real/psi4/h2o_mp2_cbs.out");
+    cbs.resize(cbs.find("   ==> CBS <=="));
+    collect::Reading cbs_cut = read_text(cbs + "*** Psi4 exiting successfully. Buy a developer a beer!\n");
+    EXPECT_FALSE(cbs_cut.value(Kind::Electronic));
+    EXPECT_NE(collect::refusal(cbs_cut, Kind::Electronic, true).find("basis-set extrapolation MP2/CC-PV[DT]Z"),
+              std::string::npos)
+        << collect::refusal(cbs_cut, Kind::Electronic, true);
 
     // A composite job cut off before its totals: neither its MP2 part nor
     // its HF step's thermochemistry.

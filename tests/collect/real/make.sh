@@ -58,6 +58,12 @@ jobs=(
     "nwchem hcn_cosmo        ok   hcn_cosmo.nw            |"
     "nwchem h2o_raman        ok   h2o_raman.nw            |"
     "nwchem o2_optfreq       ok   o2_optfreq.nw           |"
+    "psi4   h2o_b2plyp       ok   h2o_b2plyp.in           |"
+    "psi4   h2o_mp3          ok   h2o_mp3.in              |"
+    "psi4   h2o_fno_ccsdt    ok   h2o_fno_ccsdt.in        |"
+    "psi4   h2o_lccd         ok   h2o_lccd.in             |"
+    "psi4   h2o_mp2_cbs      ok   h2o_mp2_cbs.in          |"
+    "nwchem h2o_tce_mp3      ok   h2o_tce_mp3.nw          |"
     "nwchem h2o_optfreq      ok   h2o_optfreq.nw          |"
 )
 
