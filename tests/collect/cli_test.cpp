@@ -25,6 +25,20 @@ const std::string TS = DIR + "/real/xtb/ts_hess.out";
 using collect_test::Result;
 using collect_test::run;
 
+// The converter run on the description `in`, its diagram to `out`: its
+// status and what it said on the console and on the error console.
+struct Conversion {
+    int status;
+    std::string console, errors;
+};
+Conversion convert(const std::string& in, const std::string& out) {
+    textio::Console console(-1, "standard output"), errors(-1, "standard error");
+    textio::OutputFile output;
+    std::vector<std::string> args{in, out};
+    int status = driver::run(args, console, errors, output);
+    return {status, console.captured(), errors.captured()};
+}
+
 class Collect : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,17 +112,15 @@ TEST(Usage, NinetyEightFilesAndNoMore) {
     Result r = run(args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\nV98     -5.504066145899   27.026\n\n"), std::string::npos) << r.out;
-    textio::Console console(-1, "standard output"), errors(-1, "standard error");
-    textio::OutputFile output;
     char pattern[] = "/tmp/vostrelin-collect-XXXXXX";
     fs::path dir = ::mkdtemp(pattern);
     std::string systems;
     for (int i = 1; i <= 98; ++i) systems += "M " + std::to_string(i) + " V" + std::to_string(i) + " \"v\" black\n";
     std::ofstream((dir / "all.lvi").string(), std::ios::binary) << r.out << "BASE V1\n\nSYSTEM\n" << systems;
-    std::vector<std::string> conv_args{(dir / "all.lvi").string(), (dir / "all.lvo").string()};
-    EXPECT_EQ(driver::run(conv_args, console, errors, output), 0);
-    EXPECT_EQ(console.captured(), "");
-    EXPECT_EQ(errors.captured(), "");
+    Conversion c = convert((dir / "all.lvi").string(), (dir / "all.lvo").string());
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(c.console, "");
+    EXPECT_EQ(c.errors, "");
     fs::remove_all(dir);
 
     args.push_back("V99=" + (fs::path(DIR) / "missing.out").string());
@@ -271,12 +283,10 @@ TEST_F(Collect, TheTemplateConvertsOnceItsSystemLinesAreUncommented) {
         EXPECT_EQ(systems, args.size() == 7 ? 2 : 3) << r.out;
         std::string in = file("template.lvi", uncommented);
         std::string out_name = (dir_ / "template.lvo").string();
-        textio::Console console(-1, "standard output"), errors(-1, "standard error");
-        textio::OutputFile output;
-        std::vector<std::string> conv_args{in, out_name};
-        EXPECT_EQ(driver::run(conv_args, console, errors, output), 0);
-        EXPECT_EQ(console.captured(), "");
-        EXPECT_EQ(errors.captured(), "");
+        Conversion c = convert(in, out_name);
+        EXPECT_EQ(c.status, 0);
+        EXPECT_EQ(c.console, "");
+        EXPECT_EQ(c.errors, "");
         std::string diagram = slurp(out_name);
         EXPECT_EQ(diagram.find("ERROR"), std::string::npos) << diagram;
         EXPECT_NE(diagram.find("M    1.0       0.0  \"HCN"), std::string::npos) << diagram;
@@ -369,12 +379,10 @@ TEST_F(Collect, TheConverterReadsTheBlockWithoutAMessage) {
     std::string description = r.out + "BASE " + base + "\n\nSYSTEM\n" + systems;
     std::string in = file("all.lvi", description);
     std::string out_name = (dir_ / "all.lvo").string();
-    textio::Console console(-1, "standard output"), errors(-1, "standard error");
-    textio::OutputFile output;
-    std::vector<std::string> conv_args{in, out_name};
-    EXPECT_EQ(driver::run(conv_args, console, errors, output), 0);
-    EXPECT_EQ(console.captured(), "");
-    EXPECT_EQ(errors.captured(), "");
+    Conversion c = convert(in, out_name);
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(c.console, "");
+    EXPECT_EQ(c.errors, "");
 
     // Each variable line read as the converter reads it.
     std::size_t start = r.out.find("VARIABLES\n");

@@ -846,31 +846,33 @@ TEST(FinalEnergy, TotalsOfMethodsNotMadeHere) {
     EXPECT_FALSE(dh.value(Kind::Electronic));
     EXPECT_NE(collect::refusal(dh, Kind::Electronic, true).find("the B2PLYP total"), std::string::npos);
 
-    // Psi4's double hybrid cut off before its total: neither its SCF part
-    // nor the MP2 module's total.
-    std::string psi4_dh = file_text("real/psi4/h2o_b2plyp.out");
-    psi4_dh.resize(psi4_dh.find("    @Final double-hybrid"));
-    collect::Reading psi4_cut = read_text(psi4_dh);
-    EXPECT_FALSE(psi4_cut.value(Kind::Electronic));
-    EXPECT_NE(collect::refusal(psi4_cut, Kind::Electronic, true).find("the B2PLYP total"), std::string::npos)
-        << collect::refusal(psi4_cut, Kind::Electronic, true);
-
-    // A correlated method whose total is not read (cut off here): its SCF
-    // reference is no answer.
-    std::string mp3 = file_text("real/psi4/h2o_mp3.out");
-    mp3.resize(mp3.find("\tMP3 Total Energy"));
-    collect::Reading mp3_cut = read_text(mp3 + "*** Psi4 exiting successfully. Buy a developer a beer!\n");
-    EXPECT_FALSE(mp3_cut.value(Kind::Electronic));
-    EXPECT_NE(collect::refusal(mp3_cut, Kind::Electronic, true).find("the MP3 total"), std::string::npos)
-        << collect::refusal(mp3_cut, Kind::Electronic, true);
-
-    // NWChem's TCE without a total read: the SCF before it is no answer.
-    std::string tce = file_text("real/nwchem/h2o_tce_mp3.out");
-    tce.resize(tce.find(" MBPT(2) iterations"));
-    collect::Reading tce_cut = read_text(tce + " Total times  cpu:        0.6s     wall:        0.7s\n");
-    EXPECT_FALSE(tce_cut.value(Kind::Electronic));
-    EXPECT_NE(collect::refusal(tce_cut, Kind::Electronic, true).find("the TCE module"), std::string::npos)
-        << collect::refusal(tce_cut, Kind::Electronic, true);
+    // Real runs cut before the method's total (and given their closing
+    // line where the program prints one): neither the SCF part nor another
+    // module's total stands for it, also with --allow-unfinished.
+    const struct {
+        const char* path;
+        const char* cut_at;  // the file up to this text
+        const char* tail;    // then this
+        const char* refusal; // part of the refusal
+    } cut_before_total[] = {
+        // Psi4's double hybrid: not the MP2 module's unscaled total.
+        {"real/psi4/h2o_b2plyp.out", "    @Final double-hybrid", "", "the B2PLYP total"},
+        // A correlated method: its SCF reference is no answer.
+        {"real/psi4/h2o_mp3.out", "\tMP3 Total Energy", "*** Psi4 exiting successfully. Buy a developer a beer!\n",
+         "the MP3 total"},
+        // NWChem's TCE: the SCF before it is no answer.
+        {"real/nwchem/h2o_tce_mp3.out", " MBPT(2) iterations", " Total times  cpu:        0.6s     wall:        0.7s\n",
+         "the TCE module"},
+    };
+    for (const auto& c : cut_before_total) {
+        std::string text = file_text(c.path);
+        ASSERT_NE(text.find(c.cut_at), std::string::npos) << c.path;
+        text.resize(text.find(c.cut_at));
+        collect::Reading cut = read_text(text + c.tail);
+        EXPECT_FALSE(cut.value(Kind::Electronic)) << c.path;
+        std::string why = collect::refusal(cut, Kind::Electronic, true);
+        EXPECT_NE(why.find(c.refusal), std::string::npos) << c.path << ": " << why;
+    }
 
     // A Gaussian correlated method whose total line is not read: its SCF
     // Done is the reference; a functional whose name begins with MP is no
