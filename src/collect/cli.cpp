@@ -281,11 +281,6 @@ void collect_one(Entry& e, bool allow_unfinished, const Recompute& recomputing) 
     if (::stat(e.path.c_str(), &st) == 0) e.identity = FileIdentity{st.st_dev, st.st_ino};
 }
 
-// Where read_output looks for a program's banner: the first 150 lines, and
-// within the first MiB.
-constexpr int BANNER_LINES = 150;
-constexpr std::uint64_t BANNER_BYTES = 1 << 20;
-
 // The program whose output the file is, when it is an existing regular file
 // with a program's banner where the reader looks for one; false otherwise
 // (also when it cannot be read: writing it then fails on its own).
@@ -298,9 +293,10 @@ bool program_output(const std::string& path, Program& program) {
     try {
         textio::LineReader lines(fd, "output file", path);
         std::string_view line;
-        for (int n = 0; !found && n < BANNER_LINES && lines.consumed() < BANNER_BYTES && lines.next(line); ++n)
-            found = recognise(line, program);
+        found = find_banner(lines, line, program);
     } catch (const textio::FileError&) {
+        found = false;
+    } catch (const ReadFailure&) {
         found = false;
     }
     ::close(fd);

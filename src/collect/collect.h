@@ -180,9 +180,13 @@ struct ReadFailure {
 // Recognises the program that wrote a line (leading blanks allowed); false
 // for a line that names none.
 bool recognise(std::string_view line, Program& program);
-// Reads an output file from a descriptor: recognises the program within the
-// first 150 lines, then hands the lines to that program's reader. Throws
-// ReadFailure.
+// Finds the program's banner where the reader looks for one (the first 150
+// lines, within the first MiB), leaving `line` at the banner line. False when
+// there is none; throws ReadFailure for a binary file and for a line longer
+// than a line can be before any banner (a stream without line ends).
+bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program);
+// Reads an output file from a descriptor: finds the program's banner, then
+// hands the lines from it on to that program's reader. Throws ReadFailure.
 Reading read_output(int fd);
 // Opens the named file and reads it. Throws ReadFailure.
 Reading read_output_file(const std::string& path);

@@ -105,18 +105,7 @@ namespace {
 Reading read_lines(textio::LineReader& lines) {
     std::string_view line;
     Program program = Program::Gaussian;
-    bool found = false;
-    for (int n = 0; !found && n < BANNER_LINES && lines.consumed() < BANNER_BYTES && lines.next(line);) {
-        if (std::memchr(line.data(), '\0', line.size()) != nullptr)
-            throw ReadFailure{"binary file (it holds NUL bytes), not a program's text output"};
-        found = recognise(line, program);
-        // The rest of a cut line would be read up to its line end, which a
-        // stream without line ends never has.
-        if (!found && lines.cut())
-            throw ReadFailure{"not an output of " + program_list() + " (a line of more than " +
-                              std::to_string(textio::LineReader::MAX_LINE) + " characters before any program banner)"};
-        ++n;
-    }
+    bool found = find_banner(lines, line, program);
     if (lines.consumed() == 0) throw ReadFailure{"empty file"};
     if (!found)
         throw ReadFailure{"not an output of " + program_list() + " (no program banner in its first " +
@@ -145,6 +134,22 @@ Reading read_lines(textio::LineReader& lines) {
 }
 
 }  // namespace
+
+bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program) {
+    bool found = false;
+    for (int n = 0; !found && n < BANNER_LINES && lines.consumed() < BANNER_BYTES && lines.next(line);) {
+        if (std::memchr(line.data(), '\0', line.size()) != nullptr)
+            throw ReadFailure{"binary file (it holds NUL bytes), not a program's text output"};
+        found = recognise(line, program);
+        // The rest of a cut line would be read up to its line end, which a
+        // stream without line ends never has.
+        if (!found && lines.cut())
+            throw ReadFailure{"not an output of " + program_list() + " (a line of more than " +
+                              std::to_string(textio::LineReader::MAX_LINE) + " characters before any program banner)"};
+        ++n;
+    }
+    return found;
+}
 
 Reading read_output(int fd) {
     textio::LineReader lines(fd, "output file", "");
