@@ -15,9 +15,6 @@ namespace path {
 
 namespace {
 
-constexpr int BANNER_LINES = 150;
-constexpr std::uint64_t BANNER_BYTES = 1 << 20;
-
 struct Descriptor {
     int fd;
     ~Descriptor() { ::close(fd); }
@@ -38,10 +35,10 @@ Path read_lines(textio::LineReader& lines) {
     std::string_view line;
     collect::Program program = collect::Program::Gaussian;
     bool found = false;
-    for (int n = 0; !found && n < BANNER_LINES && lines.consumed() < BANNER_BYTES && lines.next(line); ++n) {
-        if (std::memchr(line.data(), '\0', line.size()) != nullptr)
-            throw PathFailure{"binary file (it holds NUL bytes), not a program's text output"};
-        found = collect::recognise(line, program);
+    try {
+        found = collect::find_banner(lines, line, program);
+    } catch (const collect::ReadFailure& f) {
+        throw PathFailure{f.reason};
     }
     if (lines.consumed() == 0) throw PathFailure{"empty file"};
     if (!found)
