@@ -100,6 +100,7 @@ struct ThermoInput {
     std::vector<double> rotational;
     std::optional<double> scale;      // frequency scale factor of the printed thermochemistry
     bool linear = false;              // the program says the molecule is linear
+    bool projected = false;           // the program left the path direction out of the vibrations (3N-7)
     double free_rotor_moment = 0.0;   // xtb: the mean principal moment, kg m^2 (0: not printed)
     std::optional<double> mass;       // u, the molecular mass the program prints (its isotopes)
 };
@@ -263,6 +264,8 @@ bool is_composite(std::string_view method);
 struct MoleculeSources {
     bool assumed_symmetry = false;     // no symmetry number in the file: 1
     bool rotor_from_geometry = false;  // no rotational constants: from the final geometry
+    std::string projected;       // the vibrations are 3N-7 as the program's (path projected out), in words
+    std::string program_choice;  // a nearly linear molecule treated as non-linear as the program did, in words
 };
 // The rotational constants (cm-1) of the final geometry with the program's
 // masses: none for an atom, one for a linear molecule (smallest moment at
