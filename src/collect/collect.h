@@ -205,6 +205,7 @@ struct FileIdentity {
 struct Entry {
     std::string path;        // as given
     std::string name;        // variable name
+    bool name_given = false; // given as NAME=FILE (not made from the path)
     Kind kind = Kind::Electronic;
     int group = 0;           // the --energy option it falls under
     Reading reading;
@@ -215,6 +216,7 @@ struct Entry {
     std::optional<FileIdentity> identity;  // of the file read; none when unknown
     double concentration = 0.0;  // standard state of a recomputation, mol/L; 0: gas at 1 atm
     std::string thermo_text;     // the thermochemistry's model, in words, for the comment line
+    std::string conformer_text;  // how the conformers given this name were combined, for the comment line
 };
 
 // Why `kind` cannot be taken from the reading (unfinished run, scan, value
@@ -241,6 +243,27 @@ std::string basis_key(std::string_view basis);
 // Warns on taken entries of one --energy group that differ in program,
 // method, basis set, implicit solvent (gas phase included) or temperature.
 void compare_entries(std::vector<Entry>& entries);
+
+// ------------------------------------------- conformers (conformers.cpp)
+
+// How the conformers of one species (files given one name) become one value.
+enum class Conformers {
+    Lowest,     // the lowest value of the kind collected
+    Boltzmann,  // sum of p_i E_i, p_i = exp(-E_i/RT) / sum exp(-E_j/RT)
+    Ensemble,   // -RT ln sum exp(-E_i/RT): the average minus T times the conformational entropy
+};
+// The mode named by an option word ("lowest", "boltzmann", "ensemble"); false for another word.
+bool conformers_from_word(std::string_view word, Conformers& mode);
+// The combined value of energies (hartree, at least one) at temperature
+// (K), and each one's Boltzmann weight at it (summing to 1).
+double combine_conformers(const std::vector<double>& energies, Conformers mode, double temperature,
+                          std::vector<double>& weights);
+// Folds the entries that share a name given as NAME=FILE into one, the lowest one's, with the
+// combined value and the conformers' differences in conformer_text; the
+// weights at `temperature` (0: the lowest file's, else 298.15 K). Refuses
+// them all when one is refused, when their formulas differ (naming both
+// files), when they differ in kind, or for a correction.
+void merge_conformers(std::vector<Entry>& entries, Conformers mode, double temperature);
 
 // ----------------------------------- thermochemistry (thermochem.cpp)
 
