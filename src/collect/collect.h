@@ -25,7 +25,7 @@ namespace collect {
 
 // ------------------------------------------------------ values (values.cpp)
 
-enum class Program { Gaussian, Orca, Psi4, Nwchem, Xtb };
+enum class Program { Gaussian, Orca, Psi4, Nwchem, Xtb, Qchem };
 // The program's name as its users write it ("Gaussian", "ORCA", "xtb"):
 // from the table of programs in reader.cpp.
 std::string_view program_name(Program p);

@@ -49,6 +49,7 @@ constexpr ProgramEntry PROGRAMS[] = {
     {Program::Psi4, "Psi4", {"PSI4: An Open-Source Ab Initio"}, true, nullptr, psi4_reader},
     {Program::Nwchem, "NWChem", {"Northwest Computational Chemistry Package (NWChem)"}, false, nullptr, nwchem_reader},
     {Program::Xtb, "xtb", {"* xtb version "}, false, xtb_title_line, xtb_reader},
+    {Program::Qchem, "Q-Chem", {"Welcome to Q-Chem"}, false, nullptr, qchem_reader},
 };
 
 const ProgramEntry& entry(Program p) {

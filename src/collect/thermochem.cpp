@@ -267,6 +267,7 @@ std::string printed_model(const Reading& r) {
         return major >= 4 ? "quasi-RRHO entropy, 100 cm-1 (ORCA)" : "RRHO (ORCA)";
     }
     case Program::Xtb: return "quasi-RRHO entropy, 50 cm-1 (xtb)";
+    case Program::Qchem: return "RRHO without electronic entropy (Q-Chem, its kcal/mol printed to 5e-4)";
     default: return "RRHO (" + program + ")";
     }
 }
@@ -307,6 +308,7 @@ std::string own_model(const Reading& r, thermo::Model& model) {
         model.electronic_entropy = false;
         model.constants = thermo::NWCHEM_CONSTANTS;
         break;
+    case Program::Qchem: model.electronic_entropy = false; break;
     default: break;
     }
     // ORCA prints frequencies already scaled; xtb and NWChem scale them in the thermochemistry.
