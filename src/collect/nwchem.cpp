@@ -239,7 +239,8 @@ void NwchemReader::correlated(std::string_view s) {
 // "MBPT(3) total energy / hartree       =       -75.008372529203157": the
 // TCE's totals, named as the TCE names them (MBPT(n) is MPn).
 void NwchemReader::named_total(std::string_view s) {
-    std::size_t at = s.find(" total energy / hartree");
+    static constexpr Needle TOTAL(" total energy / hartree");
+    std::size_t at = find_text(s, TOTAL);
     if (at == std::string_view::npos) return;
     std::string_view name = s.substr(0, at);
     std::string_view last;

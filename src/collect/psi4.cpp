@@ -235,11 +235,12 @@ bool Psi4Reader::names_method(std::string_view name) const {
 // totals of the method and of its variants and parts (SCS-MP3, MP2.5,
 // MP2...); the one named as the input names the method is its energy.
 bool Psi4Reader::own_total(std::string_view s) {
-    std::size_t at = s.find(" Total Energy (a.u.)");
+    static constexpr Needle OCC_TOTAL(" Total Energy (a.u.)"), FNOCC_TOTAL(" total energy");
+    std::size_t at = find_text(s, OCC_TOTAL);
     std::string_view name;
     if (at != std::string_view::npos) {
         name = s.substr(0, at);
-    } else if (s.starts_with("* ") && (at = s.find(" total energy")) != std::string_view::npos) {
+    } else if (s.starts_with("* ") && (at = find_text(s, FNOCC_TOTAL)) != std::string_view::npos) {
         name = s.substr(2, at - 2);
     } else {
         return false;

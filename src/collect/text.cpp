@@ -1,6 +1,7 @@
 // Text helpers of the readers, the last frequency set and the last
 // geometry table.
 #include <charconv>
+#include <cstring>
 
 #include <limits>
 
@@ -23,6 +24,23 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
     while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
     return s;
+}
+
+std::size_t find_text(std::string_view s, const Needle& needle) {
+    std::string_view key = needle.text;
+    std::size_t k = needle.anchor;
+    if (key.empty()) return 0;
+    if (s.size() < key.size()) return std::string_view::npos;
+    const char* from = s.data() + k;
+    const char* end = s.data() + s.size() - (key.size() - 1 - k);
+    while (from < end) {
+        const auto* hit = static_cast<const char*>(std::memchr(from, key[k], static_cast<std::size_t>(end - from)));
+        if (hit == nullptr) break;
+        std::size_t at = static_cast<std::size_t>(hit - s.data()) - k;
+        if (s.compare(at, key.size(), key) == 0) return at;
+        from = hit + 1;
+    }
+    return std::string_view::npos;
 }
 
 std::string_view next_token(std::string_view& rest) {
