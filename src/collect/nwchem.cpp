@@ -240,6 +240,8 @@ void NwchemReader::correlated(std::string_view s) {
 // TCE's totals, named as the TCE names them (MBPT(n) is MPn).
 void NwchemReader::named_total(std::string_view s) {
     static constexpr Needle TOTAL(" total energy / hartree");
+    // The total is the line's last token: a number ends in a digit or a point.
+    if (s.empty() || !((s.back() >= '0' && s.back() <= '9') || s.back() == '.')) return;
     std::size_t at = find_text(s, TOTAL);
     if (at == std::string_view::npos) return;
     std::string_view name = s.substr(0, at);

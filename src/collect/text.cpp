@@ -21,9 +21,13 @@ constexpr double ZERO_FREQUENCY = 0.005;
 }  // namespace
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
+    const char* b = s.data();
+    const char* e = b + s.size();
+    // Output lines are often indented by dozens of blanks: eight at a time.
+    while (e - b >= 8 && std::memcmp(b, "        ", 8) == 0) b += 8;
+    while (b < e && is_space(*b)) ++b;
+    while (e > b && is_space(e[-1])) --e;
+    return std::string_view(b, static_cast<std::size_t>(e - b));
 }
 
 std::size_t find_text(std::string_view s, const Needle& needle) {
@@ -264,9 +268,12 @@ bool GeometryTable::add(int z) {
 }
 
 bool GeometryTable::add_row(int z, std::string_view row, int first) {
+    for (int i = 0; i < first; ++i) next_token(row);
     Decimal c[3];
-    for (int i = 0; i < 3; ++i)
-        if (!number_at(row, first + i, c[i])) return add(z);
+    for (Decimal& d : c) {
+        std::string_view token = next_token(row);
+        if (token.empty() || !read_decimal(token, d)) return add(z);
+    }
     return add(z, c[0].value, c[1].value, c[2].value);
 }
 
