@@ -184,7 +184,8 @@ void NwchemReader::line(std::string_view text, std::string_view) {
     if (table_.open && table_line(text)) return;
     if (basis_rows_ != 0 && basis_line(text)) return;
     // "B3LYP Method XC Potential" (7.0), "PBE0 Method XC Functional" (7.2)
-    if (text.ends_with(" Method XC Potential") || text.ends_with(" Method XC Functional")) {
+    if (!text.empty() && text.back() == 'l' &&
+        (text.ends_with(" Method XC Potential") || text.ends_with(" Method XC Functional"))) {
         xc_ = text.substr(0, text.find(" Method XC"));
         return;
     }
