@@ -269,12 +269,12 @@ bool GeometryTable::add(int z) {
 
 bool GeometryTable::add_row(int z, std::string_view row, int first) {
     for (int i = 0; i < first; ++i) next_token(row);
-    Decimal c[3];
-    for (Decimal& d : c) {
+    double c[3];
+    for (double& v : c) {
         std::string_view token = next_token(row);
-        if (token.empty() || !read_decimal(token, d)) return add(z);
+        if (token.empty() || !read_value(token, v)) return add(z);
     }
-    return add(z, c[0].value, c[1].value, c[2].value);
+    return add(z, c[0], c[1], c[2]);
 }
 
 void GeometryTable::into(Reading& r) const {
