@@ -1,6 +1,8 @@
 // Text helpers of the readers, the last frequency set and the last
 // geometry table.
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include <limits>
@@ -23,8 +25,20 @@ constexpr double ZERO_FREQUENCY = 0.005;
 std::string_view trim(std::string_view s) {
     const char* b = s.data();
     const char* e = b + s.size();
-    // Output lines are often indented by dozens of blanks: eight at a time.
-    while (e - b >= 8 && std::memcmp(b, "        ", 8) == 0) b += 8;
+    // Output lines are often indented by dozens of blanks: eight at a time,
+    // the first other byte of eight found from their difference to blanks.
+    constexpr std::uint64_t BLANKS = 0x2020202020202020u;
+    while (e - b >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, b, 8);
+        word ^= BLANKS;
+        if (word == 0) {
+            b += 8;
+            continue;
+        }
+        if constexpr (std::endian::native == std::endian::little) b += std::countr_zero(word) / 8;
+        break;
+    }
     while (b < e && is_space(*b)) ++b;
     while (e > b && is_space(e[-1])) --e;
     return std::string_view(b, static_cast<std::size_t>(e - b));

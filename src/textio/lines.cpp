@@ -54,6 +54,10 @@ bool LineReader::next(std::string_view& line) {
             }
         }
     }
+    return next_slowly(line);
+}
+
+bool LineReader::next_slowly(std::string_view& line) {
     for (;;) {
         const char* start = buf_.get() + pos_;
         const auto* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
