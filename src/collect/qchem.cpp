@@ -172,7 +172,9 @@ void QchemReader::running_job(std::string_view s) {
     energy_ = FinalEnergy{};
     thermo_ = Thermo{};
     freqs_ = Frequencies{};
-    finite_difference_ = vibrations_ = harmonic_ = unconverged_ = false;
+    // An optimisation that did not converge stays unconverged: the next
+    // job starts from its geometry.
+    finite_difference_ = vibrations_ = harmonic_ = false;
     cycle_.reset();
 }
 

@@ -99,6 +99,8 @@ TEST(Qchem, RecomputeReproducesTheBlock) {
         ASSERT_TRUE(std::regex_search(again.out, b, std::regex("\nW +(-?[0-9.]+) ")));
         EXPECT_NEAR(std::stod(a[1]), std::stod(b[1]), 1e-6) << kind;
     }
+    collect_test::Result comment = collect_test::run({"--recompute", "--energy", "gibbs", "W=" + file});
+    EXPECT_EQ(comment.out.find("final geometry"), std::string::npos) << "the printed moments, not the geometry";
     collect_test::Result g = collect_test::run({"--energy", "gibbs", "W=" + file});
     EXPECT_NE(g.out.find("as printed: RRHO without electronic entropy (Q-Chem, its kcal/mol printed to 5e-4)"),
               std::string::npos)
@@ -146,6 +148,50 @@ TEST(Qchem, CorrelatedWithoutTotalRefused) {
     collect::Reading r = read_text(text);
     EXPECT_EQ(r.value(Kind::Electronic), nullptr);
     EXPECT_NE(r.missing[0].find("the CCSD(T) total is not in the file"), std::string::npos) << r.missing[0];
+}
+
+// A finite-difference job: the displaced geometries' SCF energies and
+// tables after the molecule's own are not kept; a later job is read anew.
+TEST(Qchem, FiniteDifferenceJob) {
+    std::string freq = fixture("qchem54_h2o_freq.out");
+    const std::string displaced =
+        " # Starting finite difference calculation for IDERIV  #\n"
+        "             Standard Nuclear Orientation (Angstroms)\n"
+        "    I     Atom           X                Y                Z\n"
+        " ----------------------------------------------------------------\n"
+        "    1      O       0.0000000000    -0.0001798994    -0.0741511058\n"
+        "    2      H       0.0000000000    -0.7523863294     0.5079767537\n"
+        "    3      H       0.0000000000     0.7552414634     0.5101478481\n"
+        " ----------------------------------------------------------------\n"
+        " Total energy in the final basis set =      -76.0103301277\n";
+    std::size_t at = freq.find("\n **********************************************************************");
+    collect::Reading r = read_text(freq.substr(0, at + 1) + displaced + freq.substr(at + 1));
+    ASSERT_NE(r.value(Kind::Electronic), nullptr);
+    EXPECT_EQ(r.value(Kind::Electronic)->text, "-76.0107462884");
+    ASSERT_EQ(r.geometry.size(), 3u);
+    EXPECT_DOUBLE_EQ(r.geometry[0].z, -0.0641511058);
+    ASSERT_NE(r.value(Kind::Gibbs), nullptr) << r.missing[3];
+    // the same in the first of two jobs: the second's totals are its own
+    std::string two = fixture("qchem43_opt_then_ccsdt.out");
+    std::size_t energy = two.find("   Energy is   -76.408954877");
+    collect::Reading second = read_text(two.substr(0, energy) + " # Starting finite difference calculation for IDERIV  #\n" +
+                                        two.substr(energy));
+    ASSERT_NE(second.value(Kind::Electronic), nullptr);
+    EXPECT_EQ(second.value(Kind::Electronic)->text, "-76.20817365");
+}
+
+// A molecular mass that is not the sum of the most abundant isotopes
+// (deuterium in the input) is refused by --recompute.
+TEST(Qchem, OtherIsotopesRefusedByTheRecomputation) {
+    std::string text = std::regex_replace(fixture("qchem54_h2o_freq.out"), std::regex("Molecular Mass:    18.010560"),
+                                          "Molecular Mass:    20.022830");
+    collect::Entry e;
+    e.path = "d2o.out";
+    e.name = "D2O";
+    e.kind = Kind::Gibbs;
+    e.reading = read_text(text);
+    collect::recompute(e, collect::Recompute{.on = true}, false);
+    EXPECT_NE(e.failure.find("the file's molecular mass, 20.02283 u, is not the sum"), std::string::npos) << e.failure;
 }
 
 }  // namespace
