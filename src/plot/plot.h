@@ -45,6 +45,9 @@ struct ReadError : std::runtime_error {
 struct Diagram {
     std::vector<Record> records;
     std::vector<std::string> warnings;  // one line each, naming the record
+    // The lines before the first record that are neither comments nor
+    // records ("Relative energies in kcal/mol"), with their line numbers.
+    std::vector<std::pair<int, std::string>> header;
 };
 
 // Reads a diagram file line by line, keeping only the records.

@@ -65,25 +65,6 @@ std::string_view trim(std::string_view s) {
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
-// The unit a header line names, by its words: "kcal/mol" or "kcal",
-// "kJ/mol" or "kJ", "eV", "hartree" or "Eh" (any case, in parentheses
-// or brackets too). Every unit named goes into `named`.
-void units_named(std::string_view line, std::set<Unit>& named) {
-    auto separator = [](char c) { return c == ' ' || c == '\t' || c == '(' || c == ')' || c == '[' || c == ']' || c == ','
-                                         || c == ':' || c == ';'; };
-    for (std::size_t i = 0; i < line.size();) {
-        while (i < line.size() && separator(line[i])) ++i;
-        std::size_t start = i;
-        while (i < line.size() && !separator(line[i])) ++i;
-        std::string word(line.substr(start, i - start));
-        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (!word.empty() && word.back() == '.') word.pop_back();
-        if (word == "hartrees" || word == "eh") word = "hartree";
-        Unit unit = Unit::Kcal;
-        if (unit_from_word(word, unit)) named.insert(unit);
-    }
-}
-
 // The pathways of the records: a pathway goes on while the position grows.
 std::vector<std::vector<const plot::Record*>> pathways(const std::vector<plot::Record>& records) {
     std::vector<std::vector<const plot::Record*>> out;
@@ -166,8 +147,6 @@ Listing read_table(const std::string& name) {
 
 Listing read_diagram(const std::string& name, const std::optional<std::string>& pathway) {
     plot::DiagramReader reader;
-    std::set<Unit> named;
-    int unit_line = 0;
     bool mark = false;  // a byte-order mark before the first line, read without it
     each_line(name, "diagram file", [&](std::string_view line, int number) {
         if (number == 1) mark = line.substr(0, 3) == "\xEF\xBB\xBF";
@@ -176,13 +155,12 @@ Listing read_diagram(const std::string& name, const std::optional<std::string>& 
         } catch (const plot::ReadError& e) {
             throw InputError(0, e.what());  // its text names the line
         }
-        bool header = reader.diagram().records.empty() && !line.empty() && line[0] != '!';
-        if (header) {
-            std::size_t before = named.size();
-            units_named(line, named);
-            if (named.size() != before && unit_line == 0) unit_line = number;
-        }
     });
+    std::set<Unit> named;
+    int unit_line = 0;
+    for (const auto& [number, line] : reader.diagram().header)
+        for (Unit u : units_named(line))
+            if (named.insert(u).second && unit_line == 0) unit_line = number;
     const plot::Diagram& d = reader.diagram();
     if (d.records.empty()) throw InputError(0, "the file holds no diagram records (a table must be named .tsv)");
     for (const plot::Record& r : d.records)

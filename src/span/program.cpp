@@ -131,23 +131,6 @@ Settings parse(std::span<const std::string> args) {
     return s;
 }
 
-// Digits after the decimal point of a number as written ("-27.50" has 2).
-int decimals(std::string_view text) {
-    std::size_t point = text.find('.');
-    if (point == std::string_view::npos) return 0;
-    std::size_t end = text.find_first_of("eE", point);
-    if (end == std::string_view::npos) end = text.size();
-    return static_cast<int>(end - point - 1);
-}
-
-std::string fixed(double v, int digits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    std::string s = buf;
-    if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);  // no "-0.0"
-    return s;
-}
-
 std::string shortest(double v) {
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, v);

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -130,6 +131,44 @@ std::string_view problem_text(Problem problem) {
     case Problem::BadTemperature: return "the temperature is not a positive number";
     }
     return "";
+}
+
+std::vector<Unit> units_named(std::string_view line) {
+    auto separator = [](char c) {
+        return c == ' ' || c == '\t' || c == '(' || c == ')' || c == '[' || c == ']' || c == ',' || c == ':' || c == ';';
+    };
+    bool named[std::size(UNITS)] = {};
+    for (std::size_t i = 0; i < line.size();) {
+        while (i < line.size() && separator(line[i])) ++i;
+        std::size_t start = i;
+        while (i < line.size() && !separator(line[i])) ++i;
+        std::string word(line.substr(start, i - start));
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!word.empty() && word.back() == '.') word.pop_back();
+        if (word == "hartrees" || word == "eh") word = "hartree";
+        Unit unit = Unit::Kcal;
+        if (unit_from_word(word, unit)) named[static_cast<std::size_t>(unit)] = true;
+    }
+    std::vector<Unit> units;
+    for (const UnitData& u : UNITS)
+        if (named[static_cast<std::size_t>(u.unit)]) units.push_back(u.unit);
+    return units;
+}
+
+int decimals(std::string_view number) {
+    std::size_t point = number.find('.');
+    if (point == std::string_view::npos) return 0;
+    std::size_t end = number.find_first_of("eE", point);
+    if (end == std::string_view::npos) end = number.size();
+    return static_cast<int>(end - point - 1);
+}
+
+std::string fixed(double value, int digits) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, value);
+    std::string s = buf;
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    return s;
 }
 
 double log_eyring_prefactor(double temperature) { return std::log(BOLTZMANN * temperature / PLANCK); }

@@ -41,6 +41,11 @@ std::string_view unit_label(Unit unit);
 // The unit an option word names, in any case: "kcal", "kcal/mol", "kj",
 // "kJ/mol", "ev", "hartree"; false for any other word.
 bool unit_from_word(std::string_view word, Unit& unit);
+// The units a header line names by its words: "kcal/mol" or "kcal",
+// "kJ/mol" or "kJ", "eV", "hartree" or "Eh", any case, also in
+// parentheses or brackets: "Relative energies (kJ/mol)". In the order of
+// Unit, each once.
+std::vector<Unit> units_named(std::string_view line);
 
 // ----------------------------------------------------------------- cycle
 
@@ -102,5 +107,9 @@ double log_eyring_prefactor(double temperature);
 // decimals in the mantissa as printf's %.*e would write e^log_value:
 // "6.615e-04", "1.000e-300", "2.500e-1200" where a double cannot hold it.
 std::string scientific(double log_value, int digits);
+// Digits after the decimal point of a number as written ("-27.50": 2).
+int decimals(std::string_view number);
+// An energy with `digits` decimals, never "-0.0".
+std::string fixed(double value, int digits);
 
 }  // namespace span
