@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes the example's diagram file and table from its description, and
-# checks what Vostrelin-span says of it.
+# Makes the example's diagram file, table and picture from its
+# description, and checks what Vostrelin-span says of it.
 #   examples/cycle/make.sh <build directory>
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -14,3 +14,7 @@ energetic span: 21.0 kcal/mol
 TOF: 2.438e-03 1/s at 298.15 K (span approximation: 2.513e-03 1/s)
 WORDS
 rm span.txt
+# The picture with the span arrow (and the README's PNG of it).
+plot=("$build/Vostrelin-plot" cycle.lvo --span --quantity "Relative Gibbs energy" --unit kcal/mol)
+"${plot[@]}" -o cycle.svg
+"${plot[@]}" -o ../../docs/cycle.png --dpi 150
