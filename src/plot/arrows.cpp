@@ -17,7 +17,8 @@ constexpr double HEAD = 0.6;        // length of an arrow's head
 constexpr double HEAD_HALF = 0.3;   // half its width
 constexpr double TEXT_GAP = 0.3;    // between the shaft and its text
 constexpr double ASCENT = 0.8, DESCENT = 0.25;
-constexpr double CLEAR = 0.15;      // free space kept around the arrow
+constexpr double CLEAR = 0.25;      // free space kept around the arrow
+constexpr double TEXT_CLEAR = 0.25;  // and more around its texts
 constexpr double STEP = 0.1;        // the places tried, this far apart
 constexpr double CROSSING = 3.0;    // a guide's crossing costs as much as this much more guide
 constexpr double GUIDE_START = 0.3;  // between a bar's end and its guide
@@ -102,6 +103,7 @@ Box segment_box(const Segment& s) {
 struct Obstacles {
     std::vector<Box> boxes;
     std::vector<Segment> lines;
+    std::vector<Box> arrow_texts;  // which no guide may cross either
 };
 
 Obstacles obstacles_of(const Layout& l) {
@@ -116,7 +118,7 @@ Obstacles obstacles_of(const Layout& l) {
     for (const LegendLine& s : l.legend_lines) o.lines.push_back(s.line);
     for (const Arrow& a : l.arrows) {
         o.boxes.push_back({a.x - a.head_half, a.top, a.x + a.head_half, a.bottom});
-        for (const Text& t : a.texts) o.boxes.push_back(t.box);
+        for (const Text& t : a.texts) o.arrow_texts.push_back(t.box);
         for (const Segment& g : a.guides) o.lines.push_back(g);
         if (a.shifted) o.lines.push_back(*a.shifted);
     }
@@ -147,10 +149,14 @@ int crossings(const Shape& shape, const Obstacles& o, const Layout& l, double ma
             if (overlap(g, x)) return -1;
         for (const Segment& s : o.lines)
             if (crosses(s, g)) return -1;
+        for (const Box& x : o.arrow_texts)
+            if (overlap(g, x)) return -1;
     }
     int count = 0;
     for (const auto& [line, own] : shape.lines) {
         Box thin = grown(segment_box(line), margin);
+        for (const Box& x : o.arrow_texts)
+            if (crosses(line, grown(x, margin))) return -1;
         for (const Box& x : o.boxes) {
             if (own && x.left == own->box().left && x.top == own->box().top && x.right == own->box().right) continue;
             if (!crosses(line, grown(x, margin))) continue;
@@ -173,7 +179,28 @@ struct Ends {
     const Bar* to;
     double from_y, to_y;
     std::string shifted_label;  // the shifted level's name, when there is one
+    double text_baseline = 0.0;  // of the number beside the shaft
 };
+
+// The baseline of the number beside an arrow from y0 to y1: the middle, or
+// the height nearest it whose text stands clear of every level's height,
+// so that no guide drawn later at a level's height runs through it.
+double text_baseline(const Layout& l, double y0, double y1) {
+    const double f = l.font_size;
+    const double top = std::min(y0, y1), bottom = std::max(y0, y1);
+    const double middle = (top + bottom) / 2 + (ASCENT - DESCENT) / 2 * f;
+    auto clear_of_levels = [&](double baseline) {
+        for (const Bar& b : l.bars)
+            if (b.y > baseline - (ASCENT + CLEAR) * f && b.y < baseline + (DESCENT + CLEAR) * f) return false;
+        return true;
+    };
+    for (double d = 0; d < (bottom - top) / 2; d += STEP * f)
+        for (double baseline : {middle - d, middle + d})
+            if (baseline - ASCENT * f > top + HEAD * f && baseline + DESCENT * f < bottom - HEAD * f &&
+                clear_of_levels(baseline))
+                return baseline;
+    return middle;
+}
 
 // The arrow at x, its text to the right (side +1) or left (-1).
 Arrow arrow_at(const Ends& e, double x, int side, const std::string& text, const Layout& l, Shape& shape) {
@@ -208,19 +235,18 @@ Arrow arrow_at(const Ends& e, double x, int side, const std::string& text, const
         double w = text_width(t.text) * f;
         t.box = {x - w / 2, t.at.y - ASCENT * f, x + w / 2, t.at.y + DESCENT * f};
         a.texts.push_back(t);
-        shape.boxes.push_back(t.box);
+        shape.boxes.push_back(grown(t.box, TEXT_CLEAR * f));
     }
     Text t;
     t.text = text;
     t.size = f;
     t.anchor = side > 0 ? Anchor::Start : Anchor::End;
-    double middle = (a.top + a.bottom) / 2;
-    t.at = {x + side * (a.head_half + TEXT_GAP * f), middle + (ASCENT - DESCENT) / 2 * f};
+    t.at = {x + side * (a.head_half + TEXT_GAP * f), e.text_baseline};
     double w = text_width(text) * f;
     double left = side > 0 ? t.at.x : t.at.x - w;
     t.box = {left, t.at.y - ASCENT * f, left + w, t.at.y + DESCENT * f};
     a.texts.push_back(t);
-    shape.boxes.push_back(t.box);
+    shape.boxes.push_back(grown(t.box, TEXT_CLEAR * f));
     return a;
 }
 
@@ -278,8 +304,11 @@ Arrow place(const Ends& e, const std::string& text, const std::string& what, Lay
         for (const Text& t : a.texts) right = std::max(right, t.box.right);
         if (a.shifted) right = std::max(right, a.shifted->b.x);
     }
-    double shifted = e.from ? 0.0 : l.bar_length / 2;
-    double need = right + std::max(shifted, (HEAD_HALF + TEXT_GAP) * f + text_width(text) * f) + shifted + 3 * CLEAR * f;
+    // The room the arrow takes on either side of its shaft, and the margins.
+    double shifted = e.from ? 0.0 : std::max(l.bar_length, text_width(e.shifted_label + "r") * f) / 2;
+    double left_side = std::max(shifted, HEAD_HALF * f);
+    double right_side = std::max(shifted, (HEAD_HALF + TEXT_GAP) * f + text_width(text) * f);
+    double need = right + left_side + right_side + (3 * CLEAR + 2 * TEXT_CLEAR + STEP) * f;
     double old = l.width;
     if (need > l.width) l.width = std::ceil(need);
     Arrow a = search(e, text, l, right, Guides::OverAll, found);
@@ -387,7 +416,7 @@ void add_span(Layout& l, std::span<const Record> records, const Path& p, span::U
         l.warnings.push_back("the span arrow of " + name + " is not drawn: its TDTS or TDI lies beyond an axis break");
         return;
     }
-    Ends e{from, to, from->y, to->y, {}};
+    Ends e{from, to, from->y, to->y, {}, 0.0};
     if (result.tdts_before_tdi) {
         // The TDI seen from the TDTS's turnover: one reaction energy higher.
         if (!scale_height(l, in.energy - c.reaction_energy, e.from_y)) {
@@ -397,6 +426,7 @@ void add_span(Layout& l, std::span<const Record> records, const Path& p, span::U
         e.from = nullptr;
         e.shifted_label = shown_label(in.label) + " \u2212 \u0394G";
     }
+    e.text_baseline = text_baseline(l, e.from_y, e.to_y);
     Arrow a = place(e, "\u03B4E = " + minus_sign(span::fixed(result.span, digits)), "the span arrow of " + name, l);
     a.kind = "span";
     a.colour = to->colour;
@@ -440,7 +470,7 @@ void add_barrier(Layout& l, std::span<const Record> records, const std::string& 
     }
     int digits = std::max({1, span::decimals(from->energy_text), span::decimals(to->energy_text)});
     std::string symbol = to->type == "TS" ? "\u0394G\u2021" : "\u0394G";
-    Arrow a = place(Ends{bf, bt, bf->y, bt->y, {}}, symbol + " = " + minus_sign(span::fixed(to->energy - from->energy, digits)),
+    Arrow a = place(Ends{bf, bt, bf->y, bt->y, {}, text_baseline(l, bf->y, bt->y)}, symbol + " = " + minus_sign(span::fixed(to->energy - from->energy, digits)),
                     "the arrow --barrier " + request, l);
     a.kind = "barrier";
     a.colour = bt->colour;
