@@ -134,9 +134,10 @@ struct Shape {
 };
 
 // How freely an arrow's guides may cross other marks: not at all; over
-// lines only (a dotted line over a dashed one); over anything, with gaps
-// where they pass texts and bars.
-enum class Guides { Free, OverLines, OverAll };
+// lines only (a dotted line over a dashed one); over the picture's texts
+// and bars too, with gaps where they pass them; over other arrows' texts
+// too, the last resort.
+enum class Guides { Free, OverLines, OverAll, OverArrows };
 
 // The number of marks the guides cross, or -1 when the arrow's shaft or
 // texts touch any mark or the picture's edge, or a guide crosses what
@@ -155,12 +156,15 @@ int crossings(const Shape& shape, const Obstacles& o, const Layout& l, double ma
     int count = 0;
     for (const auto& [line, own] : shape.lines) {
         Box thin = grown(segment_box(line), margin);
-        for (const Box& x : o.arrow_texts)
-            if (crosses(line, grown(x, margin))) return -1;
+        for (const Box& x : o.arrow_texts) {
+            if (!crosses(line, grown(x, margin))) continue;
+            if (rule != Guides::OverArrows) return -1;
+            ++count;
+        }
         for (const Box& x : o.boxes) {
             if (own && x.left == own->box().left && x.top == own->box().top && x.right == own->box().right) continue;
             if (!crosses(line, grown(x, margin))) continue;
-            if (rule != Guides::OverAll) return -1;
+            if (rule < Guides::OverAll) return -1;
             ++count;
         }
         for (const Segment& s : o.lines) {
@@ -311,7 +315,11 @@ Arrow place(const Ends& e, const std::string& text, const std::string& what, Lay
     double need = right + left_side + right_side + (3 * CLEAR + 2 * TEXT_CLEAR + STEP) * f;
     double old = l.width;
     if (need > l.width) l.width = std::ceil(need);
-    Arrow a = search(e, text, l, right, Guides::OverAll, found);
+    Arrow a;
+    for (Guides rule : {Guides::OverAll, Guides::OverArrows}) {
+        a = search(e, text, l, right, rule, found);
+        if (found) break;
+    }
     if (l.width > old)
         l.warnings.push_back("the picture is drawn " + std::to_string(static_cast<int>(std::round(l.width - old))) +
                              " px wider to give " + what + " a free place");
