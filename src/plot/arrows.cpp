@@ -31,6 +31,7 @@ struct Path {
     std::vector<const Record*> records;
 };
 
+// The pathways of the records, in their order.
 std::vector<Path> paths_of(std::span<const Record> records) {
     std::vector<Path> paths;
     const Record* previous = nullptr;
@@ -70,6 +71,7 @@ bool scale_height(const Layout& l, double energy, double& y) {
 
 // ------------------------------------------------------------- geometry
 
+// True when the insides of two boxes meet.
 bool overlap(const Box& a, const Box& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -95,6 +97,7 @@ bool crosses(const Segment& s, const Box& b) {
 
 Box grown(Box b, double d) { return {b.left - d, b.top - d, b.right + d, b.bottom + d}; }
 
+// The smallest box holding a segment.
 Box segment_box(const Segment& s) {
     return {std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y), std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y)};
 }
@@ -106,6 +109,7 @@ struct Obstacles {
     std::vector<Box> arrow_texts;  // which no guide may cross either
 };
 
+// Every mark of the picture and of the arrows placed so far.
 Obstacles obstacles_of(const Layout& l) {
     Obstacles o;
     for (const Bar& b : l.bars) o.boxes.push_back(b.box());
@@ -254,6 +258,7 @@ Arrow arrow_at(const Ends& e, double x, int side, const std::string& text, const
     return a;
 }
 
+// The energy axis's x: arrows stand to its right.
 double axis_x(const Layout& l) {
     double x = 0;
     for (const Segment& s : l.axis) x = std::max(x, std::max(s.a.x, s.b.x));
@@ -390,6 +395,7 @@ span::Unit unit_of(const Diagram& d, const ArrowRequest& request) {
            "kcal/mol\", or --unit kcal/mol");
 }
 
+// A pathway as messages name it: pathway "L1", or by its first line.
 std::string path_name(const Path& p) {
     return p.name.empty() ? "the pathway on line " + std::to_string(p.records.front()->line) : "pathway \"" + p.name + "\"";
 }
@@ -455,6 +461,8 @@ const Record* level_labelled(std::span<const Record> records, const std::string&
     return found;
 }
 
+// The arrow of --barrier FROM:TO; throws ReadError for labels not found
+// or naming two levels, or both ends one level.
 void add_barrier(Layout& l, std::span<const Record> records, const std::string& request) {
     // FROM:TO, split at the colon that makes both labels those of levels.
     const Record* from = nullptr;
@@ -488,12 +496,14 @@ void add_barrier(Layout& l, std::span<const Record> records, const std::string& 
 
 // ----------------------------------------------------------------- SVG
 
+// Appends name="v" with one decimal, never "-0.0".
 void put(std::string& out, const char* name, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, " %s=\"%.1f\"", name, std::fabs(v) < 0.05 ? 0.0 : v);
     out += buf;
 }
 
+// A line element with the given extra attributes.
 std::string svg_line(const Segment& s, const std::string& extra) {
     std::string out = "<line";
     put(out, "x1", s.a.x);
@@ -503,6 +513,7 @@ std::string svg_line(const Segment& s, const std::string& extra) {
     return out + extra + "/>";
 }
 
+// An arrow's head: a triangle from its tip to its base, filled.
 std::string head(double x, double tip, double base, double half) {
     char buf[160];
     std::snprintf(buf, sizeof buf, "<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" stroke=\"none\"/>", x, tip, x - half, base,

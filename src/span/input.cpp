@@ -24,6 +24,7 @@ struct Descriptor {
     ~Descriptor() { ::close(fd); }
 };
 
+// The file opened for reading; throws textio::FileError.
 int open_input(const std::string& name, const char* stream) {
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -59,6 +60,7 @@ bool read_energy(std::string_view field, double& value) {
     return !field.empty() && res.ec == std::errc() && res.ptr == field.data() + field.size() && std::isfinite(value);
 }
 
+// The text without its leading and trailing blanks.
 std::string_view trim(std::string_view s) {
     std::size_t a = s.find_first_not_of(' ');
     if (a == std::string_view::npos) return {};
@@ -75,6 +77,7 @@ std::vector<std::vector<const plot::Record*>> pathways(const std::vector<plot::R
     return out;
 }
 
+// The pathways' names for a message: "L1", "L2" (an unnamed one by its line).
 std::string quoted_names(const std::vector<std::vector<const plot::Record*>>& paths) {
     std::string names;
     for (const auto& p : paths) {

@@ -61,6 +61,7 @@ struct Settings {
     bool help = false, version = false;
 };
 
+// The finite number an option's value is; throws UsageError otherwise.
 double number_option(const std::string& option, const std::string& text) {
     double v = 0;
     std::string_view t = text;
@@ -102,6 +103,7 @@ const Option OPTIONS[] = {
 // A table is named .tsv; every other input is a diagram file.
 bool is_table(const std::string& name) { return name.size() > 4 && name.ends_with(".tsv"); }
 
+// The settings the arguments give; throws UsageError.
 Settings parse(std::span<const std::string> args) {
     Settings s;
     bool options = true;
@@ -131,6 +133,7 @@ Settings parse(std::span<const std::string> args) {
     return s;
 }
 
+// The shortest text that reads back as v: 298.15.
 std::string shortest(double v) {
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
@@ -144,6 +147,9 @@ struct Setup {
     int digits = MIN_DECIMALS;  // decimals of energies computed from the input
 };
 
+// The energies' unit: a table's --unit (kcal/mol by default); a diagram's
+// header, or --unit, which must agree with it. Throws InputError when a
+// diagram names none.
 Unit choose_unit(const Settings& s, const Listing& listing) {
     Unit given = Unit::Kcal;
     if (s.unit_word) unit_from_word(*s.unit_word, given);

@@ -53,6 +53,7 @@ constexpr UnitData UNITS[] = {
     {Unit::Hartree, "hartree", HARTREE * AVOGADRO},
 };
 
+// The table row of a unit.
 const UnitData& unit_data(Unit unit) {
     for (const UnitData& u : UNITS)
         if (u.unit == unit) return u;
