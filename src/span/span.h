@@ -93,8 +93,8 @@ struct Result {
     bool tof_positive = false;    // the cycle is exergonic: it turns over forward
     double log_tof = 0.0;         // ln(TOF / s^-1), when tof_positive
     double log_span_tof = 0.0;    // ln of the span approximation (k_B T/h) e^(-span/RT), when tof_positive
-    double log_sum = 0.0;         // ln of the sum over TS i, intermediate j of e^((T_i - I_j - dG'_ij)/RT)
-                                  // in the after-normalised form (see the .cpp), for tests
+    double log_sum = 0.0;         // ln of the sum over TS i, intermediate j of e^(span of the pair / RT),
+                                  // the pair's span T_i - I_j (+ dG_r when the TS comes first)
 };
 
 // The model's numbers for a cycle that check() accepts (throws
