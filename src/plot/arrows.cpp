@@ -69,6 +69,13 @@ bool scale_height(const Layout& l, double energy, double& y) {
     return true;
 }
 
+// True when an energy lies within the range the axis's ticks span.
+bool on_scale(const Layout& l, double energy) {
+    if (l.ticks.empty()) return false;
+    auto [low, high] = std::minmax(l.ticks.front().value, l.ticks.back().value);
+    return energy >= low && energy <= high;
+}
+
 // ------------------------------------------------------------- geometry
 
 // True when the insides of two boxes meet.
@@ -426,15 +433,19 @@ void add_span(Layout& l, std::span<const Record> records, const Path& p, span::U
     const Record& in = *r[result.tdi];
     const Bar* to = bar_of(l, records, ts);
     const Bar* from = bar_of(l, records, in);
-    if (!to || !from || to->edge != 0 || from->edge != 0) {
-        l.warnings.push_back("the span arrow of " + name + " is not drawn: its TDTS or TDI lies beyond an axis break");
+    // The arrow's ends must stand on the axis's scale: the TDTS, and the TDI
+    // or (when it comes after the TDTS) its shifted energy.
+    const std::string not_drawn = "the span arrow of " + name + " is not drawn: ";
+    if (!to || !from || to->edge != 0 || (!result.tdts_before_tdi && from->edge != 0)) {
+        l.warnings.push_back(not_drawn + "its TDTS or TDI lies beyond an axis break");
         return;
     }
     Ends e{from, to, from->y, to->y, {}, 0.0};
     if (result.tdts_before_tdi) {
         // The TDI seen from the TDTS's turnover: one reaction energy higher.
-        if (!scale_height(l, in.energy - c.reaction_energy, e.from_y)) {
-            l.warnings.push_back("the span arrow of " + name + " is not drawn: the picture has no energy scale");
+        double shifted = in.energy - c.reaction_energy;
+        if (!on_scale(l, shifted) || !scale_height(l, shifted, e.from_y)) {
+            l.warnings.push_back(not_drawn + "the TDI less the reaction energy lies beyond the axis's range");
             return;
         }
         e.from = nullptr;

@@ -234,3 +234,38 @@ TEST(Arrows, CrowdedPictureIsMadeWider) {
 }
 
 }  // namespace
+
+namespace {
+
+// An arrow is drawn only where both its ends stand on the axis's scale:
+// the shifted TDI may be on it while the TDI itself lies beyond a break.
+TEST(Arrows, OnlyOnTheAxisScale) {
+    plot::Diagram d = plot::read_diagram(AFTER);
+    struct Case {
+        std::optional<double> ymin, ymax;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {-20.0, std::nullopt, true},   // Int3 (-32.0) beyond the break, Int3 - dG_r (-10.5) on the scale
+        {std::nullopt, 5.0, false},    // TS2 (10.5) beyond the break
+        {-5.0, std::nullopt, false},   // Int3 - dG_r below the scale
+    };
+    for (const Case& c : cases) {
+        plot::Options o;
+        o.ymin = c.ymin;
+        o.ymax = c.ymax;
+        plot::Layout l = plot::layout(d.records, o);
+        std::size_t warnings = l.warnings.size();
+        plot::add_arrows(l, d.records, d, span_request());
+        EXPECT_EQ(l.arrows.size(), c.drawn ? 1u : 0u);
+        if (c.drawn) {
+            EXPECT_NEAR(l.arrows[0].bottom, height_of(l, -10.5), 1e-9);
+            EXPECT_EQ(l.arrows[0].top, bar_at_line(l, 7).y);
+        } else {
+            ASSERT_EQ(l.warnings.size(), warnings + 1);
+            EXPECT_NE(l.warnings.back().find("is not drawn"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
