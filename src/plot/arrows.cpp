@@ -21,6 +21,7 @@ constexpr double CLEAR = 0.25;      // free space kept around the arrow
 constexpr double TEXT_CLEAR = 0.25;  // and more around its texts
 constexpr double STEP = 0.1;        // the places tried, this far apart
 constexpr double CROSSING = 3.0;    // a guide's crossing costs as much as this much more guide
+constexpr double SUBSCRIPT = 0.7, SUBSCRIPT_DROP = 0.25;  // the r of the reaction energy's symbol
 constexpr double GUIDE_START = 0.3;  // between a bar's end and its guide
 constexpr double GUIDE_DASH = 0.15, GUIDE_GAP = 0.25;  // the dotted guides and shifted level
 
@@ -574,9 +575,13 @@ std::vector<std::string> arrow_svg(const Arrow& a, double font_size) {
         if (t.anchor != Anchor::Start) s += t.anchor == Anchor::End ? " text-anchor=\"end\"" : " text-anchor=\"middle\"";
         // The shifted level's name ends in the reaction energy's symbol, its r a subscript.
         bool subscript = a.shifted && k == 0;
-        std::string shown = subscript ? xml_text(std::string_view(t.text).substr(0, t.text.size() - 1)) +
-                                            "<tspan font-size=\"70%\" dy=\"0.25em\">r</tspan>"
-                                      : xml_text(t.text);
+        std::string shown = xml_text(t.text);
+        if (subscript) {
+            char tspan[96];
+            std::snprintf(tspan, sizeof tspan, "<tspan font-size=\"%.1f\" dy=\"%.1f\">r</tspan>", SUBSCRIPT * font_size,
+                          SUBSCRIPT_DROP * font_size);
+            shown = xml_text(std::string_view(t.text).substr(0, t.text.size() - 1)) + tspan;
+        }
         svg.push_back(s + ">" + shown + "</text>");
     }
     svg.push_back("</g>");

@@ -24,6 +24,9 @@ namespace span {
 namespace {
 
 constexpr double NONE = -std::numeric_limits<double>::infinity();  // ln 0
+// The largest energy difference in RT that the sums take: any four of
+// them added stay finite.
+constexpr double LARGEST_IN_RT = 1e300;
 
 // ln(e^a + e^b), without overflow; ln 0 is -infinity.
 double log_add(double a, double b) {
@@ -120,6 +123,14 @@ Problem check(const Cycle& cycle) {
     }
     if (!ts) return Problem::NoTransitionState;
     if (!intermediate) return Problem::NoIntermediate;
+    // Every term the sums add stays finite: energies from the first
+    // state's and the reaction energy, in RT, within a bound far beyond
+    // any chemistry.
+    const double per_rt = joules_per_mole(cycle.unit) / (GAS_CONSTANT * cycle.temperature);
+    auto within = [&](double energy) { return std::fabs(energy * per_rt) <= LARGEST_IN_RT; };
+    if (!within(cycle.reaction_energy)) return Problem::TooLarge;
+    for (const State& s : cycle.states)
+        if (!within(s.energy - cycle.states.front().energy)) return Problem::TooLarge;
     return Problem::None;
 }
 
@@ -129,6 +140,7 @@ std::string_view problem_text(Problem problem) {
     case Problem::NoTransitionState: return "the cycle has no transition state";
     case Problem::NoIntermediate: return "the cycle has no intermediate";
     case Problem::NotFinite: return "an energy is not a finite number";
+    case Problem::TooLarge: return "the energies are too far apart to be summed";
     case Problem::BadTemperature: return "the temperature is not a positive number";
     }
     return "";
@@ -190,7 +202,8 @@ Result analyse(const Cycle& cycle) {
     for (std::size_t k = 0; k < states.size(); ++k)
         if (states[k].kind == Kind::TransitionState) r.log_sum = log_add(r.log_sum, share[k]);
     r.control.resize(states.size());
-    for (std::size_t k = 0; k < states.size(); ++k) r.control[k] = std::exp(share[k] - r.log_sum);
+    // A share is at most the whole sum; rounding may put it a hair above.
+    for (std::size_t k = 0; k < states.size(); ++k) r.control[k] = std::min(1.0, std::exp(share[k] - r.log_sum));
 
     r.tdts = largest(share, states, Kind::TransitionState);
     r.tdi = largest(share, states, Kind::Intermediate);

@@ -74,6 +74,7 @@ enum class Problem {
     NoTransitionState,  // states I, I: nothing to cross
     NoIntermediate,     // states TS, TS: nothing to start from
     NotFinite,          // an energy or the reaction energy NaN or infinite
+    TooLarge,           // energies 1e300 kcal/mol apart: beyond any sum in RT units
     BadTemperature,     // temperature 0, negative or not finite
 };
 

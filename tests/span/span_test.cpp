@@ -297,6 +297,9 @@ TEST(SpanModel, RefusesCyclesWithoutASpan) {
         {cycle({{"I0", I, 0}, {"T1", TS, NAN}}, -1), span::Problem::NotFinite},
         {cycle({{"I0", I, 0}, {"T1", TS, 5}}, INFINITY), span::Problem::NotFinite},
         {cold, span::Problem::BadTemperature},
+        {cycle({{"I0", I, 0}, {"T1", TS, 1e305}}, -1), span::Problem::TooLarge},
+        {cycle({{"I0", I, -1e305}, {"T1", TS, 1e305}}, -1), span::Problem::TooLarge},
+        {cycle({{"I0", I, 0}, {"T1", TS, 5}}, -1e305), span::Problem::TooLarge},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(span::check(c.cycle), c.problem);
