@@ -26,9 +26,12 @@ constexpr ModeWord MODE_WORDS[] = {
 constexpr double DEFAULT_TEMPERATURE = 298.15;
 constexpr double KCAL_PER_HARTREE = thermo::HARTREE_MOLAR / 4184.0;
 
+// x with that many decimals; a number too long for that form (an ensemble
+// free energy at 1e300 K) in the shortest form that reads back as x.
 std::string fixed(double x, int decimals) {
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) return decimal_from_double(x).text;
     return std::string(buf, res.ptr);
 }
 

@@ -12,6 +12,7 @@
 // -56.18603152091. 0.001 hartree is 0.6275 kcal/mol.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -112,6 +113,19 @@ TEST_F(Conformers, CommentListsEachConformer) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE((r.out + r.err).find(words), std::string::npos) << words << "\n" << r.out << r.err;
     }
+}
+
+// Far beyond any chemistry's temperature the ensemble free energy of two
+// conformers is -RT ln 2 below the lowest, a number too long for the
+// fixed-point text of the files' decimals: the block still holds that
+// number, written as the other recomputed values are (-2.195e+294 here).
+TEST_F(Conformers, EnsembleAtExtremeTemperatureWritesItsNumber) {
+    Result r = run({"--conformers", "ensemble", "--temperature", "1e300", "A=" + NH3, "A=" + other_});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\nA +(\\S+) +17\\.031\n"))) << r.out;
+    double expected = -56.1853563220 - 8.314462618 * 1e300 / 2625499.6394799 * std::log(2.0);
+    EXPECT_NEAR(std::stod(m[1].str()) / expected, 1.0, 1e-9) << m[1].str();
 }
 
 // Refusals: another formula (naming both files), a refused conformer, a
