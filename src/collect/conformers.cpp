@@ -25,6 +25,8 @@ constexpr ModeWord MODE_WORDS[] = {
 // The weights' temperature when neither --temperature nor the files give one.
 constexpr double DEFAULT_TEMPERATURE = 298.15;
 constexpr double KCAL_PER_HARTREE = thermo::HARTREE_MOLAR / 4184.0;
+// Molecular masses (u) further apart than this are of other isotopes.
+constexpr double MASS_APART = 0.5;
 
 // x with that many decimals; a number too long for that form (an ensemble
 // free energy at 1e300 K) in the shortest form that reads back as x.
@@ -74,6 +76,13 @@ std::string species_problem(const std::vector<Entry*>& list) {
         if (other != formula)
             return "not a conformer of " + first.name + ": " + printable(e->path) + " is " + other + ", " +
                    printable(first.path) + " " + formula;
+        // One program prints its masses of one kind (isotopes or averages):
+        // half a unit apart, other isotopes were chosen (D for H).
+        const std::optional<double>& m = e->reading.thermo.mass;
+        const std::optional<double>& m0 = first.reading.thermo.mass;
+        if (m && m0 && e->reading.program == first.reading.program && std::fabs(*m - *m0) > MASS_APART)
+            return "not a conformer of " + first.name + ": " + printable(e->path) + " prints a molecular mass of " +
+                   fixed(*m, 5) + " u, " + printable(first.path) + " " + fixed(*m0, 5) + " u (other isotopes)";
     }
     return {};
 }

@@ -148,6 +148,18 @@ TEST_F(Conformers, OneSpeciesOrRefused) {
     EXPECT_NE(mixed.err.find("conformer " + HNC_XTB + ": method GFN2-xTB differs from HF"), std::string::npos) << mixed.err;
     Result saddle = run({"A=" + HCN, "A=" + DIR + "/real/psi4/ts_optfreq.out"});
     EXPECT_NE(saddle.err.find("/ts_optfreq.out has 1 imaginary frequencies, " + HCN + " 0"), std::string::npos) << saddle.err;
+    // The same formula with deuterium: the file's printed mass tells.
+    std::ifstream in(NH3);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::string heavy = std::regex_replace(text, std::regex("Molecular mass:    17.02655"), "Molecular mass:    20.04536");
+    ASSERT_NE(heavy, text);
+    std::ofstream((dir_ / "nd3.log").string()) << heavy;
+    Result deuterated = run({"A=" + NH3, "A=" + (dir_ / "nd3.log").string()});
+    EXPECT_EQ(deuterated.status, 1);
+    EXPECT_NE(deuterated.err.find("not a conformer of A: " + (dir_ / "nd3.log").string() +
+                                  " prints a molecular mass of 20.04536 u, " + NH3 + " 17.02655 u (other isotopes)"),
+              std::string::npos)
+        << deuterated.err;
     fs::create_directory(dir_ / "copy");
     fs::copy_file(NH3, dir_ / "copy" / "g16_nh3_thermo.log");
     Result derived = run({NH3, (dir_ / "copy" / "g16_nh3_thermo.log").string()});
