@@ -183,8 +183,10 @@ bool recognise(std::string_view line, Program& program);
 // Finds the program's banner where the reader looks for one (the first 150
 // lines, within the first MiB), leaving `line` at the banner line. False when
 // there is none; throws ReadFailure for a binary file and for a line longer
-// than a line can be before any banner (a stream without line ends).
-bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program);
+// than a line can be before any banner (a stream without line ends). Sets
+// `*banner_line`, when given, to the banner's line number (from 1).
+bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program,
+                 std::uint64_t* banner_line = nullptr);
 // Reads an output file from a descriptor: finds the program's banner, then
 // hands the lines from it on to that program's reader. Throws ReadFailure.
 Reading read_output(int fd);

@@ -107,7 +107,11 @@ TEST(Reading, GaussianBlocksAgreeWithTheSummaryTable) {
         EXPECT_NEAR(p.points[i].coordinate, coordinate[i], 1e-12) << i;
         EXPECT_EQ(p.points[i].flag, path::Flag::None);
     }
-    EXPECT_TRUE(p.notes.size() == 1 && p.notes[0].find("maximum number of points") != std::string::npos);
+    // Both branches stopped at maxpoints: each end is an end of run.
+    EXPECT_TRUE(p.limit_reverse && p.limit_forward);
+    ASSERT_EQ(p.notes.size(), 2u);
+    EXPECT_NE(p.notes[0].find("the reverse branch stopped at the maximum number of points"), std::string::npos) << p.notes[0];
+    EXPECT_NE(p.notes[1].find("the forward branch stopped at the maximum number of points"), std::string::npos) << p.notes[1];
 }
 
 // Psi4's "IRC Report" at the end lists steps 0..N unsigned with 12
@@ -284,7 +288,7 @@ TEST(Reading, GaussianBlockEnergyThatDisagreesWithTheSummaryIsNotUsed) {
     EXPECT_EQ(p.points[3].energy.text, "-92.792964");  // -92.791954 - 0.00101
     EXPECT_EQ(p.points[3].flag, path::Flag::Summary);
     EXPECT_EQ(p.points[1].energy.text, "-92.7929532592");  // the other points keep their digits
-    ASSERT_EQ(p.notes.size(), 2u);
+    ASSERT_EQ(p.notes.size(), 3u);
     EXPECT_NE(p.notes[0].find("point 1: the last SCF energy before its block, -92.7939595712, and the summary's -92.792964 "
                               "differ: the summary's is used"),
               std::string::npos)
@@ -382,14 +386,112 @@ TEST(Reading, Psi4BranchesJoinAtTheirTs) {
     EXPECT_TRUE(p.forward && p.reverse);
     EXPECT_NEAR(p.points.front().coordinate, -4.3437157141004, 1e-12);
     EXPECT_NEAR(p.points.back().coordinate, 3.2567, 1e-4);
-    // The backward run's last point lies above the one before it.
-    path::note_shape(p);
+    // The backward run's last point lies above its lowest point: the
+    // branch's end is that point, and the point after it is flagged.
+    path::mark_ends(p);
     ASSERT_EQ(p.notes.size(), 1u);
-    EXPECT_NE(p.notes[0].find("the reverse end rises again: its last point is 2.0 kcal/mol above"), std::string::npos);
+    EXPECT_NE(p.notes[0].find("the reverse branch steps past its minimum: its last point (-22) lies 2.0 kcal/mol above "
+                              "its lowest point (-21)"),
+              std::string::npos)
+        << p.notes[0];
+    EXPECT_EQ(p.reverse_end, 1);
+    EXPECT_TRUE(p.points[0].past_minimum);
+    EXPECT_FALSE(p.points[1].past_minimum);
+    EXPECT_EQ(p.forward_end, static_cast<int>(p.points.size()) - 1);
     path::Path forward_only = fwd;
-    path::note_shape(forward_only);
+    path::mark_ends(forward_only);
     EXPECT_TRUE(forward_only.notes.empty());
     EXPECT_THROW(path::join_branches(back, back), path::PathFailure);
+}
+
+// The whole text of a file.
+std::string slurp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text up to and including the n-th (from 1) occurrence of `upto`:
+// a file cut off there while the program wrote it.
+std::string cut_at(const std::string& text, const std::string& upto, int n = 1) {
+    std::size_t at = std::string::npos;
+    for (int k = 0; k < n; ++k) at = text.find(upto, at == std::string::npos ? 0 : at + 1);
+    return at == std::string::npos ? std::string() : text.substr(0, at + upto.size());
+}
+
+// The text with the first occurrence of `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    std::size_t at = text.find(from);
+    return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
+}
+
+// The trust cases of every reader: a run appended to a log (the path of
+// the last run read and the earlier one named, or the file refused when
+// the last is unfinished), an IRC that starts again within one run, and a
+// file cut while the program wrote a line (no value from the cut line, no
+// point without its energy, coordinate and geometry).
+TEST(Reading, TrustCasesOfEveryReader) {
+    const std::string G2 = slurp(DIR + "/fixtures/g16_irc_two.log"), GCUT = slurp(DIR + "/fixtures/g16_irc_cut.log");
+    const std::string PB = slurp(DIR + "/real/psi4/ts_irc_backward.out"), PF = slurp(COLLECT + "/real/psi4/ts_irc.out");
+    const std::string NW = slurp(DIR + "/real/nwchem/ts_mepgs.out"), NWS = slurp(DIR + "/real/nwchem/ts_mepgs_short.out");
+    const std::string XS = slurp(COLLECT + "/real/xtb/hcn_scan.out");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t points;    // 0: refused
+        const char* says;      // in the note (read) or the reason (refused)
+        double last_coordinate = 0.0;  // read: the coordinate of the point farthest from the start
+    };
+    const Case CASES[] = {
+        // Appended runs.
+        {"Gaussian run after run", G2 + G2, 5, "the file holds more than one run", 0.2},
+        {"Gaussian unfinished restart appended", G2 + GCUT, 0, "is unfinished"},
+        {"Psi4 forward run after the backward one", PB + PF, 18, "holds another path of 23 points", 3.2567},
+        {"Psi4 unfinished run appended", PB + cut_at(PF, "**** Point  5 on"), 0, "holds a path of its own"},
+        {"NWChem failed run appended", NW + NWS, 0, "is unfinished"},
+        {"NWChem run after a failed one", NWS + NW, 86, "holds another path of 5 points", 2.33128},
+        {"xtb scan run after run", XS + XS, 31, "the file holds more than one run", 31},
+        // An IRC that starts again within one run.
+        {"Psi4 point 0 again", replaced(PB, "**** Point -5 on", "**** Point 0 on"), 0, "starts again at point 0"},
+        {"Gaussian point 0 again", replaced(G2, "Point Number:   1          Path Number:   2",
+                                            "Point Number:   0          Path Number:   1"), 0, "starts again at point 0"},
+        {"NWChem branch again", replaced(NW, "Backward IRC optimization", "Forward IRC optimization"), 0, "starts again"},
+        // Cut lines: the cut point is not a point.
+        {"Psi4 cut inside an energy", cut_at(PB, "Final energy:            -92.805"), 4, "", -0.59156},
+        {"Psi4 cut after an energy", cut_at(PB, "Final energy:            -92.8051585523530\n"), 4, "", -0.59156},
+        {"Psi4 cut inside a geometry", cut_at(PB, "@IRC       C ", 5), 4, "", -0.59156},
+        {"Gaussian cut inside NET", cut_at(G2, "NET REACTION COORDINATE UP TO THIS POINT =    0.", 2), 2, "", 0.1},
+        {"NWChem cut inside stotal", cut_at(NW, "&    2     -93.35742072  0.19822  0.5"), 3, "", 0.39756},
+        {"xtb cut inside an energy", cut_at(XS, "unbiased energy:          -5.500"), 2, "", 2},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.text.empty());
+        TempFile f(c.text);
+        try {
+            path::Path p = path::read_path_file(f.name);
+            if (c.points == 0) {
+                ADD_FAILURE() << "read, " << p.points.size() << " points";
+                continue;
+            }
+            EXPECT_EQ(p.points.size(), c.points);
+            if (*c.says) {
+                ASSERT_FALSE(p.notes.empty());
+                EXPECT_NE(p.notes.back().find(c.says), std::string::npos) << p.notes.back();
+            }
+            const path::Point& far = std::fabs(p.points.front().coordinate) > std::fabs(p.points.back().coordinate)
+                                         ? p.points.front() : p.points.back();
+            EXPECT_NEAR(far.coordinate, c.last_coordinate, 1e-4);
+            for (const path::Point& pt : p.points)
+                if (pt.number != 0 && p.kind == path::Kind::Irc) {
+                    EXPECT_NE(pt.coordinate, 0.0) << pt.number;
+                }
+        } catch (const path::PathFailure& e) {
+            EXPECT_EQ(c.points, 0u) << e.reason;
+            EXPECT_NE(e.reason.find(c.says), std::string::npos) << e.reason;
+        }
+    }
 }
 
 TEST(Reading, FilesWithoutAUsablePathAreRefusedWithTheReason) {
@@ -402,7 +504,8 @@ TEST(Reading, FilesWithoutAUsablePathAreRefusedWithTheReason) {
         {COLLECT + "/real/psi4/hcn_optfreq.out", "no IRC points"},
         {COLLECT + "/real/xtb/hcn_ohess.out", "no path"},
         {COLLECT + "/real/nwchem/hcn_optfreq.out", "no path"},
-        {DIR + "/fixtures/g16_irc_one.log", "only one point"},
+        // An IRC that failed after its TS: its error line, not "one point".
+        {DIR + "/fixtures/g16_irc_one.log", "the IRC failed"},
         // The real xtb scan cut off right after its heading: a path of no points.
         {DIR + "/fixtures/xtb_scan_empty.out", "no points"},
         // The real scan with its heading and first steps repeated after its
@@ -448,7 +551,7 @@ TEST(Energies, RelativeToEachZero) {
     EXPECT_EQ(path::zero_index(p, Zero::Ts), 2u);
     EXPECT_EQ(path::zero_index(p, Zero::Start), 0u);
     EXPECT_EQ(path::zero_index(p, Zero::Lowest), 4u);
-    std::vector<double> rel = path::relative_energies(p, 2, path::Unit::Hartree);
+    std::vector<double> rel = path::relative_energies(p, p.points[2].energy, path::Unit::Hartree);
     EXPECT_DOUBLE_EQ(rel[0], -0.0039575386);
     path::Path scan = path::read_path_file(DIR + "/fixtures/g16_scan_r.log");
     EXPECT_THROW(path::zero_index(scan, Zero::Ts), path::PathFailure);
@@ -567,7 +670,9 @@ TEST(Program, TracingVerdicts) {
         {{FORWARD, "--product", HCN}, 0, "reaches the product"},
         {{FORWARD, "--product", HNC}, 3, "does not connect"},
         // A tight tolerance turns a match into none.
-        {{BACKWARD, FORWARD, "--reactant", HNC, "--product", HCN, "--rmsd", "0.01"}, 3, "RMSD 0.024"},
+        // (The reverse end compared is the branch's lowest point, 0.017
+        // from HNC; the overshooting last point lies 0.024 from it.)
+        {{BACKWARD, FORWARD, "--reactant", HNC, "--product", HCN, "--rmsd", "0.01"}, 3, "RMSD 0.017"},
         // The atoms of the minimum in another order: reported, not guessed.
         {{FORWARD, "--product", DIR + "/real/xtb/hcn_reordered.out"}, 4, "another order (CNH against HCN"},
         // NWChem: its own minima, one in a.u.
@@ -599,7 +704,8 @@ TEST(Program, EndsAreNamedByTheVerdictsPairing) {
     };
     for (const Case& c : CASES) {
         std::string d = temp_dir();
-        std::vector<std::string> args = {BACKWARD, FORWARD, "--rmsd", "1.0", "-o", d + "/p.svg"};
+        // As read: the reverse branch on the left whichever minimum it meets.
+        std::vector<std::string> args = {BACKWARD, FORWARD, "--rmsd", "1.0", "-o", d + "/p.svg", "--as-read"};
         args.insert(args.end(), c.minima.begin(), c.minima.end());
         Outcome r = invoke(args);
         SCOPED_TRACE(r.err);
@@ -631,8 +737,15 @@ TEST(Program, TableEndsAndPictureWritten) {
     std::getline(t, first);
     EXPECT_EQ(header, "point\tcoordinate\tenergy_hartree\trelative\tflag");
     EXPECT_EQ(first.rfind("-22\t-4.34372\t-92.8520761774402\t", 0), 0u) << first;
-    // The relative energy in kJ/mol: (E - E_TS) * 2625.3035184.
-    double rel = std::stod(first.substr(first.rfind('\t', first.size() - 2) + 1));
+    // The relative energy in kJ/mol: (E - E_TS) * 2625.3035184; the point
+    // lies past the branch's minimum.
+    std::vector<std::string> fields;
+    for (std::stringstream row(first); fields.emplace_back(), std::getline(row, fields.back(), '\t');) {
+    }
+    fields.pop_back();
+    ASSERT_EQ(fields.size(), 5u) << first;
+    EXPECT_EQ(fields[4], "past-minimum");
+    double rel = std::stod(fields[3]);
     EXPECT_NEAR(rel, (-92.8520761774402 + 92.7919535047423) * 2625.3035184, 1e-6);
     std::ifstream x(d + "/end-forward.xyz");
     std::string count;
@@ -641,7 +754,7 @@ TEST(Program, TableEndsAndPictureWritten) {
     std::ifstream s(d + "/p.svg");
     std::stringstream svg;
     svg << s.rdbuf();
-    for (const char* part : {"class=\"curve\"", "class=\"point\"", ">TS<", ">reactant<", ">product<", "\u2212157.8",
+    for (const char* part : {"class=\"curve\"", "class=\"point\"", ">TS<", ">reactant<", ">product<", "\u2212166.4", "optimised minimum",
                              "Relative energy (kJ/mol)"})
         EXPECT_NE(svg.str().find(part), std::string::npos) << part;
 }
@@ -660,7 +773,7 @@ TEST(Program, BadInputRefusedWithNothingWritten) {
         {{COLLECT + "/fixtures/gaussian/g16_opt_freq.log", "--table", T, "-o", P}, 1, "no path"},
         {{d + "/empty.log", "--table", T}, 1, "empty file"},
         {{d + "/binary.log", "--table", T}, 1, "binary file"},
-        {{DIR + "/fixtures/g16_irc_one.log", "--table", T}, 1, "only one point"},
+        {{DIR + "/fixtures/g16_irc_one.log", "--table", T}, 1, "the IRC failed"},
         {{DIR + "/fixtures/xtb_scan_empty.out", "--table", T}, 1, "the path has no points"},
         {{DIR + "/fixtures/g16_irc_cut.log", "--table", T, "-o", P}, 1, "unfinished"},
         {{DIR + "/real/psi4/ts_irc_caught.out", "--table", T}, 1, "Optimization has failed! (in 8 steps)"},
@@ -675,6 +788,9 @@ TEST(Program, BadInputRefusedWithNothingWritten) {
         {{FORWARD, "--unit", "kcal/mol"}, 2, "--unit takes"},
         {{FORWARD, "--rmsd", "-1"}, 2, "--rmsd takes"},
         {{FORWARD, "--bogus"}, 2, "unknown option"},
+        {{FORWARD, "--reactant-left"}, 2, "--reactant-left needs --reactant or --product"},
+        {{FORWARD, "--product", HCN, "--reactant-left", "--as-read"}, 2, "opposite directions"},
+        {{FORWARD, "--product", HCN, "--relative-to", "reactant"}, 2, "--relative-to reactant needs --reactant"},
         {{}, 2, "no output file"},
         {{FORWARD, FORWARD, FORWARD}, 2, "at most two"},
         {{FORWARD, "--table", FORWARD}, 30, "input"},
@@ -731,6 +847,81 @@ TEST(Program, OutputsThatClashAreRefusedBeforeAnyIsWritten) {
         EXPECT_EQ(entries(d), 2) << "a file was written";
         EXPECT_EQ(r.out, "");
     }
+}
+
+// The labels of an SVG picture's text of a class, in order.
+std::vector<std::string> texts(const std::string& svg_file, const std::string& cls) {
+    std::ifstream in(svg_file);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("class=\"" + cls + "\"") != std::string::npos)
+            out.push_back(line.substr(line.find('>') + 1, line.rfind('<') - line.find('>') - 1));
+    return out;
+}
+
+// The ends as the picture labels them: a branch stopped at maxpoints is an
+// "end of run"; a matched minimum names its end and gives its own energy
+// (the same method), a minimum of another method the path's energy with a
+// warning; the reactant's end drawn on the left, mirrored and said so; the
+// energies relative to the reactant's own.
+TEST(Program, HonestEndLabels) {
+    const std::string G2 = DIR + "/fixtures/g16_irc_two.log";
+    const std::string XTB_HNC = DIR + "/real/xtb/hnc_gfn1_opt.out";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> labels;    // TS, then the ends left to right
+        std::vector<std::string> energies;  // as labelled
+        const char* says;                   // on standard error ("" for nothing in particular)
+    };
+    const Case CASES[] = {
+        {{G2}, {"TS", "end of run", "end of run"}, {"0.0", "\u22122.5", "\u22122.6"}, "maximum number of points"},
+        {{BACKWARD, FORWARD, "--reactant", HNC, "--product", HCN},
+         {"TS", "reactant", "product"}, {"0.0", "\u221239.8", "\u221252.2"}, "connects"},
+        // The minima the other way round: the picture is mirrored so that
+        // the reactant (HCN, at the forward end) stands on the left.
+        {{BACKWARD, FORWARD, "--reactant", HCN, "--product", HNC},
+         {"TS", "reactant", "product"}, {"0.0", "\u221252.2", "\u221239.8"}, "the picture is drawn mirrored"},
+        {{BACKWARD, FORWARD, "--reactant", HCN, "--product", HNC, "--as-read"},
+         {"TS", "product", "reactant"}, {"0.0", "\u221239.8", "\u221252.2"}, ""},
+        // Relative to the reactant's own energy: the barrier from HNC.
+        {{BACKWARD, FORWARD, "--reactant", HNC, "--product", HCN, "--relative-to", "reactant"},
+         {"TS", "reactant", "product"}, {"39.8", "0.0", "\u221212.5"}, ""},
+        // A minimum of another method (xtb) matches, but its energy is not
+        // on the path's scale: the end keeps the path's energy.
+        {{BACKWARD, FORWARD, "--reactant", XTB_HNC, "--rmsd", "0.5"}, {"TS", "reactant", "forward end"},
+         {"0.0", "\u221239.7", "\u221252.2"}, "labelled with the path's energy, not the reactant's own"},
+    };
+    for (const Case& c : CASES) {
+        std::string d = temp_dir();
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", d + "/p.svg"});
+        Outcome r = invoke(args);
+        SCOPED_TRACE(r.err);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.err.find(c.says), std::string::npos);
+        EXPECT_EQ(texts(d + "/p.svg", "label"), c.labels);
+        EXPECT_EQ(texts(d + "/p.svg", "energy"), c.energies);
+    }
+    // Relative to a reactant that matches no end: no zero, nothing written.
+    std::string d = temp_dir();
+    Outcome r = invoke({FORWARD, "--reactant", HNC, "--relative-to", "reactant", "-o", d + "/p.svg"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("matches no end of the path"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(d + "/p.svg"));
+}
+
+// The files of one run are written all or none: a picture that cannot be
+// written leaves the old table as it was, and no temporary file beside it.
+TEST(Program, AFailedWriteAmongSeveralLeavesEveryOldFile) {
+    if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::string d = temp_dir();
+    std::ofstream(d + "/t.tsv") << "old table\n";
+    std::ofstream(d + "/e-forward.xyz") << "old end\n";
+    Outcome r = invoke({FORWARD, "--table", d + "/t.tsv", "--ends", d + "/e", "-o", "/dev/full", "--format", "svg"});
+    EXPECT_EQ(r.status, 38) << r.err;
+    EXPECT_EQ(slurp(d + "/t.tsv"), "old table\n");
+    EXPECT_EQ(slurp(d + "/e-forward.xyz"), "old end\n");
+    EXPECT_EQ(entries(d), 2) << "a temporary file was left";
 }
 
 TEST(Program, PdfAndPngPicturesByTheirExtension) {
