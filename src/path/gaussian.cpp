@@ -226,7 +226,8 @@ void GaussianPathReader::line(std::string_view text, std::string_view) {
 
 // The rigid scan's table: its header, a dashed line, rows, a dashed line.
 void GaussianPathReader::rigid_line(std::string_view s) {
-    if (collect::is_dash_line(s)) {
+    // The rules are dashes in columns: " ----  ---------  -----------".
+    if (!s.empty() && s.find_first_not_of("- ") == std::string_view::npos) {
         rigid_ = rigid_ == 3 ? 0 : 3;
         return;
     }

@@ -46,6 +46,12 @@ const PathCase PATHS[] = {
     {DIR + "/fixtures/g16_irc_cut.log", path::Kind::Irc, 2, 0, "-92.7919535047", "-92.7929595712", false, 0, 0, true},
     {DIR + "/fixtures/g16_scan_r.log", path::Kind::Scan, 7, -1, "-92.8751700000", "-92.7912100000", true, 1, 0, true},
     {DIR + "/fixtures/g03_scan_dihedral.log", path::Kind::Scan, 5, -1, "-383.33875", "-383.33641", true, 0, 0, false},
+    // A reverse-only job: its "Path Number: 1" points are the reverse branch.
+    {DIR + "/fixtures/g16_irc_reverse.log", path::Kind::Irc, 3, 2, "-92.7959110433", "-92.7919535047", true, 0, 0, true},
+    // Gaussian 03: no point blocks, absolute energies in the summary.
+    {DIR + "/fixtures/g03_irc.log", path::Kind::Irc, 5, 2, "-92.7959110433", "-92.7961086576", true, 0, 0, true},
+    // A rigid scan: the summary's absolute energies, no geometries.
+    {DIR + "/fixtures/g09_scan_rigid.log", path::Kind::Scan, 5, -1, "-92.79195", "-92.79733", true, 0, 0, false},
     // Psi4: one direction per run, the backward one numbered negative.
     {DIR + "/real/psi4/ts_irc_backward.out", path::Kind::Irc, 23, 22, "-92.8520761774402", "-92.7919535047423", true, 0, 0, true},
     // A failed IRC whose input script caught the failure: Psi4 exits
@@ -112,6 +118,60 @@ TEST(Reading, GaussianBlocksAgreeWithTheSummaryTable) {
     ASSERT_EQ(p.notes.size(), 2u);
     EXPECT_NE(p.notes[0].find("the reverse branch stopped at the maximum number of points"), std::string::npos) << p.notes[0];
     EXPECT_NE(p.notes[1].find("the forward branch stopped at the maximum number of points"), std::string::npos) << p.notes[1];
+}
+
+// The Gaussian layouts point for point against their own summary tables:
+// each point at its row's coordinate, its energy within the summary's
+// rounding (5 decimals; Gaussian 16 relative to the TS of -92.791954,
+// Gaussian 03 absolute), and, where the geometry comes from the
+// orientation before the point's last SCF, that orientation's hydrogen.
+TEST(Reading, GaussianLayoutsAgreeWithTheirSummaryTables) {
+    struct Row {
+        int number;
+        double coordinate, summary, hydrogen_y;
+    };
+    struct Layout {
+        std::string file;
+        std::vector<Row> rows;
+        bool reverse, forward;
+    };
+    const Layout LAYOUTS[] = {
+        // Reverse only: the summary runs from the reverse end to the TS;
+        // point 1's corrector SCF (and its orientation) is not the point's.
+        {DIR + "/fixtures/g16_irc_reverse.log",
+         {{-2, -0.39156, -92.791954 - 0.00396, 0.154615}, {-1, -0.19578, -92.791954 - 0.00100, 0.27}, {0, 0, -92.791954, 0.365031}},
+         true, false},
+        // Gaussian 03: the branch computed first is the negative one.
+        {DIR + "/fixtures/g03_irc.log",
+         {{-2, -0.2, -92.79591, 0.154615}, {-1, -0.1, -92.79295, 0.27}, {0, 0, -92.79195, 0.365031},
+          {1, 0.1, -92.79296, 0.47}, {2, 0.2, -92.79611, 0.58}},
+         true, true},
+    };
+    for (const Layout& l : LAYOUTS) {
+        SCOPED_TRACE(l.file);
+        path::Path p = path::read_path_file(l.file);
+        ASSERT_EQ(p.points.size(), l.rows.size());
+        EXPECT_EQ(p.reverse, l.reverse);
+        EXPECT_EQ(p.forward, l.forward);
+        for (std::size_t i = 0; i < l.rows.size(); ++i) {
+            const path::Point& pt = p.points[i];
+            EXPECT_EQ(pt.number, l.rows[i].number);
+            EXPECT_NEAR(pt.coordinate, l.rows[i].coordinate, 1e-9);
+            EXPECT_NEAR(pt.energy.value, l.rows[i].summary, 6e-6) << i;
+            EXPECT_GT(pt.energy.text.size(), 12u) << "the point's own digits, not the summary's: " << pt.energy.text;
+            ASSERT_EQ(pt.geometry.size(), 3u) << i;
+            EXPECT_DOUBLE_EQ(pt.geometry[2].y, l.rows[i].hydrogen_y) << i;
+        }
+    }
+    // A forward-only and a reverse-only job of one TS make one path.
+    path::Path joined = path::join_branches(path::read_path_file(DIR + "/fixtures/g16_irc_orientation.log"),
+                                            path::read_path_file(DIR + "/fixtures/g16_irc_reverse.log"));
+    EXPECT_EQ(joined.points.size(), 5u);
+    EXPECT_EQ(joined.ts, 2);
+    // The rigid scan: its coordinate is the scanned variable.
+    path::Path rigid = path::read_path_file(DIR + "/fixtures/g09_scan_rigid.log");
+    EXPECT_EQ(rigid.coordinate, "A1");
+    EXPECT_DOUBLE_EQ(rigid.points[4].coordinate, 81.2514);
 }
 
 // Psi4's "IRC Report" at the end lists steps 0..N unsigned with 12
@@ -506,6 +566,8 @@ TEST(Reading, FilesWithoutAUsablePathAreRefusedWithTheReason) {
         {COLLECT + "/real/nwchem/hcn_optfreq.out", "no path"},
         // An IRC that failed after its TS: its error line, not "one point".
         {DIR + "/fixtures/g16_irc_one.log", "the IRC failed"},
+        {DIR + "/fixtures/g16_irc_failed.log",
+         "the IRC failed: \"Maximum number of corrector steps exceded.\" (\"Error termination via Lnk1e in /opt/g16/l123.exe"},
         // The real xtb scan cut off right after its heading: a path of no points.
         {DIR + "/fixtures/xtb_scan_empty.out", "no points"},
         // The real scan with its heading and first steps repeated after its
