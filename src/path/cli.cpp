@@ -463,8 +463,18 @@ int draw(const Options& o, std::string& out, std::string& err) {
     if (o.product) minima.push_back(read_minimum("product", *o.product));
     Status status = Status::Done;
     std::vector<MatchedEnd> matched;
+    std::optional<Trace> traced;
     if (!minima.empty()) {
-        Trace t = trace(p, minima, o.tolerance);
+        try {
+            traced = trace(p, minima, o.tolerance);
+        } catch (const PathFailure& f) {
+            // The table and the picture are still of use without the tracing.
+            err += std::string(PROGRAM) + ": " + about + "not traced: " + f.reason + "\n";
+            status = Status::NotTraced;
+        }
+    }
+    if (traced) {
+        const Trace& t = *traced;
         for (const std::string& line : t.lines) err += std::string(PROGRAM) + ": " + line + "\n";
         if (t.verdict == Verdict::NotConnected) status = Status::NotConnected;
         if (t.verdict == Verdict::Incomparable) status = Status::Incomparable;
@@ -473,6 +483,11 @@ int draw(const Options& o, std::string& out, std::string& err) {
     }
     Zero zero = o.zero ? *o.zero : p.kind == Kind::Irc ? Zero::Ts : Zero::Start;
     if ((zero == Zero::Reactant || zero == Zero::Product) && status != Status::Done) {
+        if (status == Status::NotTraced) {
+            err += std::string(PROGRAM) + ": --relative-to " + (zero == Zero::Reactant ? "reactant" : "product") +
+                   " needs the tracing: nothing written\n";
+            return static_cast<int>(status);
+        }
         err += std::string(PROGRAM) + ": " + (zero == Zero::Reactant ? *o.reactant : *o.product) +
                ": --relative-to " + (zero == Zero::Reactant ? "reactant" : "product") +
                ": the minimum matches no end of the path, so the energies have no zero (nothing written)\n";

@@ -50,7 +50,8 @@ std::string text(double x, double y, std::string_view anchor, const std::string&
 
 std::string coordinate_label(const Path& p) {
     if (p.coordinate == "amu^1/2 bohr") return "Reaction coordinate (amu\u00bd bohr)";
-    if (p.kind == Kind::Neb) return "Distance along the band (" + p.coordinate + ")";
+    if (p.kind == Kind::Neb) return "Distance along the band (\u00c5)";
+    if (p.coordinate == "step") return "Step from the TS";
     if (p.kind == Kind::Irc) return "Reaction coordinate (" + p.coordinate + ")";
     return "Scan " + p.coordinate;
 }

@@ -496,6 +496,7 @@ TEST(Reading, TrustCasesOfEveryReader) {
     const std::string PB = slurp(DIR + "/real/psi4/ts_irc_backward.out"), PF = slurp(COLLECT + "/real/psi4/ts_irc.out");
     const std::string NW = slurp(DIR + "/real/nwchem/ts_mepgs.out"), NWS = slurp(DIR + "/real/nwchem/ts_mepgs_short.out");
     const std::string XS = slurp(COLLECT + "/real/xtb/hcn_scan.out");
+    const std::string OI = slurp(DIR + "/fixtures/orca5_irc.out"), OM = slurp(DIR + "/fixtures/orca5_irc_maxiter.out");
     struct Case {
         const char* what;
         std::string text;
@@ -512,6 +513,8 @@ TEST(Reading, TrustCasesOfEveryReader) {
         {"NWChem failed run appended", NW + NWS, 0, "is unfinished"},
         {"NWChem run after a failed one", NWS + NW, 86, "holds another path of 5 points", 2.33128},
         {"xtb scan run after run", XS + XS, 31, "the file holds more than one run", 31},
+        {"ORCA run after run", OI + OI, 8, "the file holds more than one run", -4},
+        {"ORCA stopped run appended", OI + OM, 0, "is unfinished"},
         // An IRC that starts again within one run.
         {"Psi4 point 0 again", replaced(PB, "**** Point -5 on", "**** Point 0 on"), 0, "starts again at point 0"},
         {"Gaussian point 0 again", replaced(G2, "Point Number:   1          Path Number:   2",
@@ -524,6 +527,10 @@ TEST(Reading, TrustCasesOfEveryReader) {
         {"Gaussian cut inside NET", cut_at(G2, "NET REACTION COORDINATE UP TO THIS POINT =    0.", 2), 2, "", 0.1},
         {"NWChem cut inside stotal", cut_at(NW, "&    2     -93.35742072  0.19822  0.5"), 3, "", 0.39756},
         {"xtb cut inside an energy", cut_at(XS, "unbiased energy:          -5.500"), 2, "", 2},
+        // ORCA cut inside a backward iteration row, and inside the summary:
+        // the iterations read so far, without the cut row.
+        {"ORCA cut inside an iteration", cut_at(OI, "   2     -1967.18"), 6, "", 3},
+        {"ORCA cut inside the summary", cut_at(OI, "   7     -1967.14"), 8, "", -4},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
@@ -554,6 +561,68 @@ TEST(Reading, TrustCasesOfEveryReader) {
     }
 }
 
+// ORCA's paths point for point against their own summary tables (typed
+// excerpts): the IRC PATH SUMMARY's rows in order, the TS with the digits
+// of its own FINAL SINGLE POINT ENERGY; a direction that did not converge
+// read from its iterations and labelled a limit; the NEB's images with
+// their distances, the climbing image with its 8 decimals, NEB-TS's
+// optimised TS apart from the band.
+TEST(Reading, OrcaPathsAgreeWithTheirSummaryTables) {
+    const char* IRC_ROWS[] = {"-1967.185827", "-1967.185828", "-1967.185870", "-1967.150000", "-1967.122119876543",
+                              "-1967.123694", "-1967.140000", "-1967.160000"};
+    for (const char* file : {"orca5_irc.out", "orca5_irc_maxiter.out"}) {
+        SCOPED_TRACE(file);
+        path::Path p = path::read_path_file(DIR + "/fixtures/" + file);
+        EXPECT_EQ(p.program, collect::Program::Orca);
+        ASSERT_EQ(p.points.size(), 8u);
+        EXPECT_EQ(p.ts, 4);
+        for (std::size_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(p.points[i].energy.text, IRC_ROWS[i]) << i;
+            EXPECT_EQ(p.points[i].number, static_cast<int>(i) - 4);
+            EXPECT_TRUE(p.points[i].geometry.empty());
+        }
+        const bool stopped = std::string(file) == "orca5_irc_maxiter.out";
+        EXPECT_EQ(p.finished, !stopped);
+        EXPECT_EQ(p.limit_reverse, stopped);
+        EXPECT_FALSE(p.limit_forward);
+        ASSERT_EQ(p.notes.size(), 1u);  // only that the output holds no geometries
+        EXPECT_NE(p.notes[0].find("orca_IRC_Full_trj.xyz"), std::string::npos) << p.notes[0];
+    }
+    // A summary that disagrees with the iterations is said (the backward
+    // block's iteration 2 edited: summary row 2, step -3).
+    TempFile edited(replaced(slurp(DIR + "/fixtures/orca5_irc.out"), "   2     -1967.185828", "   2     -1967.185829"));
+    path::Path e = path::read_path_file(edited.name);
+    ASSERT_EQ(e.notes.size(), 2u);
+    EXPECT_NE(e.notes[0].find("step -3: the summary's energy -1967.185828 differs from its iteration's -1967.185829"),
+              std::string::npos)
+        << e.notes[0];
+
+    struct Image {
+        int number;
+        double distance;
+        const char* energy;
+    };
+    const Image CI[] = {{0, 0.0, "-1967.19620"}, {1, 1.471, "-1967.16012"}, {2, 2.94, "-1967.12117352"},
+                        {3, 4.38, "-1967.13388"}, {4, 5.881, "-1967.14342"}};
+    path::Path neb = path::read_path_file(DIR + "/fixtures/orca5_neb_ci.out");
+    EXPECT_EQ(neb.kind, path::Kind::Neb);
+    ASSERT_EQ(neb.points.size(), 5u);
+    EXPECT_EQ(neb.ts, 2);
+    EXPECT_TRUE(neb.finished);
+    EXPECT_FALSE(neb.optimised_ts);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(neb.points[i].number, CI[i].number);
+        EXPECT_DOUBLE_EQ(neb.points[i].coordinate, CI[i].distance);
+        EXPECT_EQ(neb.points[i].energy.text, CI[i].energy);
+    }
+    path::Path ts = path::read_path_file(DIR + "/fixtures/orca6_neb_ts.out");
+    ASSERT_EQ(ts.points.size(), 5u);
+    EXPECT_EQ(ts.points[2].energy.text, "-116.86298");
+    ASSERT_TRUE(ts.optimised_ts);
+    EXPECT_EQ(ts.optimised_ts->energy.text, "-116.864799876543");  // the last FSPE, which the row "TS" rounds
+    EXPECT_DOUBLE_EQ(ts.optimised_ts->coordinate, 1.633);
+}
+
 TEST(Reading, FilesWithoutAUsablePathAreRefusedWithTheReason) {
     struct Bad {
         std::string file;
@@ -573,7 +642,7 @@ TEST(Reading, FilesWithoutAUsablePathAreRefusedWithTheReason) {
         // The real scan with its heading and first steps repeated after its
         // steps: two scans in one file.
         {DIR + "/fixtures/xtb_two_scans.out", "several scans"},
-        {COLLECT + "/fixtures/orca/orca6_scan.out", "ORCA"},
+        {COLLECT + "/fixtures/orca/orca6_scan.out", "ORCA scans are not read"},
         {DIR + "/fixtures", "directory"},
         {DIR + "/fixtures/missing.log", "cannot open"},
     };
@@ -984,6 +1053,22 @@ TEST(Program, AFailedWriteAmongSeveralLeavesEveryOldFile) {
     EXPECT_EQ(slurp(d + "/t.tsv"), "old table\n");
     EXPECT_EQ(slurp(d + "/e-forward.xyz"), "old end\n");
     EXPECT_EQ(entries(d), 2) << "a temporary file was left";
+}
+
+// An ORCA IRC prints no geometries: given minima, the table and the
+// picture are still written and the tracing is refused with its reason.
+TEST(Program, PathWithoutGeometriesIsDrawnButNotTraced) {
+    std::string d = temp_dir();
+    Outcome r = invoke({DIR + "/fixtures/orca5_irc.out", "--reactant", HNC, "--table", d + "/t.tsv", "-o", d + "/p.svg"});
+    EXPECT_EQ(r.status, 6) << r.err;
+    EXPECT_NE(r.err.find("not traced: the file prints no geometry of the path's reverse end"), std::string::npos) << r.err;
+    EXPECT_TRUE(exists(d + "/t.tsv"));
+    EXPECT_TRUE(exists(d + "/p.svg"));
+    // Its ends as the file has them: the backward direction converged.
+    EXPECT_EQ(texts(d + "/p.svg", "label"), (std::vector<std::string>{"TS", "reverse end", "forward end"}));
+    r = invoke({DIR + "/fixtures/orca5_irc_maxiter.out", "--allow-unfinished", "-o", d + "/m.svg"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(texts(d + "/m.svg", "label"), (std::vector<std::string>{"TS", "end of run", "forward end"}));
 }
 
 TEST(Program, PdfAndPngPicturesByTheirExtension) {
