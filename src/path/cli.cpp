@@ -58,9 +58,14 @@ constexpr std::string_view HELP =
     "Exit status: 0 done (and the path connects the given minima); 1 no usable path\n"
     "(nothing written); 2 wrong arguments; 3 the path does not connect the given minima;\n"
     "4 a path end and a minimum differ in their atoms or their order; 5 the picture could\n"
-    "not be rendered (nothing written); 9, 29, 30, 38, 39, 42, 43 a file could not be\n"
-    "written (30: it would replace an input or another file of the run); the files are\n"
-    "put in place only when all have been written.\n";
+    "not be rendered (nothing written); 6 minima given but the path's ends have no\n"
+    "geometry (ORCA): table and picture written, not traced; 9, 29, 30, 38, 39, 42, 43 a\n"
+    "file could not be written (30: it would replace an input or another file of the\n"
+    "run); the files are put in place only when all have been written.\n"
+    "\n"
+    "An IRC branch that steps past its minimum ends at its lowest point (the points\n"
+    "after it flagged past-minimum); a matched minimum of the path's method labels its\n"
+    "end with its own energy; a branch stopped by a limit of points ends as \"end of run\".\n";
 
 struct UsageError {
     std::string what;
