@@ -40,7 +40,8 @@ for row in "${rows[@]}"; do
     # The path read is the one made: every point, none twice.
     points=$("$path_exe" "$big" 2>/dev/null | tail -n +2 | wc -l)
     [ "$points" = "$expected" ] || { echo "$program: $points points read, $expected made"; exit 1; }
-    hyperfine -N -i --warmup 1 --runs 5 --export-json "$data/$program.json" \
+    # Through a pipe: grep stops at the first match when it writes to /dev/null.
+    hyperfine -N -i --output=pipe --warmup 1 --runs 5 --export-json "$data/$program.json" \
         "$path_exe --table /dev/null $big" "grep -c $pattern $big" "$collect_exe --allow-unfinished $big" > /dev/null
     p=$(median "$data/$program.json" 0)
     g=$(median "$data/$program.json" 1)

@@ -41,6 +41,7 @@
 // -394.72981" (the scanned variables, then the absolute energy) and a
 // dashed line.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -82,13 +83,16 @@ struct TableReader {
             return open;
         }
         if (dashes < 2) return true;
-        std::vector<std::string_view> tok;
-        for (std::string_view rest = s, t = collect::next_token(rest); !t.empty(); t = collect::next_token(rest))
-            tok.push_back(t);
+        // At most six tokens ("1  6  0  x y z"), without allocating.
+        std::array<std::string_view, 7> tok;
+        std::size_t n = 0;
+        for (std::string_view rest = s, t = collect::next_token(rest); !t.empty() && n < tok.size(); t = collect::next_token(rest))
+            tok[n++] = t;
+        if (n == tok.size()) return open = false;
         Decimal z, c[3];
-        if (tok.size() < 5 || !collect::read_decimal(tok[1], z)) return open = false;
+        if (n < 5 || !collect::read_decimal(tok[1], z)) return open = false;
         for (int i = 0; i < 3; ++i)
-            if (!collect::read_decimal(tok[tok.size() - 3 + static_cast<std::size_t>(i)], c[i])) return open = false;
+            if (!collect::read_decimal(tok[n - 3 + static_cast<std::size_t>(i)], c[i])) return open = false;
         if (z.value >= 1 && z.value <= 118) rows.push_back({static_cast<int>(z.value), c[0].value, c[1].value, c[2].value});
         return true;
     }
@@ -122,11 +126,44 @@ public:
     }
     Path finish() override;
 
+    // The lines the reader takes, by their beginning (PATTERNS below).
+    void scf_done(std::string_view s);
+    void orientation(std::string_view) { current_structure_ = false, table_.start(); }
+    void current_structure(std::string_view) { current_structure_ = true, table_.start(); }
+    void correlated(std::string_view) { correlated_ = true; }
+    void double_hybrid(std::string_view s) {
+        if (s.find("E(B2PLYP") != std::string_view::npos) correlated_ = true;
+    }
+    void optimisation_end(std::string_view s);
+    void relaxed_scan(std::string_view s);
+    void scan_mark(std::string_view s) {
+        if (s.find(" Scan ") != std::string_view::npos) scanned_.emplace_back(collect::token_at(s, 1));
+    }
+    void rigid_heading(std::string_view) { rigid_ = 1, scan_seen_ = true; }
+    void normal_end(std::string_view) { normal_ = true; }
+    void error_end(std::string_view s) { error_ = true, normal_ = false, error_line_ = s, error_reason_ = previous_; }
+    void point_block(std::string_view s);
+    void net(std::string_view s);
+    void searching_other_side(std::string_view) { other_side_ = true; }
+    void direction(std::string_view s) { reverse_only_ = collect::token_after(s, "=") == "Reverse"; }
+    void complete(std::string_view) { complete_ = true; }
+    void limit(std::string_view) { pending_limit_ = true; }
+    void branch_complete(std::string_view s) {
+        // "Calculation of REVERSE path complete."
+        (s[15] == 'R' ? limit_reverse_ : limit_forward_) |= pending_limit_;
+        pending_limit_ = false;
+    }
+    void ts_energy(std::string_view s) {
+        Decimal d;
+        if (collect::number_after(s, "energy of", d)) ts_energy_ = d;
+    }
+    void irc_summary_heading(std::string_view);
+
 private:
-    void irc_line(std::string_view s);
     bool scan_summary_line(std::string_view s);
     void irc_summary_line(std::string_view s);
     void rigid_line(std::string_view s);
+    void remember(std::string_view s);
     void net_line(const Decimal& net);
     Path irc() const;
     Path scan() const;
@@ -172,6 +209,35 @@ private:
     std::vector<std::optional<Decimal>> opt_energy_;  // the last SCF of each optimisation
 };
 
+using G = GaussianPathReader;
+constexpr collect::Pattern<G> PATTERN_LIST[] = {
+    {"SCF Done:", &G::scf_done},
+    {"Input orientation:", &G::orientation},
+    {"Standard orientation:", &G::orientation},
+    {"Cartesian Coordinates (Ang):", &G::current_structure},
+    {"EUMP2 =", &G::correlated},
+    {"E(CORR)=", &G::correlated},
+    {"E2(", &G::double_hybrid},
+    {"-- Stationary point found", &G::optimisation_end},
+    {"-- Number of steps exceeded", &G::optimisation_end},
+    {"Summary of Optimized Potential Surface Scan", &G::relaxed_scan},
+    {"! ", &G::scan_mark},
+    {"Summary of the potential surface scan", &G::rigid_heading},
+    {"Normal termination of Gaussian", &G::normal_end},
+    {"Error termination", &G::error_end},
+    {"Point Number:", &G::point_block},
+    {"NET REACTION COORDINATE UP TO THIS POINT", &G::net},
+    {"Searching in the other side of the path", &G::searching_other_side},
+    {"Rxn path following direction =", &G::direction},
+    {"Reaction path calculation complete", &G::complete},
+    {"Maximum number of steps reached", &G::limit},
+    {"Calculation of FORWARD path complete", &G::branch_complete},
+    {"Calculation of REVERSE path complete", &G::branch_complete},
+    {"Energies reported relative to the TS energy of", &G::ts_energy},
+    {"Summary of reaction path following", &G::irc_summary_heading},
+};
+constexpr auto PATTERNS = collect::pattern_table(PATTERN_LIST);
+
 void GaussianPathReader::line(std::string_view text, std::string_view) {
     if (table_.open) {
         if (table_.take(text) || table_.open) return;
@@ -184,44 +250,34 @@ void GaussianPathReader::line(std::string_view text, std::string_view) {
     if (scan_summary_ && scan_summary_line(text)) return;
     if (irc_summary_ > 0) return irc_summary_line(text);
     if (rigid_ > 0) return rigid_line(text);
-    if (text.starts_with("SCF Done:")) {
-        Decimal d;
-        if (!collect::number_after(text, "=", d)) throw not_a_number(text);
-        scf_ = d, scf_since_block_ = true, scf_geometry_ = orientation_;
-        if (!first_scf_) first_scf_ = d, first_scf_geometry_ = orientation_;
-    } else if (text.starts_with("Input orientation:") || text.starts_with("Standard orientation:")) {
-        current_structure_ = false;
-        table_.start();
-    } else if (text.starts_with("Cartesian Coordinates (Ang):")) {
-        current_structure_ = true;
-        table_.start();
-    } else if (text.starts_with("EUMP2 =") || text.starts_with("E(CORR)=") || text.find("E(B2PLYP") != std::string_view::npos) {
-        correlated_ = true;
-    } else if (text.starts_with("-- Stationary point found") || text.starts_with("-- Number of steps exceeded")) {
-        opt_converged_.push_back(text.starts_with("-- Stationary"));
-        opt_geometry_.push_back(orientation_);
-        opt_energy_.push_back(scf_);
-    } else if (text.starts_with("Summary of Optimized Potential Surface Scan")) {
-        scan_summary_ = scan_seen_ = true;
-        Decimal d;
-        if (collect::number_after(text, "(add", d)) add_ = d;
-    } else if (text.starts_with("! ") && text.find(" Scan ") != std::string_view::npos) {
-        scanned_.emplace_back(collect::token_at(text, 1));
-    } else if (text.starts_with("Summary of the potential surface scan")) {
-        rigid_ = 1;
-        scan_seen_ = true;
-    } else if (text.starts_with("Normal termination of Gaussian")) {
-        normal_ = true;
-    } else if (text.starts_with("Error termination")) {
-        error_ = true, normal_ = false;
-        error_line_ = text;
-        error_reason_ = previous_;
-    } else {
-        irc_line(text);
-    }
+    if (text.empty()) return;
+    collect::dispatch(*this, PATTERNS, text);
+    remember(text);
+}
+
+void GaussianPathReader::scf_done(std::string_view text) {
+    Decimal d;
+    if (!collect::number_after(text, "=", d)) throw not_a_number(text);
+    scf_ = d, scf_since_block_ = true, scf_geometry_ = orientation_;
+    if (!first_scf_) first_scf_ = d, first_scf_geometry_ = orientation_;
+}
+
+void GaussianPathReader::optimisation_end(std::string_view text) {
+    opt_converged_.push_back(text.starts_with("-- Stationary"));
+    opt_geometry_.push_back(orientation_);
+    opt_energy_.push_back(scf_);
+}
+
+void GaussianPathReader::relaxed_scan(std::string_view text) {
+    scan_summary_ = scan_seen_ = true;
+    Decimal d;
+    if (collect::number_after(text, "(add", d)) add_ = d;
+}
+
+void GaussianPathReader::remember(std::string_view text) {
     // The reason a failed job gives stands on the last line of words before
     // its error termination (not the IRC-IRC rule before it).
-    if (!text.empty() && !text.starts_with("IRC-IRC") && !collect::is_dash_line(text)) previous_.assign(text);
+    if (!text.starts_with("IRC-IRC") && !collect::is_dash_line(text)) previous_.assign(text);
 }
 
 // The rigid scan's table: its header, a dashed line, rows, a dashed line.
@@ -268,56 +324,45 @@ void GaussianPathReader::net_line(const Decimal& net) {
     blocks_.push_back(b);
 }
 
-void GaussianPathReader::irc_line(std::string_view s) {
+void GaussianPathReader::point_block(std::string_view s) {
+    if (s.find("Path Number:") == std::string_view::npos) return;
+    irc_ = true;
+    point_numbers_ = true;
+    Block b;
+    Decimal n, p;
+    if (!collect::number_after(s, "Point Number:", n) || !collect::number_after(s, "Path Number:", p) ||
+        !(std::fabs(n.value) < 1e6) || !(std::fabs(p.value) < 10))
+        return;
+    b.number = static_cast<int>(n.value);
+    b.path = static_cast<int>(p.value);
+    // A second TS block of the same path within one run: two IRCs read as one.
+    if (b.number == 0 &&
+        std::any_of(blocks_.begin(), blocks_.end(), [&](const Block& o) { return o.number == 0 && o.path == b.path; }))
+        throw PathFailure{"the IRC starts again at point 0 within one run: give each direction as its own file"};
+    // Without a CURRENT STRUCTURE table (many atoms) the point's
+    // geometry is the last orientation before its energy.
+    if (scf_since_block_) b.energy = scf_;
+    b.geometry = scf_since_block_ ? scf_geometry_ : orientation_;
+    scf_since_block_ = false;
+    blocks_.push_back(b);
+}
+
+void GaussianPathReader::net(std::string_view s) {
     Decimal d;
-    if (s.starts_with("Point Number:") && s.find("Path Number:") != std::string_view::npos) {
-        irc_ = true;
-        point_numbers_ = true;
-        Block b;
-        Decimal n, p;
-        if (!collect::number_after(s, "Point Number:", n) || !collect::number_after(s, "Path Number:", p) ||
-            !(std::fabs(n.value) < 1e6) || !(std::fabs(p.value) < 10))
-            return;
-        b.number = static_cast<int>(n.value);
-        b.path = static_cast<int>(p.value);
-        // A second TS block of the same path within one run: two IRCs read as one.
-        if (b.number == 0 && std::any_of(blocks_.begin(), blocks_.end(), [&](const Block& o) {
-                return o.number == 0 && o.path == b.path;
-            }))
-            throw PathFailure{"the IRC starts again at point 0 within one run: give each direction as its own file"};
-        // Without a CURRENT STRUCTURE table (many atoms) the point's
-        // geometry is the last orientation before its energy.
-        if (scf_since_block_) b.energy = scf_;
-        b.geometry = scf_since_block_ ? scf_geometry_ : orientation_;
-        scf_since_block_ = false;
-        blocks_.push_back(b);
-    } else if (s.starts_with("NET REACTION COORDINATE UP TO THIS POINT") && collect::number_after(s, "=", d)) {
-        if (!point_numbers_) return net_line(d);
-        if (blocks_.empty()) return;
-        blocks_.back().net = d.value;
-        blocks_.back().has_net = true;
-    } else if (s.starts_with("Searching in the other side of the path")) {
-        other_side_ = true;
-    } else if (s.starts_with("Rxn path following direction =")) {
-        reverse_only_ = collect::token_after(s, "=") == "Reverse";
-    } else if (s.starts_with("Reaction path calculation complete")) {
-        complete_ = true;
-    } else if (s.starts_with("Maximum number of steps reached")) {
-        pending_limit_ = true;
-    } else if (s.starts_with("Calculation of FORWARD path complete") || s.starts_with("Calculation of REVERSE path complete")) {
-        (s[15] == 'R' ? limit_reverse_ : limit_forward_) |= pending_limit_;
-        pending_limit_ = false;
-    } else if (s.starts_with("Energies reported relative to the TS energy of") &&
-               collect::number_after(s, "energy of", d)) {
-        ts_energy_ = d;
-    } else if (s.starts_with("Summary of reaction path following")) {
-        irc_ = true;
-        irc_summary_ = 1;
-        summary_closed_ = false;
-        g03_summary_ = !point_numbers_;
-        g03_columns_ = false;
-        irc_rows_.clear();
-    }
+    if (!collect::number_after(s, "=", d)) return;
+    if (!point_numbers_) return net_line(d);
+    if (blocks_.empty()) return;
+    blocks_.back().net = d.value;
+    blocks_.back().has_net = true;
+}
+
+void GaussianPathReader::irc_summary_heading(std::string_view) {
+    irc_ = true;
+    irc_summary_ = 1;
+    summary_closed_ = false;
+    g03_summary_ = !point_numbers_;
+    g03_columns_ = false;
+    irc_rows_.clear();
 }
 
 // Rows "index  energy  coordinate" up to "Total number of points:"

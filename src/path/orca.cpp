@@ -20,6 +20,7 @@
 // optimises a TS from the climbing image ("THE TS OPTIMIZATION HAS
 // CONVERGED"; its energy the last FINAL SINGLE POINT ENERGY) and lists it
 // as the row "TS" of "PATH SUMMARY FOR NEB-TS".
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -36,6 +37,7 @@ using collect::Decimal;
 struct Direction {
     bool seen = false, converged = false;
     std::vector<Decimal> rows;
+    std::string next = "0";  // the number of the next row
 };
 
 class OrcaPathReader final : public PathReader {
@@ -49,6 +51,7 @@ public:
 
 private:
     void table_line(std::string_view s);
+    void star_line(std::string_view s);
     Path irc() const;
     Path neb() const;
     bool irc_ = false, neb_ = false, normal_ = false, error_ = false;
@@ -81,26 +84,37 @@ PathFailure not_a_number(std::string_view line) {
     return PathFailure{"an energy that is not a number (\"" + std::string(line) + "\"): the path is not read without it"};
 }
 
-// The tokens of a line, split on blanks (ORCA's columns are not fixed).
-std::vector<std::string_view> tokens(std::string_view s) {
-    std::vector<std::string_view> tok;
-    for (std::string_view rest = s, t = collect::next_token(rest); !t.empty(); t = collect::next_token(rest))
-        tok.push_back(t);
-    return tok;
-}
+// The tokens of a line, split on blanks (ORCA's columns are not fixed):
+// up to eight, without allocating; `count` is 9 for a line of more.
+struct Tokens {
+    std::array<std::string_view, 8> at;
+    std::size_t count = 0;
+    explicit Tokens(std::string_view s) {
+        for (std::string_view rest = s, t = collect::next_token(rest); !t.empty(); t = collect::next_token(rest)) {
+            if (count == at.size()) {
+                ++count;
+                break;
+            }
+            at[count++] = t;
+        }
+    }
+    std::size_t size() const { return count; }
+    std::string_view operator[](std::size_t i) const { return at[i]; }
+    std::string_view back() const { return at[count - 1]; }
+};
 
 bool whole(std::string_view t) {
     return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos && t.size() < 8;
 }
 
 void OrcaPathReader::table_line(std::string_view s) {
-    std::vector<std::string_view> tok = tokens(s);
+    const Tokens tok(s);
     const bool marked = tok.size() >= 2 && tok[tok.size() - 2] == "<=";
     const std::size_t columns = marked ? tok.size() - 2 : tok.size();
     // IRC summary: step E dE max(G) RMS(G); NEB: image dist E dE max RMS;
     // NEB-TS: image E dE max RMS, the TS's image "TS".
     const std::size_t expected = table_ == 2 ? 6 : 5;
-    if (tok.empty() || columns != expected || !(whole(tok[0]) || (table_ == 3 && tok[0] == "TS"))) {
+    if (tok.size() == 0 || tok.size() > 8 || columns != expected || !(whole(tok[0]) || (table_ == 3 && tok[0] == "TS"))) {
         // Headings before the rows; the first other line after them ends the table.
         if (table_rows_) {
             if (table_ == 1) summary_closed_ = true;
@@ -130,65 +144,100 @@ void OrcaPathReader::line(std::string_view text, std::string_view) {
         table_line(text);
         if (table_ > 0) return;
     }
+    if (text.empty()) return;
+    // Most lines of a long run are the SCF's: their first character tells
+    // at once that they are none of these.
     Decimal d;
-    if (text.starts_with("FINAL SINGLE POINT ENERGY")) {
-        if (!collect::number_after(text, "FINAL SINGLE POINT ENERGY", d)) throw not_a_number(text);
-        fspe_ = d;
-        if (neb_ts_) ts_opt_fspe_ = d;
-    } else if (text.starts_with("Intrinsic Reaction Coordinate Calculation")) {
-        irc_ = true;
-        ts_fspe_ = fspe_;
-    } else if (text.starts_with("Storing full IRC trajectory in")) {
-        trajectory_ = collect::token_after(text, "....");
-    } else if (text.starts_with("*") && text.ends_with("*") && text.find(" IRC ") != std::string_view::npos &&
-               (text.find("FORWARD IRC") != std::string_view::npos || text.find("BACKWARD IRC") != std::string_view::npos)) {
+    switch (text[0]) {
+    case 'F':
+        if (text.starts_with("FINAL SINGLE POINT ENERGY")) {
+            if (!collect::number_after(text, "FINAL SINGLE POINT ENERGY", d)) throw not_a_number(text);
+            fspe_ = d;
+            if (neb_ts_) ts_opt_fspe_ = d;
+        }
+        return;
+    case 'I':
+        if (text.starts_with("Intrinsic Reaction Coordinate Calculation")) {
+            irc_ = true;
+            ts_fspe_ = fspe_;
+        } else if (text.starts_with("IRC PATH SUMMARY")) {
+            direction_ = nullptr;
+            table_ = 1, table_rows_ = false;
+            summary_.clear();
+            summary_ts_ = -1;
+            summary_closed_ = false;
+        }
+        return;
+    case 'S':
+        if (text.starts_with("Storing full IRC trajectory in")) trajectory_ = collect::token_after(text, "....");
+        return;
+    case 'P':
+        if (text.starts_with("PATH SUMMARY FOR NEB-TS")) {
+            table_ = 3, table_rows_ = false;
+        } else if (text.starts_with("PATH SUMMARY")) {
+            neb_ = true;
+            table_ = 2, table_rows_ = false;
+            images_.clear();
+            ci_ = -1;
+        }
+        return;
+    case 'N':
+        if (text.starts_with("Nudged Elastic Band Calculation")) neb_ = true;
+        else if (text.starts_with("Next a TS optimization is performed on the CI")) neb_ts_ = true;
+        return;
+    case 'C':
+        if (text.starts_with("Climbing image") && collect::number_after(text, "....", d)) saddle_image_ = static_cast<int>(d.value);
+        return;
+    case 'E':
+        if (text.starts_with("Energy") && saddle_image_ && !saddle_energy_ && collect::number_after(text, "....", d))
+            saddle_energy_ = d;
+        return;
+    case 'O':
+        if (text.starts_with("ORCA finished by error termination")) {
+            error_ = true;
+            error_line_ = text;
+        }
+        return;
+    case '*':
+        return star_line(text);
+    default:
+        break;
+    }
+    // An iteration row: "0  -1967.123694  -0.987880  0.009347  0.001949",
+    // numbered on from 0 (other lines of five columns are not rows).
+    if (!direction_ || text[0] < '0' || text[0] > '9') return;
+    // The row's number first: the SCF's lines between rows are split only
+    // when they begin with it.
+    const std::string& want = direction_->next;
+    if (!text.starts_with(want) || text.size() == want.size() || (text[want.size()] != ' ' && text[want.size()] != '\t'))
+        return;
+    const Tokens tok(text);
+    if (tok.size() == 5) {
+        Decimal e;
+        if (!collect::read_decimal(tok[1], e)) throw not_a_number(text);
+        direction_->rows.push_back(e);
+        direction_->next = std::to_string(direction_->rows.size());
+    }
+}
+
+// The lines in stars: a direction's box, the convergence boxes, the end.
+void OrcaPathReader::star_line(std::string_view text) {
+    if (text.starts_with("****ORCA TERMINATED NORMALLY****")) {
+        normal_ = true;
+    } else if (text.ends_with("*") && (text.find("FORWARD IRC") != std::string_view::npos ||
+                                       text.find("BACKWARD IRC") != std::string_view::npos)) {
         direction_ = text.find("FORWARD IRC") != std::string_view::npos ? &forward_ : &backward_;
         direction_->seen = true;
         direction_->rows.clear();
+        direction_->next = "0";
         direction_->converged = false;
     } else if (text.find("THE IRC HAS CONVERGED") != std::string_view::npos) {
         if (direction_) direction_->converged = true;
         direction_ = nullptr;
-    } else if (text.starts_with("IRC PATH SUMMARY")) {
-        direction_ = nullptr;
-        table_ = 1, table_rows_ = false;
-        summary_.clear();
-        summary_ts_ = -1;
-        summary_closed_ = false;
-    } else if (text.starts_with("PATH SUMMARY FOR NEB-TS")) {
-        table_ = 3, table_rows_ = false;
-    } else if (text.starts_with("PATH SUMMARY")) {
-        neb_ = true;
-        table_ = 2, table_rows_ = false;
-        images_.clear();
-        ci_ = -1;
-    } else if (text.starts_with("Nudged Elastic Band Calculation")) {
-        neb_ = true;
     } else if (text.find("THE NEB OPTIMIZATION HAS CONVERGED") != std::string_view::npos) {
         neb_converged_ = true;
-    } else if (text.starts_with("Next a TS optimization is performed on the CI")) {
-        neb_ts_ = true;
     } else if (text.find("THE TS OPTIMIZATION HAS CONVERGED") != std::string_view::npos) {
         ts_converged_ = true;
-    } else if (text.starts_with("Climbing image") && collect::number_after(text, "....", d)) {
-        saddle_image_ = static_cast<int>(d.value);
-    } else if (text.starts_with("Energy") && saddle_image_ && !saddle_energy_ &&
-               collect::number_after(text, "....", d)) {
-        saddle_energy_ = d;
-    } else if (text.starts_with("****ORCA TERMINATED NORMALLY****")) {
-        normal_ = true;
-    } else if (text.starts_with("ORCA finished by error termination")) {
-        error_ = true;
-        error_line_ = text;
-    } else if (direction_) {
-        // An iteration row: "0  -1967.123694  -0.987880  0.009347  0.001949".
-        std::vector<std::string_view> tok = tokens(text);
-        // Rows numbered on from 0; other lines of five columns are not rows.
-        if (tok.size() == 5 && whole(tok[0]) && tok[0] == std::to_string(direction_->rows.size())) {
-            Decimal e;
-            if (!collect::read_decimal(tok[1], e)) throw not_a_number(text);
-            direction_->rows.push_back(e);
-        }
     }
 }
 

@@ -209,8 +209,12 @@ void curve_and_points(Canvas& c, const Path& p, const std::vector<double>& xs, c
     // attribute of millions of characters is more than SVG readers take.
     for (std::size_t from = 0; from + 1 < curve.size() || from == 0; from += CURVE_PIECE) {
         std::string line = "<polyline class=\"curve\" fill=\"none\" stroke=\"black\" stroke-width=\"1.2\" points=\"";
-        for (std::size_t i = from; i < curve.size() && i <= from + CURVE_PIECE; ++i)
-            line += (i == from ? "" : " ") + num(c.f.px(curve[i].first)) + "," + num(c.f.py(curve[i].second));
+        for (std::size_t i = from; i < curve.size() && i <= from + CURVE_PIECE; ++i) {
+            if (i != from) line += ' ';
+            line += num(c.f.px(curve[i].first));
+            line += ',';
+            line += num(c.f.py(curve[i].second));
+        }
         c.svg.push_back(line + "\"/>");
     }
     for (std::size_t i = 0; i < xs.size(); ++i) {

@@ -197,9 +197,9 @@ Path join_branches(const Path& a, const Path& b) {
     if (std::fabs(t1.energy.value - t2.energy.value) > 1e-6)
         throw PathFailure{"the two branches start from different TS energies (" + t1.energy.text + " and " +
                           t2.energy.text + " hartree)"};
-    if (!t1.geometry.empty() && !t2.geometry.empty() && t1.geometry.size() != t2.geometry.size())
-        throw PathFailure{"the two branches start from TS structures of different atoms (" +
-                          std::to_string(t1.geometry.size()) + " and " + std::to_string(t2.geometry.size()) + ")"};
+    if (!t1.geometry.empty() && !t2.geometry.empty())
+        if (std::string d = order_difference(t1.geometry, t2.geometry); !d.empty())
+            throw PathFailure{"the two branches start from TS structures of different atoms: " + d};
     Path p = rev;
     p.points.insert(p.points.end(), fwd.points.begin() + fwd.ts + 1, fwd.points.end());
     p.forward = p.reverse = true;
