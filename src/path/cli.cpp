@@ -198,7 +198,7 @@ Path read_inputs(const Options& o) {
             for (std::string& n : p.notes) n = in + ": " + n;
         }
     }
-    Path p = paths[0];
+    Path p = std::move(paths[0]);
     if (paths.size() == 2) {
         try {
             p = join_branches(paths[0], paths[1]);

@@ -107,6 +107,16 @@ Path read_lines(textio::LineReader& lines, bool with_method) {
     // The collector's reader of the same lines gives the method of the
     // path's energies, for the comparison with the minima's.
     std::unique_ptr<collect::ProgramReader> values = with_method ? make.values() : nullptr;
+    // A reader of values that refuses the file leaves the method unknown,
+    // not the path unread.
+    auto feed = [&values](auto&& step) {
+        if (!values) return;
+        try {
+            step(*values);
+        } catch (const collect::ReadFailure&) {
+            values.reset();
+        }
+    };
     bool first = true;
     do {
         if (std::memchr(line.data(), '\0', line.size()) != nullptr)
@@ -117,7 +127,7 @@ Path read_lines(textio::LineReader& lines, bool with_method) {
         if (lines.unterminated()) {
             if (!first) {
                 run.reader->closing(text);
-                if (values) values->closing(text);
+                feed([&](collect::ProgramReader& v) { v.closing(text); });
             }
             break;
         }
@@ -128,21 +138,18 @@ Path read_lines(textio::LineReader& lines, bool with_method) {
             RunPath ended = finish_run(run);
             if (ended.path) earlier = std::move(ended);
             run = Run{number, make.path()};
-            if (values) values->new_run();
+            feed([](collect::ProgramReader& v) { v.new_run(); });
         }
         first = false;
         run.reader->line(text, line);
-        if (values) values->line(text, line);
+        feed([&](collect::ProgramReader& v) { v.line(text, line); });
         ++number;
     } while (lines.next(line));
     Path p = last_run_path(finish_run(run), earlier);
     p.program = program;
-    if (values) {
-        collect::Reading r;
-        values->finish(r);
-        p.method = r.method;
-        p.basis = r.basis;
-    }
+    collect::Reading r;
+    feed([&r](collect::ProgramReader& v) { v.finish(r); });
+    if (values) p.method = r.method, p.basis = r.basis;
     if (p.kind == Kind::Irc) {
         // An IRC runs along its coordinate whatever order the file printed
         // its points in; the TS is its point 0.
