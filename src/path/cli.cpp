@@ -198,13 +198,15 @@ Path read_inputs(const Options& o) {
             for (std::string& n : p.notes) n = in + ": " + n;
         }
     }
-    Path p = std::move(paths[0]);
+    Path p;
     if (paths.size() == 2) {
         try {
             p = join_branches(paths[0], paths[1]);
         } catch (const PathFailure& f) {
             throw PathFailure{o.inputs[0] + ", " + o.inputs[1] + ": " + f.reason};
         }
+    } else {
+        p = std::move(paths[0]);
     }
     mark_ends(p);
     return p;

@@ -93,8 +93,15 @@ std::string xml_text(std::string_view s);
 bool is_svg_colour(std::string_view s);
 // An SVG colour as the picture writes it: a name in lower case.
 std::string svg_colour(std::string_view s);
-// The width of a text in the picture's sans-serif font, estimated on the
-// wide side (in units of the font size).
+// The SVG font-family of the pictures: DejaVu Sans, the font librsvg draws
+// the PDF and PNG in and text_width() measures, then its parent of the same
+// widths, then narrower fonts, so that a browser without it draws no text
+// wider than the layout took.
+inline constexpr std::string_view FONT_FAMILY =
+    "'DejaVu Sans', 'Bitstream Vera Sans', 'Liberation Sans', Arial, Helvetica, sans-serif";
+// The width of a text drawn in DejaVu Sans, in units of the font size: the
+// font's advances and kerning (font_widths.inc); never less than drawn, as
+// a character the font lacks counts as wide as its widest glyph.
 double text_width(std::string_view utf8);
 // A number's text as the picture shows it: a leading ASCII hyphen-minus
 // made the minus sign U+2212, the rest unchanged.
