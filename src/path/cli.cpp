@@ -208,7 +208,14 @@ Path read_inputs(const Options& o) {
     } else {
         p = std::move(paths[0]);
     }
+    const std::size_t before = p.notes.size();
     mark_ends(p);
+    // A branch's note names the file of that branch.
+    if (paths.size() == 2)
+        for (std::size_t i = before; i < p.notes.size(); ++i) {
+            const bool reverse = p.notes[i].starts_with("the reverse");
+            p.notes[i] = o.inputs[paths[0].reverse == reverse ? 0 : 1] + ": " + p.notes[i];
+        }
     return p;
 }
 

@@ -1055,6 +1055,20 @@ TEST(Program, AFailedWriteAmongSeveralLeavesEveryOldFile) {
     EXPECT_EQ(entries(d), 2) << "a temporary file was left";
 }
 
+// With two files, what is said of one names it: an unfinished branch,
+// and a branch's note.
+TEST(Program, MessagesNameTheirFile) {
+    TempFile cut(cut_at(slurp(FORWARD), "**** Point  5 on"));
+    Outcome r = invoke({BACKWARD, cut.name});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(": " + cut.name + ": the IRC has no \"IRC Report\""), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(BACKWARD + ": the IRC"), std::string::npos) << r.err;
+    r = invoke({BACKWARD, cut.name, "--allow-unfinished"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("warning: unfinished: " + cut.name + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("warning: " + BACKWARD + ": the reverse branch steps past its minimum"), std::string::npos) << r.err;
+}
+
 // An ORCA IRC prints no geometries: given minima, the table and the
 // picture are still written and the tracing is refused with its reason.
 TEST(Program, PathWithoutGeometriesIsDrawnButNotTraced) {
