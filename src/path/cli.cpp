@@ -355,6 +355,8 @@ struct Drawing {
     PictureOptions picture;
 };
 
+// The files the options ask for, made (the picture rendered) before any
+// is written. Throws PathFailure when an end structure has no geometry.
 std::vector<Written> outputs(const Options& o, const Path& p, const Drawing& d) {
     std::vector<Written> w;
     if (o.table) w.push_back({*o.table, "the table", table_lines(p, d.table_rel, d.optimised_ts)});

@@ -166,6 +166,8 @@ private:
     void remember(std::string_view s);
     void net_line(const Decimal& net);
     Path irc() const;
+    void summary_points(Path& p, bool reverse_only) const;
+    void block_points(Path& p, bool reverse_only) const;
     Path scan() const;
     Path rigid_scan() const;
 
@@ -508,6 +510,11 @@ Path GaussianPathReader::scan() const {
     return p;
 }
 
+// The sign of a block's branch: the reverse branch negative (Path Number
+// 2, or every point of a reverse-only job; Gaussian 03: the branch computed
+// first).
+int branch_sign(const Block& b, bool reverse_only) { return b.path == 2 || reverse_only ? -1 : 1; }
+
 Path GaussianPathReader::irc() const {
     Path p;
     p.kind = Kind::Irc;
@@ -522,104 +529,8 @@ Path GaussianPathReader::irc() const {
         std::none_of(irc_rows_.begin(), irc_rows_.end(), [](const SummaryRow& r) { return r.coordinate.value > 0; }) &&
         std::none_of(blocks_.begin(), blocks_.end(), [](const Block& b) { return b.path == 2; }))
         reverse_only = true;
-    auto signed_net = [&](const Block& b) {
-        int sg = b.path == 2 ? -1 : reverse_only ? -1 : 1;
-        return sg * b.net;
-    };
-    if (summary) {
-        if (!ts_energy_ && !g03_summary_)
-            throw PathFailure{"the IRC summary has no TS energy (\"Energies reported relative to the TS energy of\")"};
-        std::size_t ts_row = irc_rows_.size();
-        for (std::size_t i = 0; i < irc_rows_.size(); ++i)
-            if (irc_rows_[i].coordinate.value == 0.0) ts_row = i;
-        if (ts_row == irc_rows_.size())
-            throw PathFailure{"the IRC summary has no row of the TS (reaction coordinate 0.00000): its points cannot be numbered"};
-        // The blocks by their signed coordinate, so that each row finds its
-        // own in logarithmic time (a path of 10^5 points stays fast).
-        std::vector<std::pair<double, std::size_t>> by_coordinate;
-        for (std::size_t k = 0; k < blocks_.size(); ++k)
-            if (blocks_[k].has_net || blocks_[k].number == 0)
-                by_coordinate.push_back({blocks_[k].number == 0 && point_numbers_ ? 0.0 : signed_net(blocks_[k]), k});
-        std::sort(by_coordinate.begin(), by_coordinate.end());
-        for (std::size_t i = 0; i < irc_rows_.size(); ++i) {
-            const SummaryRow& row = irc_rows_[i];
-            // Gaussian 03 prints absolute energies, later versions relative to the TS.
-            const Decimal total = g03_summary_ ? row.energy : collect::decimal_add(*ts_energy_, row.energy);
-            Point pt;
-            pt.number = static_cast<int>(i) - static_cast<int>(ts_row);
-            pt.coordinate = row.coordinate.value;
-            pt.energy = total;
-            pt.flag = Flag::Summary;
-            // The blocks within the summary's rounding of the row, in the
-            // file's order: a later block replaces an earlier one.
-            std::vector<std::size_t> near;
-            for (auto it = std::lower_bound(by_coordinate.begin(), by_coordinate.end(),
-                                            std::pair{row.coordinate.value - 1.5e-5, std::size_t{0}});
-                 it != by_coordinate.end() && it->first <= row.coordinate.value + 1.5e-5; ++it)
-                near.push_back(it->second);
-            std::sort(near.begin(), near.end());
-            for (std::size_t k : near) {
-                const Block& b = blocks_[k];
-                if (b.number == 0 && point_numbers_ && row.coordinate.value != 0.0) continue;
-                if (!b.geometry.empty()) pt.geometry = b.geometry;
-                if (b.energy) {
-                    // The last SCF before the block is the point's energy
-                    // only when the summary agrees (another method's
-                    // total, an ONIOM layer, would not): else the
-                    // summary's is kept.
-                    if (std::fabs(b.energy->value - total.value) > 2e-5) {
-                        p.notes.push_back("point " + std::to_string(pt.number) + ": the last SCF energy before its block, " +
-                                          b.energy->text + ", and the summary's " + total.text +
-                                          " differ: the summary's is used");
-                        continue;
-                    }
-                    pt.energy = *b.energy;
-                    pt.flag = Flag::None;
-                }
-            }
-            if (i == ts_row && pt.flag == Flag::Summary) {
-                if (ts_energy_) {
-                    // The TS energy itself is printed with all the run's digits.
-                    pt.energy = *ts_energy_;
-                    pt.flag = Flag::None;
-                } else if (first_scf_ && std::fabs(first_scf_->value - total.value) < 6e-6) {
-                    // Gaussian 03: the run's first SCF is the TS's.
-                    pt.energy = *first_scf_;
-                    pt.geometry = first_scf_geometry_;
-                    pt.flag = Flag::None;
-                }
-            }
-            p.points.push_back(pt);
-        }
-        p.ts = static_cast<int>(ts_row);
-    } else {
-        for (const Block& b : blocks_) {
-            if (!b.energy || (!b.has_net && b.number != 0)) continue;
-            if (b.number == 0 && p.ts >= 0) continue;
-            Point pt;
-            const int sg = b.path == 2 ? -1 : reverse_only ? -1 : 1;
-            pt.number = sg * b.number;
-            pt.coordinate = b.number == 0 ? 0.0 : signed_net(b);
-            pt.energy = *b.energy;
-            pt.geometry = b.geometry;
-            p.points.push_back(pt);
-            if (b.number == 0) p.ts = 0;
-        }
-        if (!point_numbers_ && first_scf_ && !p.points.empty()) {
-            // Gaussian 03 without its summary: the TS is the run's first SCF.
-            Point ts;
-            ts.energy = *first_scf_;
-            ts.geometry = first_scf_geometry_;
-            p.points.push_back(ts);
-        }
-        std::stable_sort(p.points.begin(), p.points.end(), [](const Point& a, const Point& b) { return a.coordinate < b.coordinate; });
-        p.ts = -1;
-        for (std::size_t i = 0; i < p.points.size(); ++i)
-            if (p.points[i].number == 0) p.ts = static_cast<int>(i);
-        if (p.ts < 0 && !p.points.empty()) throw PathFailure{"the IRC has no energy for its TS (point 0)"};
-        if (!irc_rows_.empty())
-            p.notes.push_back("the IRC summary stops before its end: the path is read from the points' own blocks");
-    }
+    if (summary) summary_points(p, reverse_only);
+    else block_points(p, reverse_only);
     for (const Point& pt : p.points) {
         if (pt.coordinate < 0) p.reverse = true;
         if (pt.coordinate > 0) p.forward = true;
@@ -630,7 +541,7 @@ Path GaussianPathReader::irc() const {
     else if (!normal_) p.unfinished = "the file ends before Gaussian's normal termination";
     // A limit reached without a branch named: the branch of the last block.
     bool limit_forward = limit_forward_, limit_reverse = limit_reverse_;
-    if (pending_limit_ && !blocks_.empty()) (signed_net(blocks_.back()) < 0 ? limit_reverse : limit_forward) = true;
+    if (pending_limit_ && !blocks_.empty()) (branch_sign(blocks_.back(), reverse_only) < 0 ? limit_reverse : limit_forward) = true;
     p.limit_forward = limit_forward && p.forward;
     p.limit_reverse = limit_reverse && p.reverse;
     for (bool reverse : {true, false})
@@ -639,6 +550,108 @@ Path GaussianPathReader::irc() const {
                               " branch stopped at the maximum number of points (maxpoints): its end is labelled \"end of run\", "
                               "not a minimum, unless a minimum given matches it");
     return p;
+}
+
+// The points of the summary table, each with its block's digits and
+// geometry where a block agrees with its row.
+void GaussianPathReader::summary_points(Path& p, bool reverse_only) const {
+    auto signed_net = [&](const Block& b) { return branch_sign(b, reverse_only) * b.net; };
+    if (!ts_energy_ && !g03_summary_)
+        throw PathFailure{"the IRC summary has no TS energy (\"Energies reported relative to the TS energy of\")"};
+    std::size_t ts_row = irc_rows_.size();
+    for (std::size_t i = 0; i < irc_rows_.size(); ++i)
+        if (irc_rows_[i].coordinate.value == 0.0) ts_row = i;
+    if (ts_row == irc_rows_.size())
+        throw PathFailure{"the IRC summary has no row of the TS (reaction coordinate 0.00000): its points cannot be numbered"};
+    // The blocks by their signed coordinate, so that each row finds its
+    // own in logarithmic time (a path of 10^5 points stays fast).
+    std::vector<std::pair<double, std::size_t>> by_coordinate;
+    for (std::size_t k = 0; k < blocks_.size(); ++k)
+        if (blocks_[k].has_net || blocks_[k].number == 0)
+            by_coordinate.push_back({blocks_[k].number == 0 && point_numbers_ ? 0.0 : signed_net(blocks_[k]), k});
+    std::sort(by_coordinate.begin(), by_coordinate.end());
+    for (std::size_t i = 0; i < irc_rows_.size(); ++i) {
+        const SummaryRow& row = irc_rows_[i];
+        // Gaussian 03 prints absolute energies, later versions relative to the TS.
+        const Decimal total = g03_summary_ ? row.energy : collect::decimal_add(*ts_energy_, row.energy);
+        Point pt;
+        pt.number = static_cast<int>(i) - static_cast<int>(ts_row);
+        pt.coordinate = row.coordinate.value;
+        pt.energy = total;
+        pt.flag = Flag::Summary;
+        // The blocks within the summary's rounding of the row, in the
+        // file's order: a later block replaces an earlier one.
+        std::vector<std::size_t> near;
+        for (auto it = std::lower_bound(by_coordinate.begin(), by_coordinate.end(),
+                                        std::pair{row.coordinate.value - 1.5e-5, std::size_t{0}});
+             it != by_coordinate.end() && it->first <= row.coordinate.value + 1.5e-5; ++it)
+            near.push_back(it->second);
+        std::sort(near.begin(), near.end());
+        for (std::size_t k : near) {
+            const Block& b = blocks_[k];
+            if (b.number == 0 && point_numbers_ && row.coordinate.value != 0.0) continue;
+            if (!b.geometry.empty()) pt.geometry = b.geometry;
+            if (b.energy) {
+                // The last SCF before the block is the point's energy
+                // only when the summary agrees (another method's
+                // total, an ONIOM layer, would not): else the
+                // summary's is kept.
+                if (std::fabs(b.energy->value - total.value) > 2e-5) {
+                    p.notes.push_back("point " + std::to_string(pt.number) + ": the last SCF energy before its block, " +
+                                      b.energy->text + ", and the summary's " + total.text +
+                                      " differ: the summary's is used");
+                    continue;
+                }
+                pt.energy = *b.energy;
+                pt.flag = Flag::None;
+            }
+        }
+        if (i == ts_row && pt.flag == Flag::Summary) {
+            if (ts_energy_) {
+                // The TS energy itself is printed with all the run's digits.
+                pt.energy = *ts_energy_;
+                pt.flag = Flag::None;
+            } else if (first_scf_ && std::fabs(first_scf_->value - total.value) < 6e-6) {
+                // Gaussian 03: the run's first SCF is the TS's.
+                pt.energy = *first_scf_;
+                pt.geometry = first_scf_geometry_;
+                pt.flag = Flag::None;
+            }
+        }
+        p.points.push_back(pt);
+    }
+    p.ts = static_cast<int>(ts_row);
+}
+
+// The points of the blocks (a run without its summary): those with an
+// energy and a coordinate, the TS its point 0 (Gaussian 03: the run's first SCF).
+void GaussianPathReader::block_points(Path& p, bool reverse_only) const {
+    auto signed_net = [&](const Block& b) { return branch_sign(b, reverse_only) * b.net; };
+    for (const Block& b : blocks_) {
+        if (!b.energy || (!b.has_net && b.number != 0)) continue;
+        if (b.number == 0 && p.ts >= 0) continue;
+        Point pt;
+        pt.number = branch_sign(b, reverse_only) * b.number;
+        pt.coordinate = b.number == 0 ? 0.0 : signed_net(b);
+        pt.energy = *b.energy;
+        pt.geometry = b.geometry;
+        p.points.push_back(pt);
+        if (b.number == 0) p.ts = 0;
+    }
+    if (!point_numbers_ && first_scf_ && !p.points.empty()) {
+        // Gaussian 03 without its summary: the TS is the run's first SCF.
+        Point ts;
+        ts.energy = *first_scf_;
+        ts.geometry = first_scf_geometry_;
+        p.points.push_back(ts);
+    }
+    std::stable_sort(p.points.begin(), p.points.end(), [](const Point& a, const Point& b) { return a.coordinate < b.coordinate; });
+    p.ts = -1;
+    for (std::size_t i = 0; i < p.points.size(); ++i)
+        if (p.points[i].number == 0) p.ts = static_cast<int>(i);
+    if (p.ts < 0 && !p.points.empty()) throw PathFailure{"the IRC has no energy for its TS (point 0)"};
+    if (!irc_rows_.empty())
+        p.notes.push_back("the IRC summary stops before its end: the path is read from the points' own blocks");
 }
 
 Path GaussianPathReader::rigid_scan() const {

@@ -80,6 +80,8 @@ private:
     std::string error_line_;
 };
 
+// An energy the program printed as NaN or asterisks: the path is refused
+// rather than drawn without the point.
 PathFailure not_a_number(std::string_view line) {
     return PathFailure{"an energy that is not a number (\"" + std::string(line) + "\"): the path is not read without it"};
 }
@@ -103,6 +105,7 @@ struct Tokens {
     std::string_view back() const { return at[count - 1]; }
 };
 
+// True for a row number: up to seven digits.
 bool whole(std::string_view t) {
     return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos && t.size() < 8;
 }

@@ -34,6 +34,7 @@ constexpr ProgramReaders READERS[] = {
     {collect::Program::Xtb, xtb_path_reader, collect::xtb_reader},
 };
 
+// The readers of a program (every program has its row).
 const ProgramReaders& readers_of(collect::Program p) {
     for (const ProgramReaders& r : READERS)
         if (r.program == p) return r;
@@ -53,6 +54,7 @@ struct RunPath {
     std::string failure;
 };
 
+// Ends a run: its path, or the reason it holds none.
 RunPath finish_run(Run& run) {
     RunPath r;
     r.line = run.line;
@@ -88,6 +90,7 @@ Path last_run_path(RunPath last, const std::optional<RunPath>& earlier) {
     return p;
 }
 
+// Reads the file from its banner on, run by run (see read_path_file).
 Path read_lines(textio::LineReader& lines, bool with_method) {
     std::string_view line;
     collect::Program program = collect::Program::Gaussian;
