@@ -517,6 +517,8 @@ TEST(Reading, TrustCasesOfEveryReader) {
         {"ORCA stopped run appended", OI + OM, 0, "is unfinished"},
         // An IRC that starts again within one run.
         {"Psi4 point 0 again", replaced(PB, "**** Point -5 on", "**** Point 0 on"), 0, "starts again at point 0"},
+        // The real run of an input with both IRCs, one after the other.
+        {"Psi4 two IRCs in one run", slurp(DIR + "/real/psi4/ts_irc_both.out"), 0, "starts again at point 0"},
         {"Gaussian point 0 again", replaced(G2, "Point Number:   1          Path Number:   2",
                                             "Point Number:   0          Path Number:   1"), 0, "starts again at point 0"},
         {"NWChem branch again", replaced(NW, "Backward IRC optimization", "Forward IRC optimization"), 0, "starts again"},
