@@ -62,6 +62,9 @@ struct Decimal {
 // E or D exponent ("-0.75002282127785D+02" gives "-75.002282127785"). False
 // for anything else, "inf" and "nan" included.
 bool read_decimal(std::string_view token, Decimal& out);
+// The value alone of a token read_decimal() takes (false where it fails),
+// without building its text: for the many numbers of geometry rows.
+bool read_value(std::string_view token, double& out);
 // a + b and a - b computed on the decimal texts, exactly (the result has
 // the larger number of decimals); through doubles when a text has an
 // exponent.

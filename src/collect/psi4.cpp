@@ -235,11 +235,16 @@ bool Psi4Reader::names_method(std::string_view name) const {
 // totals of the method and of its variants and parts (SCS-MP3, MP2.5,
 // MP2...); the one named as the input names the method is its energy.
 bool Psi4Reader::own_total(std::string_view s) {
-    std::size_t at = s.find(" Total Energy (a.u.)");
+    static constexpr Needle OCC_TOTAL(" Total Energy (a.u.)"), FNOCC_TOTAL(" total energy");
+    // The total is the line's last token: a number ends in a digit or a
+    // point. (A line that ends otherwise is neither a CBS total nor a
+    // version line, which the caller tries next.)
+    if (s.empty() || !((s.back() >= '0' && s.back() <= '9') || s.back() == '.')) return false;
+    std::size_t at = find_text(s, OCC_TOTAL);
     std::string_view name;
     if (at != std::string_view::npos) {
         name = s.substr(0, at);
-    } else if (s.starts_with("* ") && (at = s.find(" total energy")) != std::string_view::npos) {
+    } else if (s.starts_with("* ") && (at = find_text(s, FNOCC_TOTAL)) != std::string_view::npos) {
         name = s.substr(2, at - 2);
     } else {
         return false;
@@ -383,7 +388,8 @@ void Psi4Reader::at_line(std::string_view s) {
         double_hybrid_ = false;
         return;
     }
-    if (s.find(" Final Energy:") != std::string_view::npos && number_after(s, "Final Energy:", d)) {
+    static constexpr Needle FINAL(" Final Energy:");
+    if (find_text(s, FINAL) != std::string_view::npos && number_after(s, "Final Energy:", d)) {
         energy_evaluated();
         current().scf_energy(d);
     } else if (s.starts_with("@IRC") && number_after(s, "Final energy:", d)) {
