@@ -51,6 +51,7 @@ constexpr ProgramEntry PROGRAMS[] = {
     {Program::Nwchem, "NWChem", {"Northwest Computational Chemistry Package (NWChem)"}, false, nullptr, 0,
      nwchem_reader},
     {Program::Xtb, "xtb", {"* xtb version "}, false, xtb_title_line, '|', xtb_reader},
+    {Program::Qchem, "Q-Chem", {"Welcome to Q-Chem"}, false, nullptr, 0, qchem_reader},
 };
 
 char lower_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

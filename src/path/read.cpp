@@ -34,11 +34,11 @@ constexpr ProgramReaders READERS[] = {
     {collect::Program::Xtb, xtb_path_reader, collect::xtb_reader},
 };
 
-// The readers of a program (every program has its row).
-const ProgramReaders& readers_of(collect::Program p) {
+// The readers of a program; nullptr for a program whose paths are not read.
+const ProgramReaders* readers_of(collect::Program p) {
     for (const ProgramReaders& r : READERS)
-        if (r.program == p) return r;
-    return READERS[0];
+        if (r.program == p) return &r;
+    return nullptr;
 }
 
 // One run of the file: from a banner of its program to the next.
@@ -103,8 +103,12 @@ Path read_lines(textio::LineReader& lines, bool with_method) {
     }
     if (lines.consumed() == 0) throw PathFailure{"empty file"};
     if (!found)
-        throw PathFailure{"not an output of Gaussian, ORCA, Psi4, NWChem or xtb (no program banner in its first 150 lines)"};
-    const ProgramReaders& make = readers_of(program);
+        throw PathFailure{"not an output of Gaussian, ORCA, Psi4, NWChem, xtb or Q-Chem (no program banner in its first 150 lines)"};
+    const ProgramReaders* readers = readers_of(program);
+    if (!readers)
+        throw PathFailure{std::string(collect::program_name(program)) +
+                          " paths are not read (Gaussian, ORCA, Psi4, NWChem and xtb paths are)"};
+    const ProgramReaders& make = *readers;
     Run run{number, make.path()};
     std::optional<RunPath> earlier;
     // The collector's reader of the same lines gives the method of the

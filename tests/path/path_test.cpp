@@ -645,6 +645,7 @@ TEST(Reading, FilesWithoutAUsablePathAreRefusedWithTheReason) {
         // steps: two scans in one file.
         {DIR + "/fixtures/xtb_two_scans.out", "several scans"},
         {COLLECT + "/fixtures/orca/orca6_scan.out", "ORCA scans are not read"},
+        {COLLECT + "/fixtures/qchem/qchem54_h2o_freq.out", "Q-Chem paths are not read"},
         {DIR + "/fixtures", "directory"},
         {DIR + "/fixtures/missing.log", "cannot open"},
     };
