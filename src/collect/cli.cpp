@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <set>
 
 #include "collect.h"
 #include "textio/textio.h"
@@ -33,7 +34,8 @@ constexpr std::string_view STANDARD_OUTPUT = "-";
 constexpr std::string_view USAGE =
     "usage: Vostrelin-collect [--energy KIND] [--keep-going] [--allow-unfinished] [--template] [-o FILE]\n"
     "                         [--recompute] [--temperature K] [--concentration MOL/L] [--entropy MODEL]\n"
-    "                         [--enthalpy MODEL] [--cutoff CM-1] [--scale F] [NAME=]OUTPUT...\n";
+    "                         [--enthalpy MODEL] [--cutoff CM-1] [--scale F] [--symmetry NAME=N|auto]\n"
+    "                         [NAME=]OUTPUT...\n";
 
 constexpr std::string_view HELP =
     "Reads output files of Gaussian, ORCA, Psi4, NWChem and xtb and writes the variable block\n"
@@ -58,6 +60,11 @@ constexpr std::string_view HELP =
     "  --enthalpy MODEL       rrho (the default) or head-gordon\n"
     "  --cutoff CM-1          cut-off of the quasi-harmonic models (default 100)\n"
     "  --scale F              frequency scale factor, above 0 and at most 2 (default 1)\n"
+    "  --symmetry NAME=N      rotational symmetry number N for the Gibbs energy of file NAME\n"
+    "                         (NAME=auto: the one of its final geometry's point group; auto:\n"
+    "                         that for every file); without the options above the file's\n"
+    "                         own Gibbs energy is moved by RT ln(N/its number)\n"
+    "Options other than --energy, --concentration and --symmetry are taken once.\n"
     "\n"
     "Exit status: 0 done, 1 a file failed (nothing written without --keep-going),\n"
     "2 wrong arguments, 30 -o names an input file or another program's output.\n";
@@ -73,6 +80,9 @@ struct Options {
     bool has_output = false;    // -o names a file (-o - is standard output, as without -o)
     std::vector<Entry> entries;
     Recompute recompute;
+    // --symmetry NAME=N or NAME=auto (number 0), in order; "auto" alone for every file.
+    std::vector<std::pair<std::string, int>> symmetry;
+    bool symmetry_auto = false;
 };
 
 struct UsageError {
@@ -151,6 +161,7 @@ struct Parser {
     int group = 0;
     std::size_t files_in_group = 0;
     std::string last_energy;
+    std::set<std::string> once;  // SINGLE_OPTIONS given so far
 
     void energy(const std::string& word) {
         if (group > 0 && files_in_group == 0) throw UsageError{"--energy " + last_energy + " applies to no file"};
@@ -217,9 +228,45 @@ bool Parser::thermo_option(const std::vector<std::string>& args, std::size_t& i)
     return true;
 }
 
+// Options that apply to the whole run, taken once: a second one would
+// silently replace the first.
+constexpr std::string_view SINGLE_OPTIONS[] = {"--temperature", "--entropy", "--enthalpy", "--cutoff", "--scale",
+                                               "--keep-going", "--allow-unfinished", "--template", "--recompute"};
+
+// The word of an option as given ("--scale" of "--scale=0.97").
+std::string option_word(const std::string& arg) { return arg.substr(0, arg.find('=')); }
+
+// --symmetry NAME=N, NAME=auto or auto.
+void symmetry_option(Options& opts, const std::string& value) {
+    if (value == "auto") {
+        opts.symmetry_auto = true;
+        return;
+    }
+    std::size_t eq = value.find('=');
+    std::string name = eq == std::string::npos ? std::string() : value.substr(0, eq);
+    std::string number = eq == std::string::npos ? value : value.substr(eq + 1);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    int n = 0;
+    bool whole = !number.empty() && number.size() <= 3 && number.find_first_not_of("0123456789") == std::string::npos;
+    if (whole) n = std::stoi(number);
+    if (name.empty() || (number != "auto" && (!whole || n < 1 || n > 120)))
+        throw UsageError{"--symmetry takes NAME=N (N from 1 to 120), NAME=auto or auto, not \"" + value + "\""};
+    for (const auto& [given, k] : opts.symmetry)
+        if (given == name) throw UsageError{"--symmetry given twice for " + name};
+    opts.symmetry.push_back({name, number == "auto" ? 0 : n});
+}
+
 void Parser::option(const std::vector<std::string>& args, std::size_t& i) {
+    std::string word = option_word(args[i]);
+    for (std::string_view single : SINGLE_OPTIONS)
+        if (word == single && !once.insert(word).second) throw UsageError{word + " given twice"};
     if (thermo_option(args, i)) return;
     const std::string& arg = args[i];
+    if (arg == "--symmetry" || arg.starts_with("--symmetry=")) {
+        symmetry_option(opts, option_value(args, i, "--symmetry"));
+        return;
+    }
     if (arg == "--keep-going") {
         opts.keep_going = true;
     } else if (arg == "--allow-unfinished") {
@@ -260,6 +307,29 @@ Options parse(const std::vector<std::string>& args) {
     return std::move(p.opts);
 }
 
+// Gives each entry the symmetry number --symmetry names for it; false, with
+// the message, when a name is no file's.
+bool choose_symmetry(Options& opts, std::string& err) {
+    for (Entry& e : opts.entries) e.symmetry_auto = opts.symmetry_auto;
+    for (const auto& [name, n] : opts.symmetry) {
+        bool found = false;
+        for (Entry& e : opts.entries) {
+            std::string own = e.name.empty() ? name_from_path(e.path) : e.name;
+            for (char& c : own)
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+            if (own != name) continue;
+            found = true;
+            e.symmetry_auto = n == 0;
+            if (n > 0) e.symmetry = n;
+        }
+        if (!found) {
+            err += std::string(PROGRAM) + ": --symmetry " + name + "=...: no file is named " + name + "\n" + std::string(USAGE);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Reads one file and takes its value, or records why not.
 void collect_one(Entry& e, bool allow_unfinished, const Recompute& recomputing) {
     try {
@@ -275,6 +345,7 @@ void collect_one(Entry& e, bool allow_unfinished, const Recompute& recomputing) 
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     }
     e.failure = name_problem(e.name);
+    if (e.failure.empty()) apply_symmetry(e, recomputing.on && e.kind != Kind::Electronic);
     if (e.failure.empty() && recomputing.on && e.kind != Kind::Electronic) recompute(e, recomputing, allow_unfinished);
     if (e.failure.empty()) choose(e, allow_unfinished);
     struct stat st {};
@@ -373,6 +444,7 @@ int run(const std::vector<std::string>& args, std::string& out, std::string& err
             return STATUS_CANNOT_OPEN;
         }
     }
+    if (!choose_symmetry(opts, err)) return STATUS_USAGE;
     for (Entry& e : opts.entries) collect_one(e, opts.allow_unfinished, opts.recompute);
     refuse_shared_names(opts.entries);
     warn_same_files(opts.entries);

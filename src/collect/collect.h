@@ -191,6 +191,24 @@ Reading read_output(int fd);
 // Opens the named file and reads it. Throws ReadFailure.
 Reading read_output_file(const std::string& path);
 
+// --------------------------------------------- symmetry (symmetry.cpp)
+
+// Atoms may stand this far (Angstrom) from the symmetrised geometry: an
+// operation is taken when it brings every atom within twice this distance
+// of an atom of the same element.
+constexpr double SYMMETRY_TOLERANCE = 0.01;
+
+// A point group as found from coordinates: its Schoenflies name ("C3v",
+// "D3d", "Td"; "C*v" and "D*h" for linear molecules, "Kh" for an atom) and
+// its rotational symmetry number, the number of its proper rotations.
+struct PointGroup {
+    std::string name = "C1";
+    int sigma = 1;
+    bool linear = false;
+};
+// The point group of a geometry (Angstrom) at the given tolerance.
+PointGroup point_group(const std::vector<AtomPosition>& geometry, double tolerance = SYMMETRY_TOLERANCE);
+
 // --------------------------------------------- choosing (choose.cpp)
 
 // Which file a name opens: device and inode (two names, one file).
@@ -214,6 +232,10 @@ struct Entry {
     std::optional<FileIdentity> identity;  // of the file read; none when unknown
     double concentration = 0.0;  // standard state of a recomputation, mol/L; 0: gas at 1 atm
     std::string thermo_text;     // the thermochemistry's model, in words, for the comment line
+    std::optional<PointGroup> found_group;  // of the final geometry, when the file prints all its atoms
+    std::optional<int> symmetry;      // --symmetry: the symmetry number to use (none: the file's)
+    bool symmetry_auto = false;       // --symmetry auto: the one of `found_group`
+    std::string symmetry_text;        // the symmetry number used, in words, for the comment line
 };
 
 // Why `kind` cannot be taken from the reading (unfinished run, scan, value
@@ -291,6 +313,15 @@ thermo::Model requested_model(const Recompute& options, const Entry& e, double f
 // sets the entry's failure for a composite method, for a file whose
 // electronic energy cannot be taken, or when it lacks what that needs.
 void recompute(Entry& e, const Recompute& options, bool allow_unfinished);
+
+// Symmetry of a read entry before its value is chosen: finds the point
+// group of its final geometry; for a Gibbs energy (or correction) warns
+// when the program's symmetry number differs from the group's, and uses the
+// one --symmetry gives (or the group's with symmetry_auto): a recomputation
+// takes it as it is, otherwise the file's Gibbs values are moved by
+// RT ln(new/old). Sets symmetry_text, or the failure when the file lacks
+// what that needs.
+void apply_symmetry(Entry& e, bool recomputing);
 
 // ----------------------------------------------- the block (block.cpp)
 

@@ -1,0 +1,94 @@
+// Slips a user makes that would otherwise give a wrong number without a
+// word: each row is the smallest command line that shows one, with what the
+// collector must say or do.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/collect_run.h"
+
+namespace {
+
+const std::string DIR = COLLECT_TEST_DIR;
+// Psi4 in C1: symmetry number 1 in the file, C3v final geometry.
+const std::string CH3NC = DIR + "/real/psi4/ch3nc_optfreq.out";
+const std::string NH3 = DIR + "/real/psi4/nh3_optfreq.out";
+const std::string HCN = DIR + "/real/xtb/hcn_ohess.out";
+
+using collect_test::Result;
+using collect_test::run;
+
+TEST(Slips, RepeatedOrMalformedOptionsAreUsageErrors) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--energy", "gibbs", "--scale", "0.97", "--scale", "0.95", NH3}, "--scale given twice"},
+        {{"--energy", "gibbs", "--temperature=300", "--temperature", "310", NH3}, "--temperature given twice"},
+        {{"--energy", "gibbs", "--entropy", "grimme", "--entropy", "truhlar", NH3}, "--entropy given twice"},
+        {{"--keep-going", "--keep-going", NH3}, "--keep-going given twice"},
+        {{"--energy", "gibbs", "--symmetry", "NH3_OPTFREQ=3", "--symmetry", "nh3_optfreq=2", NH3},
+         "--symmetry given twice for NH3_OPTFREQ"},
+        {{"--energy", "gibbs", "--symmetry", "NH3_OPTFREQ=0", NH3}, "--symmetry takes NAME=N"},
+        {{"--energy", "gibbs", "--symmetry", "3", NH3}, "--symmetry takes NAME=N"},
+        {{"--energy", "gibbs", "--symmetry", "X=three", NH3}, "--symmetry takes NAME=N"},
+        {{"--energy", "gibbs", "--symmetry", "TS=2", NH3}, "--symmetry TS=...: no file is named TS"},
+    };
+    for (const auto& [args, message] : cases) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_EQ(r.out, "") << message;
+        EXPECT_NE(r.err.find(std::string("Vostrelin-collect: ") + message), std::string::npos) << r.err;
+    }
+}
+
+// What a Gibbs energy takes as symmetry number, and what the comment line
+// and standard error say about it.
+struct SymmetryRow {
+    std::vector<std::string> args;
+    std::string value;    // the block's value of the file
+    std::string comment;  // in the comment line
+    bool warned;          // the program's number differs from the geometry's, said
+};
+
+TEST(Slips, SymmetryNumberOfTheFinalGeometry) {
+    const SymmetryRow rows[] = {
+        // The file's own: sigma 1 shown, with the group that says otherwise.
+        {{"--energy", "gibbs", CH3NC}, "-131.86973654", "sigma = 1 (C3v)", true},
+        // auto: RT ln 3 = 0.00103729 hartree at 298.15 K added.
+        {{"--energy", "gibbs", "--symmetry", "auto", CH3NC}, "-131.86869925",
+         "sigma = 3 (C3v, found; the file's: 1)", false},
+        {{"--energy", "gibbs-correction", "--symmetry", "CH3NC=3", "CH3NC=" + CH3NC}, "0.02566500",
+         "sigma = 3 (C3v, given; the file's: 1)", false},
+        // Agreeing numbers: no warning.
+        {{"--energy", "gibbs", NH3}, "-56.16534986", "sigma = 3 (C3v)", false},
+        // The electronic energy does not depend on it: nothing said.
+        {{CH3NC}, "-131.89436424779490", "", false},
+    };
+    for (const SymmetryRow& row : rows) {
+        Result r = run(row.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(" " + row.value), std::string::npos) << r.out;
+        if (row.comment.empty()) {
+            EXPECT_EQ(r.out.find("sigma"), std::string::npos) << r.out;
+        } else {
+            EXPECT_NE(r.out.find(row.comment), std::string::npos) << r.out;
+        }
+        bool warned = r.err.find("the program used symmetry number 1, but the final geometry is C3v") != std::string::npos;
+        EXPECT_EQ(warned, row.warned) << r.err;
+    }
+}
+
+// A recomputation takes the given number: sigma 3 lowers the entropy by
+// R ln 3 against the file's sigma 1, as the shift of the file's value does.
+TEST(Slips, RecomputationUsesTheGivenSymmetryNumber) {
+    Result own = run({"--energy", "gibbs", "--recompute", CH3NC});
+    Result three = run({"--energy", "gibbs", "--recompute", "--symmetry", "auto", CH3NC});
+    ASSERT_EQ(own.status, 0) << own.err;
+    ASSERT_EQ(three.status, 0) << three.err;
+    auto value = [](const std::string& out) {
+        std::size_t at = out.find("CH3NC_OPTFREQ  ", out.find("VARIABLES"));
+        return std::stod(out.substr(at + 15));
+    };
+    EXPECT_NEAR(value(three.out) - value(own.out), 0.00103729, 2e-8);
+}
+
+}  // namespace
