@@ -92,6 +92,9 @@ void compare_pair(Entry& e, const Entry& ref) {
 }  // namespace
 
 std::string refusal(const Reading& r, Kind kind, bool allow_unfinished) {
+    if (!r.path.empty())
+        return r.path + " is a reaction path, not one structure: its energies are points of the path; "
+                        "use Vostrelin-path";
     if (!allow_unfinished && r.ending != Ending::Normal) return r.ending_detail + ALLOW_HINT;
     if (!allow_unfinished && r.scan) return std::string("a scan has no single right energy") + ALLOW_HINT;
     std::size_t k = static_cast<std::size_t>(kind);

@@ -138,6 +138,7 @@ struct Reading {
     Ending ending = Ending::Truncated;
     std::string ending_detail;     // how the file says so, for messages
     bool scan = false;             // a relaxed or unrelaxed scan
+    std::string path;              // a reaction-path run, in words ("a Psi4 IRC"); empty: none
     ThermoInput thermo;            // for a recomputation of the thermochemistry
     std::vector<std::string> notes;  // warnings the file gives rise to
     // The energy of `kind`, or nullptr.

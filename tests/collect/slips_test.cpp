@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "collect/collect.h"
 #include "support/collect_run.h"
 
 namespace {
@@ -89,6 +90,44 @@ TEST(Slips, RecomputationUsesTheGivenSymmetryNumber) {
         return std::stod(out.substr(at + 15));
     };
     EXPECT_NEAR(value(three.out) - value(own.out), 0.00103729, 2e-8);
+}
+
+// Reaction-path runs of every program are refused as structures, whatever
+// --allow-unfinished says; a geometry optimisation is not.
+TEST(Slips, ReactionPathsAreNotStructures) {
+    const std::string PATHS = PATH_TEST_DIR;
+    const std::pair<std::string, const char*> rows[] = {
+        {PATHS + "/fixtures/g16_irc_two.log", "a Gaussian IRC"},
+        {DIR + "/real/psi4/ts_irc.out", "a Psi4 IRC"},
+        {PATHS + "/real/psi4/ts_irc_backward.out", "a Psi4 IRC"},
+        {PATHS + "/real/nwchem/ts_mepgs.out", "an NWChem IRC (mepgs)"},
+        {DIR + "/fixtures/orca/orca6_irc.out", "an ORCA IRC"},
+        {DIR + "/fixtures/orca/orca5_neb.out", "an ORCA NEB"},
+        {DIR + "/real/psi4/ts_optfreq.out", nullptr},
+        {DIR + "/real/nwchem/hcn_optfreq.out", nullptr},
+        {DIR + "/fixtures/orca/orca6_saddle.out", nullptr},
+    };
+    for (const auto& [path, what] : rows) {
+        for (bool allow : {false, true}) {
+            std::vector<std::string> args{path};
+            if (allow) args.insert(args.begin(), "--allow-unfinished");
+            Result r = run(args);
+            if (what == nullptr) {
+                EXPECT_EQ(r.status, 0) << path << "\n" << r.err;
+                continue;
+            }
+            EXPECT_EQ(r.status, 1) << path;
+            EXPECT_EQ(r.out, "") << path;
+            EXPECT_NE(r.err.find(std::string(what) + " is a reaction path, not one structure"), std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find("use Vostrelin-path"), std::string::npos) << r.err;
+        }
+    }
+    // The reader still knows the IRC's thermochemistry is the TS's, not the last point's.
+    collect::Reading irc = collect::read_output_file(DIR + "/real/psi4/ts_irc.out");
+    EXPECT_NE(irc.missing[static_cast<std::size_t>(collect::Kind::Gibbs)].find(
+                  "the thermochemistry is not for the final geometry"),
+              std::string::npos);
 }
 
 }  // namespace
