@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <set>
 
@@ -19,6 +20,9 @@ enum Status : int {
     STATUS_OK = 0,           // every file taken (or --help, --version answered)
     STATUS_FILE_FAILED = 1,  // a file refused, or the output not written
     STATUS_USAGE = 2,        // wrong arguments
+    // An input file does not exist ("missing.out"): the converter's status
+    // for a file not found; the other files are still read and reported.
+    STATUS_NOT_FOUND = static_cast<int>(textio::Failure::NotFound),
     // The -o file would replace an input or another program's output file:
     // the converter's status for a file that cannot be opened.
     STATUS_CANNOT_OPEN = static_cast<int>(textio::Failure::CannotOpen),
@@ -67,7 +71,8 @@ constexpr std::string_view HELP =
     "Options other than --energy, --concentration and --symmetry are taken once.\n"
     "\n"
     "Exit status: 0 done, 1 a file failed (nothing written without --keep-going),\n"
-    "2 wrong arguments, 30 -o names an input file or another program's output.\n";
+    "29 an input file does not exist (the same), 2 wrong arguments, 30 -o names an\n"
+    "input file, another program's output or an existing diagram file.\n";
 
 struct Options {
     bool keep_going = false;
@@ -377,6 +382,42 @@ bool program_output(const std::string& path, Program& program) {
 // Throws FileError CannotOpen when the -o file is one of the inputs (same
 // device and inode, also through a link) or an output file of a program
 // (a glob slip: "-o *.log" makes the first .log file the block's target).
+// True for a text in a fixed-point field of the diagram records: blanks,
+// then a number, asterisks (a value too wide) or NaN.
+bool record_number(std::string_view field) {
+    std::size_t start = field.find_first_not_of(' ');
+    if (start == std::string_view::npos) return false;
+    field.remove_prefix(start);
+    if (field == "NaN" || field.find_first_not_of('*') == std::string_view::npos) return true;
+    return field.find_first_not_of("0123456789.-") == std::string_view::npos && field.find('.') != std::string_view::npos;
+}
+
+// True when the named existing regular file is a diagram file: its name
+// ends in .lvo (any case), or one of its first lines is a diagram record
+// (type code, then the F6.1 and F10.1 fields, two blanks and a quote).
+bool diagram_file(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::string lower = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (lower == ".lvo") return true;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool found = false;
+    try {
+        textio::LineReader lines(fd, "output file", path);
+        std::string_view line;
+        for (int n = 0; !found && n < 200 && lines.next(line); ++n)
+            found = line.size() > 20 && line.substr(18, 2) == "  " && line[20] == '"' &&
+                    record_number(line.substr(2, 6)) && record_number(line.substr(8, 10));
+    } catch (const textio::FileError&) {
+        found = false;
+    }
+    ::close(fd);
+    return found;
+}
+
 void refuse_overwriting(const Options& opts) {
     for (const Entry& e : opts.entries)
         textio::refuse_same_file(e.path, opts.output, "it is the input file " + printable(e.path));
@@ -385,6 +426,10 @@ void refuse_overwriting(const Options& opts) {
         throw textio::FileError{textio::Failure::CannotOpen, "output file", opts.output, 0,
                                 "it is an output file of " + std::string(program_name(program)) +
                                     ", which the block would replace"};
+    if (diagram_file(opts.output))
+        throw textio::FileError{textio::Failure::CannotOpen, "output file", opts.output, 0,
+                                "it is a diagram file, which the block would replace; a block belongs in a "
+                                "description (.lvi)"};
 }
 
 void report(const std::vector<Entry>& entries, std::string& err) {
@@ -450,9 +495,14 @@ int run(const std::vector<std::string>& args, std::string& out, std::string& err
     warn_same_files(opts.entries);
     compare_entries(opts.entries);
     report(opts.entries, err);
-    bool failed = false;
-    for (const Entry& e : opts.entries) failed = failed || !e.failure.empty();
-    if (failed && !opts.keep_going) return STATUS_FILE_FAILED;
+    bool failed = false, missing = false;
+    for (const Entry& e : opts.entries) {
+        failed = failed || !e.failure.empty();
+        struct stat st {};
+        missing = missing || (!e.failure.empty() && ::stat(e.path.c_str(), &st) != 0 && errno == ENOENT);
+    }
+    int failure = missing ? STATUS_NOT_FOUND : STATUS_FILE_FAILED;
+    if (failed && !opts.keep_going) return failure;
     std::string text = variable_block(opts.entries);
     if (opts.skeleton) text += description_skeleton(opts.entries);
     if (!opts.has_output) {
@@ -460,7 +510,7 @@ int run(const std::vector<std::string>& args, std::string& out, std::string& err
     } else if (!write_file(opts.output, text, err)) {
         return STATUS_FILE_FAILED;
     }
-    return failed ? STATUS_FILE_FAILED : STATUS_OK;
+    return failed ? failure : STATUS_OK;
 }
 
 }  // namespace collect

@@ -356,8 +356,8 @@ std::string printable(std::string_view text);
 // Runs Vostrelin-collect with the arguments after the program name; the
 // block goes to `out` (or to the -o file), messages to `err`. Returns the
 // exit status: 0 done (also --help, --version), 1 a file failed, 2 usage,
-// 30 the -o file is an input or an output file of a program (nothing read
-// or written).
+// 29 an input file does not exist, 30 the -o file is an input, an output
+// file of a program or a diagram file (nothing read or written).
 int run(const std::vector<std::string>& args, std::string& out, std::string& err);
 
 }  // namespace collect

@@ -3,6 +3,10 @@
 // collector must say or do.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +94,45 @@ TEST(Slips, RecomputationUsesTheGivenSymmetryNumber) {
         return std::stod(out.substr(at + 15));
     };
     EXPECT_NEAR(value(three.out) - value(own.out), 0.00103729, 2e-8);
+}
+
+// -o never replaces a diagram file; a missing input has the converter's
+// status for a file not found.
+TEST(Slips, DiagramFilesKeptAndMissingInputsStatus29) {
+    char pattern[] = "/tmp/vostrelin-slips-XXXXXX";
+    std::filesystem::path dir = ::mkdtemp(pattern);
+    const std::string record = "R    1.0       0.0  \"A\"     black\n";
+    auto make = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream((dir / name).string(), std::ios::binary) << bytes;
+        return (dir / name).string();
+    };
+    const std::string named_lvo = make("old.lvo", "");
+    const std::string records = make("diagram.txt", "! a diagram\n" + record);
+    const std::string description = make("old.lvi", "VARIABLES\nA -1.0 1.0\n\n");
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+        std::string untouched;  // a file that must keep its bytes ("" : none)
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {{"-o", named_lvo, NH3}, 30, "it is a diagram file", named_lvo, ""},
+        {{"-o", records, NH3}, 30, "it is a diagram file", records, "! a diagram\n" + record},
+        {{"-o", description, NH3}, 0, nullptr, "", ""},
+        {{NH3, (dir / "missing.out").string()}, 29, "missing.out: cannot open: No such file or directory", "", ""},
+        {{"--keep-going", NH3, (dir / "missing.out").string()}, 29, "missing.out: cannot open", "", ""},
+    };
+    for (const Row& row : rows) {
+        Result r = run(row.args);
+        EXPECT_EQ(r.status, row.status) << r.err;
+        if (row.message) EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+        if (!row.untouched.empty()) {
+            std::ifstream in(row.untouched, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), row.bytes) << row.untouched;
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // Reaction-path runs of every program are refused as structures, whatever
