@@ -45,6 +45,9 @@ struct ReadError : std::runtime_error {
 struct Diagram {
     std::vector<Record> records;
     std::vector<std::string> warnings;  // one line each, naming the record
+    // Lines that begin (after blanks, in any case) with VARI, SYST, BASE or
+    // UNIT: the lines of a diagram description, which a diagram file never holds.
+    int description_lines = 0;
 };
 
 // Reads a diagram file line by line, keeping only the records.
