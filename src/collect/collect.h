@@ -328,11 +328,15 @@ void apply_symmetry(Entry& e, bool recomputing);
 
 // The comment line of a taken entry: name and molecular formula, file,
 // program and version, method, solvent model, kind and temperature,
-// imaginary frequencies, warnings.
+// imaginary frequencies, symmetry number, warnings. When the warnings do
+// not fit, the model's words are left out first; the file's name is
+// shortened from its front only after that.
 std::string comment_line(const Entry& entry);
 // True when a taken entry's comment does not fit on its line even without
 // the file's name: the line then ends after the last whole clause that fits,
-// with ", ... (in full on standard error)".
+// with ", ... (in full on standard error)". True too when the model's words
+// were left out to make room for the file's warnings, which then all stand
+// on the line.
 bool comment_cut(const Entry& entry);
 // A taken entry's comment in full, as comment_line() would write it with
 // room enough, without the warnings.

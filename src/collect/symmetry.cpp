@@ -310,12 +310,11 @@ void apply_symmetry(Entry& e, bool recomputing) {
             double t = r.temperature->value;
             double shift = thermo::GAS_CONSTANT * t * std::log(static_cast<double>(e.found_group->sigma) / used) /
                            thermo::HARTREE_MOLAR;
-            e.warnings.push_back(std::string(program ? "the program used" : "the file gives no symmetry number; taken as") +
-                                 " symmetry number " + std::to_string(used) + ", but the final geometry is " +
-                                 e.found_group->name + " (symmetry number " + std::to_string(e.found_group->sigma) + " within " +
-                                 "0.01 Angstrom): G is " + kcal_text(std::fabs(shift)) + " kcal/mol " +
-                                 (shift > 0 ? "lower" : "higher") + " than with it; --symmetry " + e.name + "=" +
-                                 std::to_string(e.found_group->sigma) + " or --symmetry auto takes it");
+            std::string found = std::to_string(e.found_group->sigma);
+            e.warnings.push_back("symmetry number " + std::to_string(used) + (program ? " used" : " (none in the file)") +
+                                 ", the geometry is " + e.found_group->name + " (" + found + "): G " +
+                                 kcal_text(std::fabs(shift)) + " kcal/mol " + (shift > 0 ? "lower" : "higher") +
+                                 " than with " + found + " (--symmetry " + e.name + "=" + found + " or auto)");
         }
         return;
     }

@@ -77,7 +77,7 @@ TEST(Slips, SymmetryNumberOfTheFinalGeometry) {
         } else {
             EXPECT_NE(r.out.find(row.comment), std::string::npos) << r.out;
         }
-        bool warned = r.err.find("the program used symmetry number 1, but the final geometry is C3v") != std::string::npos;
+        bool warned = r.err.find("symmetry number 1 used, the geometry is C3v (3): G 0.65 kcal/mol lower than with 3") != std::string::npos;
         EXPECT_EQ(warned, row.warned) << r.err;
     }
 }
@@ -94,6 +94,45 @@ TEST(Slips, RecomputationUsesTheGivenSymmetryNumber) {
         return std::stod(out.substr(at + 15));
     };
     EXPECT_NEAR(value(three.out) - value(own.out), 0.00103729, 2e-8);
+}
+
+// A --concentration between the files of one group leaves them at two
+// standard states: said, naming both; before the group's first file, not.
+TEST(Slips, OneStandardStatePerGroup) {
+    const std::string HCN4 = DIR + "/real/psi4/hcn_optfreq.out", HNC4 = DIR + "/real/psi4/hnc_optfreq.out";
+    Result mixed = run({"--energy", "gibbs", HCN4, "--concentration", "1", HNC4});
+    EXPECT_EQ(mixed.status, 0) << mixed.err;
+    EXPECT_NE(mixed.err.find("hnc_optfreq.out: standard state 1 mol/L differs from gas at 1 atm of HCN_OPTFREQ"),
+              std::string::npos)
+        << mixed.err;
+    Result one = run({"--energy", "gibbs", "--concentration", "1", HCN4, HNC4});
+    EXPECT_EQ(one.err.find("standard state"), std::string::npos) << one.err;
+}
+
+// Warnings stand in the comment line: when they do not fit, the model's
+// words give way first, never the file's name or the imaginary frequency.
+TEST(Slips, WarningsBeforeTheModelsWords) {
+    collect::Entry e;
+    e.path = "ts.out";
+    e.name = "TS";
+    e.kind = collect::Kind::Gibbs;
+    e.reading = collect::read_output_file(DIR + "/real/psi4/ts_optfreq.out");
+    e.thermo_text = " at 298.15 K, 1 mol/L, quasi-RRHO (Grimme entropy, Head-Gordon enthalpy, 100 cm-1), recomputed "
+                    "from 2 frequencies scaled by 0.97";
+    e.warnings = {std::string(70, 'w'), std::string(40, 'v')};
+    std::string line = collect::comment_line(e);
+    EXPECT_LE(line.size(), 255u);
+    EXPECT_NE(line.find("! TS (CHN): ts.out, Psi4 1.3.2, HF/6-31G*, Gibbs energy at 298.15 K, recomputed, 1 imaginary "
+                        "frequency (-1227.34 cm-1)"),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("; warning: " + std::string(70, 'w') + "; warning: " + std::string(40, 'v')), std::string::npos)
+        << line;
+    EXPECT_TRUE(collect::comment_cut(e));  // the model's words in full on standard error
+    // With room enough the model's words stay.
+    e.warnings = {"short"};
+    EXPECT_NE(collect::comment_line(e).find("quasi-RRHO (Grimme entropy"), std::string::npos);
+    EXPECT_FALSE(collect::comment_cut(e));
 }
 
 // -o never replaces a diagram file; a missing input has the converter's
@@ -126,7 +165,9 @@ TEST(Slips, DiagramFilesKeptAndMissingInputsStatus29) {
     for (const Row& row : rows) {
         Result r = run(row.args);
         EXPECT_EQ(r.status, row.status) << r.err;
-        if (row.message) EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+        if (row.message) {
+            EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+        }
         if (!row.untouched.empty()) {
             std::ifstream in(row.untouched, std::ios::binary);
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), row.bytes) << row.untouched;
@@ -152,9 +193,7 @@ TEST(Slips, ReactionPathsAreNotStructures) {
     };
     for (const auto& [path, what] : rows) {
         for (bool allow : {false, true}) {
-            std::vector<std::string> args{path};
-            if (allow) args.insert(args.begin(), "--allow-unfinished");
-            Result r = run(args);
+            Result r = allow ? run({"--allow-unfinished", path}) : run({path});
             if (what == nullptr) {
                 EXPECT_EQ(r.status, 0) << path << "\n" << r.err;
                 continue;
