@@ -126,6 +126,7 @@ CommentParts comment_parts(const Entry& e, bool short_model = false) {
         after += ", as printed: " + printed_model(r);
     }
     after += frequency_text(r);
+    after += e.conformer_text;
     after += e.symmetry_text;
     std::string formula = hill_formula(r.atoms);
     std::string before = "! " + e.name + (formula.empty() ? "" : " (" + formula + ")") + ": ";

@@ -184,7 +184,8 @@ void NwchemReader::line(std::string_view text, std::string_view) {
     if (table_.open && table_line(text)) return;
     if (basis_rows_ != 0 && basis_line(text)) return;
     // "B3LYP Method XC Potential" (7.0), "PBE0 Method XC Functional" (7.2)
-    if (text.ends_with(" Method XC Potential") || text.ends_with(" Method XC Functional")) {
+    if (!text.empty() && text.back() == 'l' &&
+        (text.ends_with(" Method XC Potential") || text.ends_with(" Method XC Functional"))) {
         xc_ = text.substr(0, text.find(" Method XC"));
         return;
     }
@@ -239,7 +240,10 @@ void NwchemReader::correlated(std::string_view s) {
 // "MBPT(3) total energy / hartree       =       -75.008372529203157": the
 // TCE's totals, named as the TCE names them (MBPT(n) is MPn).
 void NwchemReader::named_total(std::string_view s) {
-    std::size_t at = s.find(" total energy / hartree");
+    static constexpr Needle TOTAL(" total energy / hartree");
+    // The total is the line's last token: a number ends in a digit or a point.
+    if (s.empty() || !((s.back() >= '0' && s.back() <= '9') || s.back() == '.')) return;
+    std::size_t at = find_text(s, TOTAL);
     if (at == std::string_view::npos) return;
     std::string_view name = s.substr(0, at);
     std::string_view last;

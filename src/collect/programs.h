@@ -36,6 +36,7 @@ std::unique_ptr<ProgramReader> orca_reader();      // orca.cpp
 std::unique_ptr<ProgramReader> psi4_reader();      // psi4.cpp
 std::unique_ptr<ProgramReader> nwchem_reader();    // nwchem.cpp
 std::unique_ptr<ProgramReader> xtb_reader();       // xtb.cpp
+std::unique_ptr<ProgramReader> qchem_reader();     // qchem.cpp
 
 // A table entry: lines beginning with `prefix` go to `handle`.
 template <class R>
@@ -44,32 +45,38 @@ struct Pattern {
     void (R::*handle)(std::string_view line);
 };
 
-// A reader's patterns with the set of characters their prefixes begin with.
+// A reader's patterns ordered by their first character (those of one
+// character in the order of the list), with where each character's begin.
 template <class R, std::size_t N>
 struct PatternTable {
     std::array<Pattern<R>, N> patterns;
-    std::array<bool, 256> first{};
+    std::array<std::size_t, 257> begin{};  // patterns of character c: begin[c] to begin[c + 1]
 };
 
 // The table of a list of patterns (none with an empty prefix).
 template <class R, std::size_t N>
 constexpr PatternTable<R, N> pattern_table(const Pattern<R> (&list)[N]) {
     PatternTable<R, N> table{};
-    for (std::size_t i = 0; i < N; ++i) {
-        table.patterns[i] = list[i];
-        table.first[static_cast<unsigned char>(list[i].prefix[0])] = true;
+    std::size_t n = 0;
+    for (std::size_t c = 0; c < 256; ++c) {
+        table.begin[c] = n;
+        for (std::size_t i = 0; i < N; ++i)
+            if (static_cast<unsigned char>(list[i].prefix[0]) == c) table.patterns[n++] = list[i];
     }
+    table.begin[256] = n;
     return table;
 }
 
-// Hands the line to the first pattern whose prefix it begins with; false
-// when none matches. Most lines match none, and their first character
-// tells so at once.
+// Hands the line to the first pattern (in the list's order) whose prefix
+// it begins with; false when none matches. Only the patterns of the line's
+// first character are tried: most lines have none.
 template <class R, std::size_t N>
 bool dispatch(R& reader, const PatternTable<R, N>& table, std::string_view line) {
-    if (line.empty() || !table.first[static_cast<unsigned char>(line[0])]) return false;
-    for (const Pattern<R>& p : table.patterns) {
-        if (p.prefix[0] == line[0] && line.starts_with(p.prefix)) {
+    if (line.empty()) return false;
+    auto c = static_cast<unsigned char>(line[0]);
+    for (std::size_t i = table.begin[c]; i < table.begin[c + 1]; ++i) {
+        const Pattern<R>& p = table.patterns[i];
+        if (line.starts_with(p.prefix)) {
             (reader.*p.handle)(line);
             return true;
         }
@@ -81,6 +88,24 @@ bool dispatch(R& reader, const PatternTable<R, N>& table, std::string_view line)
 
 // The text without blanks, tabs and CR at either end.
 std::string_view trim(std::string_view s);
+// A text to look for in every line, with the character of it that a scan
+// looks for first: its first that is neither a letter nor a blank (rare in
+// lines), else its last.
+struct Needle {
+    std::string_view text;
+    std::size_t anchor;
+    constexpr Needle(std::string_view t) : text(t), anchor(t.empty() ? 0 : t.size() - 1) {
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (t[i] != ' ' && !(t[i] >= 'a' && t[i] <= 'z') && !(t[i] >= 'A' && t[i] <= 'Z')) {
+                anchor = i;
+                break;
+            }
+    }
+};
+// Where the needle first appears in `s`, or npos: string_view::find, but
+// scanning with memchr for its anchor rather than for its first character
+// (often a blank, in every line many times).
+std::size_t find_text(std::string_view s, const Needle& needle);
 // Cuts the first token (up to a blank or tab) off `rest`; empty at the end.
 std::string_view next_token(std::string_view& rest);
 // The n-th token of a line, counted from 0; empty when there are fewer.

@@ -38,18 +38,40 @@ struct ProgramEntry {
     std::array<std::string_view, 4> banners;
     bool any_case;                             // the banners in any case
     bool (*banner_line)(std::string_view);     // another form of banner, or nullptr
+    char banner_line_first;                    // the first character of that form
     std::unique_ptr<ProgramReader> (*reader)();
 };
 
 constexpr ProgramEntry PROGRAMS[] = {
     {Program::Gaussian, "Gaussian",
      {"Entering Gaussian System", "Entering Link 1 = ", "This is part of the Gaussian(R)", "This is the Gaussian(R)"},
-     false, gaussian_version_line, gaussian_reader},
-    {Program::Orca, "ORCA", {"* O   R   C   A *"}, false, nullptr, orca_reader},
-    {Program::Psi4, "Psi4", {"PSI4: An Open-Source Ab Initio"}, true, nullptr, psi4_reader},
-    {Program::Nwchem, "NWChem", {"Northwest Computational Chemistry Package (NWChem)"}, false, nullptr, nwchem_reader},
-    {Program::Xtb, "xtb", {"* xtb version "}, false, xtb_title_line, xtb_reader},
+     false, gaussian_version_line, 'G', gaussian_reader},
+    {Program::Orca, "ORCA", {"* O   R   C   A *"}, false, nullptr, 0, orca_reader},
+    {Program::Psi4, "Psi4", {"PSI4: An Open-Source Ab Initio"}, true, nullptr, 0, psi4_reader},
+    {Program::Nwchem, "NWChem", {"Northwest Computational Chemistry Package (NWChem)"}, false, nullptr, 0,
+     nwchem_reader},
+    {Program::Xtb, "xtb", {"* xtb version "}, false, xtb_title_line, '|', xtb_reader},
+    {Program::Qchem, "Q-Chem", {"Welcome to Q-Chem"}, false, nullptr, 0, qchem_reader},
 };
+
+char lower_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char upper_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The characters a line naming the program can begin with: asked first of
+// every line of its file, they turn most lines away at once.
+std::array<bool, 256> first_characters(const ProgramEntry& e) {
+    std::array<bool, 256> first{};
+    for (std::string_view b : e.banners) {
+        if (b.empty()) continue;
+        first[static_cast<unsigned char>(b[0])] = true;
+        if (e.any_case) {
+            first[static_cast<unsigned char>(lower_case(b[0]))] = true;
+            first[static_cast<unsigned char>(upper_case(b[0]))] = true;
+        }
+    }
+    if (e.banner_line != nullptr) first[static_cast<unsigned char>(e.banner_line_first)] = true;
+    return first;
+}
 
 const ProgramEntry& entry(Program p) {
     for (const ProgramEntry& e : PROGRAMS)
@@ -139,6 +161,7 @@ Reading read_lines(textio::LineReader& lines) {
                           std::to_string(BANNER_LINES) + " lines)"};
     const ProgramEntry& e = entry(program);
     std::unique_ptr<ProgramReader> reader = e.reader();
+    const std::array<bool, 256> banner_starts = first_characters(e);
     bool first = true;
     std::string_view path;
     do {
@@ -151,7 +174,8 @@ Reading read_lines(textio::LineReader& lines) {
         std::string_view text = trim(line);
         // The program's banner again: a run appended to the file, or the
         // next job step of a Gaussian input.
-        if (!first && names_program(e, text)) reader->new_run();
+        if (!first && !text.empty() && banner_starts[static_cast<unsigned char>(text[0])] && names_program(e, text))
+            reader->new_run();
         first = false;
         if (path.empty()) path = path_marker(program, text);
         reader->line(text, line);

@@ -1,6 +1,9 @@
 // Text helpers of the readers, the last frequency set and the last
 // geometry table.
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include <limits>
 
@@ -20,9 +23,42 @@ constexpr double ZERO_FREQUENCY = 0.005;
 }  // namespace
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
+    const char* b = s.data();
+    const char* e = b + s.size();
+    // Output lines are often indented by dozens of blanks: eight at a time,
+    // the first other byte of eight found from their difference to blanks.
+    constexpr std::uint64_t BLANKS = 0x2020202020202020u;
+    while (e - b >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, b, 8);
+        word ^= BLANKS;
+        if (word == 0) {
+            b += 8;
+            continue;
+        }
+        if constexpr (std::endian::native == std::endian::little) b += std::countr_zero(word) / 8;
+        break;
+    }
+    while (b < e && is_space(*b)) ++b;
+    while (e > b && is_space(e[-1])) --e;
+    return std::string_view(b, static_cast<std::size_t>(e - b));
+}
+
+std::size_t find_text(std::string_view s, const Needle& needle) {
+    std::string_view key = needle.text;
+    std::size_t k = needle.anchor;
+    if (key.empty()) return 0;
+    if (s.size() < key.size()) return std::string_view::npos;
+    const char* from = s.data() + k;
+    const char* end = s.data() + s.size() - (key.size() - 1 - k);
+    while (from < end) {
+        const auto* hit = static_cast<const char*>(std::memchr(from, key[k], static_cast<std::size_t>(end - from)));
+        if (hit == nullptr) break;
+        std::size_t at = static_cast<std::size_t>(hit - s.data()) - k;
+        if (s.compare(at, key.size(), key) == 0) return at;
+        from = hit + 1;
+    }
+    return std::string_view::npos;
 }
 
 std::string_view next_token(std::string_view& rest) {
@@ -246,10 +282,13 @@ bool GeometryTable::add(int z) {
 }
 
 bool GeometryTable::add_row(int z, std::string_view row, int first) {
-    Decimal c[3];
-    for (int i = 0; i < 3; ++i)
-        if (!number_at(row, first + i, c[i])) return add(z);
-    return add(z, c[0].value, c[1].value, c[2].value);
+    for (int i = 0; i < first; ++i) next_token(row);
+    double c[3];
+    for (double& v : c) {
+        std::string_view token = next_token(row);
+        if (token.empty() || !read_value(token, v)) return add(z);
+    }
+    return add(z, c[0], c[1], c[2]);
 }
 
 void GeometryTable::into(Reading& r) const {

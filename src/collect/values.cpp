@@ -187,6 +187,57 @@ bool read_decimal(std::string_view tok, Decimal& out) {
     return true;
 }
 
+bool read_value(std::string_view tok, double& out) {
+    std::string_view number = tok;
+    bool negative = false;
+    if (!tok.empty() && (tok[0] == '-' || tok[0] == '+')) {
+        negative = tok[0] == '-';
+        tok.remove_prefix(1);
+    }
+    // The mantissa's digits without the point, into a buffer with the
+    // exponent after them: the same number as read_decimal's plain text.
+    char buf[MAX_PLAIN + 32];
+    std::size_t n = 0, i = 0, int_len = 0, digits = 0;
+    bool zero = true;
+    auto take = [&](char c) {
+        if (n < MAX_PLAIN) buf[n] = c;
+        ++n, ++digits;
+        zero = zero && c == '0';
+    };
+    while (i < tok.size() && is_digit(tok[i])) take(tok[i++]);
+    int_len = i;
+    if (i < tok.size() && tok[i] == '.') {
+        ++i;
+        while (i < tok.size() && is_digit(tok[i])) take(tok[i++]);
+    }
+    if (digits == 0) return false;
+    long exponent = 0;
+    if (i < tok.size() && !read_exponent(tok.substr(i), exponent)) return false;
+    long point = static_cast<long>(int_len) + exponent;
+    long size = static_cast<long>(digits);
+    // The length of read_decimal's plain text; a longer one is read there.
+    std::size_t scale = point >= size ? 0 : static_cast<std::size_t>(size - point);
+    std::size_t int_digits = point > 0 ? static_cast<std::size_t>(point) : 1;
+    if (digits > MAX_PLAIN || int_digits + scale + 2 > MAX_PLAIN) {
+        Decimal d;
+        if (!read_decimal(number, d)) return false;
+        out = d.value;
+        return true;
+    }
+    if (zero) {
+        out = 0.0;
+        return true;
+    }
+    std::size_t len = n;
+    buf[len++] = 'e';
+    auto res = std::to_chars(buf + len, buf + sizeof buf, point - size);
+    double v = 0.0;
+    auto parsed = std::from_chars(buf, res.ptr, v);
+    if (parsed.ec != std::errc()) return false;
+    out = negative ? -v : v;
+    return true;
+}
+
 Decimal decimal_add(const Decimal& a, const Decimal& b) { return exact_sum(a, b, false); }
 Decimal decimal_subtract(const Decimal& a, const Decimal& b) { return exact_sum(a, b, true); }
 

@@ -14,7 +14,6 @@ namespace path {
 
 namespace {
 
-constexpr const char* FONTS = "Helvetica, Arial, 'Liberation Sans', 'DejaVu Sans', sans-serif";
 // The curve's samples along a whole path (at most, unless a path has more
 // points) and the vertices of one of its polylines.
 constexpr std::size_t CURVE_SAMPLES = 6000;
@@ -250,7 +249,7 @@ std::vector<std::string> picture(const Path& p, const std::vector<double>& rel, 
     Canvas c{frame(x_range, y_range, yt, marked, o), o.font_size, {}};
     c.svg.push_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     c.svg.push_back("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(o.width) + "\" height=\"" + num(o.height) +
-                    "\" viewBox=\"0 0 " + num(o.width) + " " + num(o.height) + "\" font-family=\"" + FONTS +
+                    "\" viewBox=\"0 0 " + num(o.width) + " " + num(o.height) + "\" font-family=\"" + std::string(plot::FONT_FAMILY) +
                     "\" font-size=\"" + num(o.font_size) + "\">");
     c.svg.push_back("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>");
     axes(c, yt, xt, coordinate_label(p), "Relative energy (" + std::string(unit_label(unit)) + ")", o);

@@ -26,7 +26,8 @@ std::unique_ptr<PathReader> reader_for(collect::Program p) {
     case collect::Program::Psi4: return psi4_path_reader();
     case collect::Program::Nwchem: return nwchem_path_reader();
     case collect::Program::Xtb: return xtb_path_reader();
-    case collect::Program::Orca: break;
+    case collect::Program::Orca:
+    case collect::Program::Qchem: break;
     }
     return nullptr;
 }
@@ -44,7 +45,9 @@ Path read_lines(textio::LineReader& lines) {
     if (!found)
         throw PathFailure{"not an output of Gaussian, Psi4, NWChem or xtb (no program banner in its first 150 lines)"};
     std::unique_ptr<PathReader> reader = reader_for(program);
-    if (!reader) throw PathFailure{"ORCA paths are not read yet (Gaussian, Psi4, NWChem and xtb are)"};
+    if (!reader)
+        throw PathFailure{std::string(collect::program_name(program)) +
+                          " paths are not read yet (Gaussian, Psi4, NWChem and xtb are)"};
     do {
         if (std::memchr(line.data(), '\0', line.size()) != nullptr)
             throw PathFailure{"binary data (NUL bytes) inside the text"};

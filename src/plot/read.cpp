@@ -163,6 +163,7 @@ void DiagramReader::add_line(std::string_view line) {
         return;
     }
     if (!is_record(line)) {
+        if (diagram_.records.empty() && !line.empty()) diagram_.header.emplace_back(number_, std::string(line));
         if (description_line(line)) ++diagram_.description_lines;
         if (looks_like_record(line))
             diagram_.warnings.push_back(error_at(number_, "looks like a record but its columns are shifted; not drawn"));

@@ -9,9 +9,6 @@ namespace plot {
 
 namespace {
 
-// Fonts of one metrics class first, then the generic family, so that
-// browsers and librsvg draw texts of about the widths the layout took.
-constexpr const char* FONTS = "Helvetica, Arial, 'Liberation Sans', 'DejaVu Sans', sans-serif";
 
 // Appends a coordinate with one decimal. The buffer holds any double.
 void put(std::string& out, double v) {
@@ -160,7 +157,7 @@ std::vector<std::string> write_svg(const Layout& l) {
     std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\"";
     attr(head, "width", l.width);
     attr(head, "height", l.height);
-    head += " viewBox=\"0 0 " + num(l.width) + " " + num(l.height) + "\" font-family=\"" + FONTS + "\"";
+    head += " viewBox=\"0 0 " + num(l.width) + " " + num(l.height) + "\" font-family=\"" + std::string(FONT_FAMILY) + "\"";
     attr(head, "font-size", l.font_size);
     svg.push_back(head + ">");
     svg.push_back("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>");
@@ -173,6 +170,8 @@ std::vector<std::string> write_svg(const Layout& l) {
     for (const Ring& r : l.legend_rings) svg.push_back(ring(r, "legend"));
     for (const LegendLine& s : l.legend_lines) svg.push_back(sample(s, l));
     for (const Text& t : l.texts) svg.push_back(text(t, l.font_size));
+    for (const Arrow& a : l.arrows)
+        for (std::string& line : arrow_svg(a, l.font_size)) svg.push_back(std::move(line));
     svg.push_back("</svg>");
     return svg;
 }

@@ -1,6 +1,8 @@
 // Texts of the picture: XML-safe text, colours, and text widths.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "plot.h"
 
@@ -65,16 +67,50 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// Advance widths of the printable ASCII characters in a wide sans-serif
-// font, in twentieths of the font size, rounded up.
-constexpr unsigned char ASCII_WIDTH[95] = {
-    7,  9,  10, 17, 13, 19, 16, 6,  8,  8,  10, 17, 7,  8,  7,  7,   //  !"#$%&'()*+,-./
-    13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 7,  7,  17, 17, 17, 11,  // 0123456789:;<=>?
-    20, 14, 14, 14, 16, 13, 12, 16, 16, 6,  6,  14, 12, 18, 15, 16,  // @ABCDEFGHIJKLMNO
-    13, 16, 14, 13, 13, 15, 14, 20, 14, 13, 14, 8,  7,  8,  17, 10,  // PQRSTUVWXYZ[\]^_
-    10, 13, 13, 11, 13, 13, 8,  13, 13, 6,  6,  12, 6,  20, 13, 13,  // `abcdefghijklmno
-    13, 13, 9,  11, 8,  13, 12, 17, 12, 12, 11, 13, 7,  13, 17,      // pqrstuvwxyz{|}~
-};
+// The drawn font's metrics: ADVANCES by WIDTH_BLOCKS, KERN_PAIRS.
+#include "font_widths.inc"
+
+constexpr char32_t REPLACEMENT = 0xFFFD;  // what xml_text() draws for a character it cannot keep
+
+// The advance of a character in font units: the font's own where the table
+// holds it; the font's widest glyph for any other, which another font may
+// draw (no narrower than the real glyph).
+unsigned advance(char32_t cp) {
+    for (const WidthBlock& b : WIDTH_BLOCKS)
+        if (cp >= b.first && cp <= b.last) {
+            unsigned short units = ADVANCES[b.offset + (cp - b.first)];
+            return units == MISSING_GLYPH ? WIDEST_ADVANCE : units;
+        }
+    return WIDEST_ADVANCE;
+}
+
+// The font's kerning of two characters drawn side by side, in font units.
+int kerning(char32_t left, char32_t right) {
+    if (left > 0xFFFF || right > 0xFFFF) return 0;
+    KernPair key{static_cast<char16_t>(left), static_cast<char16_t>(right), 0};
+    auto before = [](const KernPair& a, const KernPair& b) {
+        return a.left != b.left ? a.left < b.left : a.right < b.right;
+    };
+    const KernPair* p = std::lower_bound(std::begin(KERN_PAIRS), std::end(KERN_PAIRS), key, before);
+    return p != std::end(KERN_PAIRS) && p->left == key.left && p->right == key.right ? p->units : 0;
+}
+
+// A combining mark: drawn over the character before it, which kerns with
+// the character after it.
+bool combining(char32_t cp) { return cp >= 0x0300 && cp <= 0x036F; }
+
+// Characters of Latin or no particular script that the font draws. A text
+// of these alone is drawn as one run of the font, kerned all along; a
+// Greek or Cyrillic letter, or a character of another font, starts a new
+// run, and no kerning is done across runs. (A combining mark may stop the
+// kerning of the characters around it.)
+bool one_run(char32_t cp) {
+    constexpr std::pair<char32_t, char32_t> LATIN_AND_COMMON[] = {
+        {0x0020, 0x007E}, {0x00A0, 0x024F}, {0x2000, 0x20CF}, {0x2190, 0x22FF}, {0x25A0, 0x25FF}};
+    for (auto [first, last] : LATIN_AND_COMMON)
+        if (cp >= first && cp <= last) return advance(cp) != WIDEST_ADVANCE;
+    return false;
+}
 
 }  // namespace
 
@@ -113,16 +149,24 @@ bool is_svg_colour(std::string_view s) {
 std::string svg_colour(std::string_view s) { return s[0] == '#' ? std::string(s) : lower(s); }
 
 double text_width(std::string_view s) {
-    double twentieths = 0;
+    // Kerning that widens is counted always; kerning that narrows only where
+    // the whole text is one run, so that the width is never less than drawn.
+    long units = 0, widening = 0, narrowing = 0;
+    bool plain = true;
+    char32_t before = 0;  // the last character that is no combining mark
     for (std::size_t i = 0; i < s.size();) {
         char32_t cp = 0;
         std::size_t n = decode(s, i, cp);
-        // The minus sign is as wide as a digit; anything else (a replaced
-        // byte too) is taken as wide as an em.
-        twentieths += n == 1 && cp >= 0x20 && cp < 0x7F ? ASCII_WIDTH[cp - 0x20] : n == 3 && cp == 0x2212 ? 13 : 20;
+        if (n == 0 || !xml_allowed(cp)) cp = REPLACEMENT;
         i += n == 0 ? 1 : n;
+        units += advance(cp);
+        plain = plain && one_run(cp);
+        if (combining(cp)) continue;
+        int k = before ? kerning(before, cp) : 0;
+        (k > 0 ? widening : narrowing) += k;
+        before = cp;
     }
-    return twentieths / 20.0;
+    return static_cast<double>(units + widening + (plain ? narrowing : 0)) / FONT_UNITS;
 }
 
 std::string minus_sign(std::string_view number) {

@@ -36,17 +36,20 @@ bool format_from_word(std::string_view word, Format& format);
 // The extension of the format's files, with its dot: ".svg", ".pdf", ".png".
 std::string_view extension(Format format);
 // True when this build renders PDF and PNG (it was built with librsvg and
-// cairo); false when it writes SVG only.
+// cairo, and they can be loaded); false when it writes SVG only.
 bool available();
-// The rendering libraries in use, for --version: "librsvg 2.54.7, cairo
-// 1.16.0", or "SVG only" in a build without them.
+// The rendering libraries the build is for, for --version, without loading
+// them: "librsvg 2.54.7, cairo 1.16.0, loaded to draw a PDF or PNG", or
+// "SVG only" in a build without them.
 std::string library_versions();
 // Renders the program's own SVG text as PDF or PNG bytes (PNG at `dpi`,
 // MIN_DPI to MAX_DPI, the SVG's size taken in CSS px at 96 per inch, each
 // side rounded up to whole pixels, the resolution recorded in the file to
-// a whole dpi; the PDF page is the SVG's size at 72 points per inch). Throws render::Failure (a runtime_error with a one-line
-// reason); Format::Svg is no rendering and throws too, as does every
-// format in a build without the libraries.
+// a whole dpi; the PDF page is the SVG's size at 72 points per inch),
+// loading librsvg and cairo the first time. Throws render::Failure (a
+// runtime_error with a one-line reason); Format::Svg is no rendering and
+// throws too, as does every format in a build without the libraries or
+// when they cannot be loaded.
 std::string from_svg(std::string_view svg, Format format, double dpi);
 
 }  // namespace render

@@ -1,4 +1,5 @@
 // Lines of a file of any size, read once through a fixed buffer.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -35,6 +36,28 @@ bool LineReader::refill() {
 }
 
 bool LineReader::next(std::string_view& line) {
+    // The common case first: a whole line of at most MAX_LINE characters
+    // (and a CR) already in the buffer.
+    if (!skipping_) {
+        const char* start = buf_.get() + pos_;
+        std::size_t look = std::min(end_ - pos_, MAX_LINE + 2);
+        const auto* nl = static_cast<const char*>(std::memchr(start, '\n', look));
+        if (nl != nullptr) {
+            auto len = static_cast<std::size_t>(nl - start);
+            std::size_t text = len > 0 && start[len - 1] == '\r' ? len - 1 : len;
+            if (text <= MAX_LINE) {
+                cut_ = unterminated_ = false;
+                line = std::string_view(start, text);
+                pos_ += len + 1;
+                consumed_ += len + 1;
+                return true;
+            }
+        }
+    }
+    return next_slowly(line);
+}
+
+bool LineReader::next_slowly(std::string_view& line) {
     for (;;) {
         const char* start = buf_.get() + pos_;
         const auto* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -169,6 +170,26 @@ std::vector<std::string> lines_of(const std::string& bytes) {
     return lines;
 }
 
+// The value alone, without the text: the same double as read_decimal (the
+// sign of zero too) and the same refusals, whatever the spelling or length.
+TEST(ReadValue, SameAsReadDecimal) {
+    const std::string long_digits = "-0." + std::string(90, '0') + "123";
+    for (const std::string& in : std::vector<std::string>{"0", "-0.000", "+3.25", "12.", ".5", "-1.5D+02", "2.5E-3", "1e+-5", "007.100",
+                           "-0.50123456789012345678901234567890", "1E300", "1E-300", "-0.0E-400", "0.0E+60",
+                           "123456789012345678901234567890123456789012345678901234567890123456789012345678901234",
+                           long_digits, "", "-", ".", "inf", "nan", "1.2.3", "1e", "1D+", "12abc", "E5", "1e99999",
+                           "1e401", "--1", "1,5"}) {
+        Decimal d;
+        double v = 42.0;
+        bool decimal = collect::read_decimal(in, d);
+        ASSERT_EQ(collect::read_value(in, v), decimal) << in;
+        if (decimal) {
+            EXPECT_EQ(v, d.value) << in;
+            EXPECT_EQ(std::signbit(v), std::signbit(d.value)) << in;
+        }
+    }
+}
+
 TEST(LineReader, LineEndsLastLineAndLongLines) {
     const std::size_t max = textio::LineReader::MAX_LINE;
     EXPECT_EQ(lines_of("a\nb\r\nc"), (std::vector<std::string>{"a", "b", "c"}));
@@ -179,6 +200,9 @@ TEST(LineReader, LineEndsLastLineAndLongLines) {
     EXPECT_EQ(lines_of(longer + "\nnext\n"), (std::vector<std::string>{std::string(max, 'x'), "next"}));
     std::string exact(max, 'y');
     EXPECT_EQ(lines_of(exact + "\nnext"), (std::vector<std::string>{exact, "next"}));
+    // A CR after MAX_LINE characters is the line end's; one more character cuts the line.
+    EXPECT_EQ(lines_of(exact + "\r\nnext\n"), (std::vector<std::string>{exact, "next"}));
+    EXPECT_EQ(lines_of(exact + "w\r\nnext\n"), (std::vector<std::string>{exact, "next"}));
     EXPECT_EQ(lines_of(std::string(3 * max, 'z')), (std::vector<std::string>{std::string(max, 'z')}));
 }
 

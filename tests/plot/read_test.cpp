@@ -221,9 +221,9 @@ TEST(Colours, NamesAndHexValues) {
 
 TEST(TextWidth, WideCharactersAndOthersCountMore) {
     EXPECT_GT(plot::text_width("WWW"), plot::text_width("iii") * 3);
-    EXPECT_DOUBLE_EQ(plot::text_width(""), 0.0);
-    EXPECT_DOUBLE_EQ(plot::text_width("\xe2\x82\xac"), 1.0);  // one character, an em
-    EXPECT_DOUBLE_EQ(plot::text_width("\xff"), 1.0);
+    // A character the font does not draw counts as its widest glyph.
+    EXPECT_GT(plot::text_width("\xf0\x9f\x98\x80"), 1.8);  // U+1F600
+    EXPECT_GT(plot::text_width("\xe5\x8f\x8d"), 1.8);      // U+53CD
 }
 
 }  // namespace
