@@ -2,10 +2,14 @@
 // the table, the end structures and the picture written through the safe
 // writer.
 #include <algorithm>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include <unistd.h>
 
@@ -56,7 +60,8 @@ constexpr std::string_view HELP =
     "  --help, --version\n"
     "\n"
     "Exit status: 0 done (and the path connects the given minima); 1 no usable path\n"
-    "(nothing written); 2 wrong arguments; 3 the path does not connect the given minima;\n"
+    "(nothing written); 29 an input file does not exist (the same); 2 wrong arguments\n"
+    "(an option given twice too); 3 the path does not connect the given minima;\n"
     "4 a path end and a minimum differ in their atoms or their order; 5 the picture could\n"
     "not be rendered (nothing written); 6 minima given but the path's ends have no\n"
     "geometry (ORCA): table and picture written, not traced; 9, 29, 30, 38, 39, 42, 43 a\n"
@@ -93,8 +98,11 @@ const std::string& value(const std::vector<std::string>& args, std::size_t& i) {
 Options parse(const std::vector<std::string>& args) {
     Options o;
     bool options = true;
+    std::set<std::string> seen;  // every option is taken once: a second would silently win
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (options && a.size() > 1 && a[0] == '-' && a != "--" && !seen.insert(a).second)
+            throw UsageError{a + " given twice"};
         if (!options || a.empty() || a[0] != '-' || a == "-") {
             o.inputs.push_back(a);
         } else if (a == "--") {
@@ -536,6 +544,18 @@ int draw(const Options& o, std::string& out, std::string& err) {
     return static_cast<int>(status);
 }
 
+// True when a file to be read (an output, --reactant, --product) does not exist.
+bool missing_input(const Options& o) {
+    std::vector<std::string> names = o.inputs;
+    for (const auto* m : {&o.reactant, &o.product})
+        if (*m) names.push_back(**m);
+    for (const std::string& n : names) {
+        struct stat st {};
+        if (::stat(n.c_str(), &st) != 0 && errno == ENOENT) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::string& out, std::string& err) {
@@ -558,7 +578,7 @@ int run(const std::vector<std::string>& args, std::string& out, std::string& err
         return draw(o, out, err);
     } catch (const PathFailure& f) {
         err += std::string(PROGRAM) + ": " + f.reason + "\n";
-        return static_cast<int>(Status::Unusable);
+        return static_cast<int>(missing_input(o) ? Status::NotFound : Status::Unusable);
     } catch (const render::Failure& f) {
         err += std::string(PROGRAM) + ": " + *o.picture + ": " + f.what() + "\n";
         return static_cast<int>(Status::RenderFailed);

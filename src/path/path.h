@@ -257,6 +257,7 @@ enum class Status : int {
     Incomparable = 4,  // an end and a minimum differ in their atoms or their order
     RenderFailed = 5,  // the PDF or PNG picture could not be rendered; nothing written
     NotTraced = 6,     // minima given, but the path's ends have no geometry (ORCA): the rest written
+    NotFound = 29,     // an input file does not exist ("missing.out"): the converter's status
 };
 
 // Runs Vostrelin-path with the arguments after the program name; the table

@@ -144,6 +144,8 @@ public:
     void GETLINE(std::string& line);
     void CLOSETEXT();
     const std::string& name() const { return name_; }
+    // Lines read so far: the number of the line GETLINE gave last.
+    std::size_t lines_read() const { return lines_read_; }
 
 protected:
     // The one place bytes come from the file: returns what read(2) returns.
@@ -156,6 +158,7 @@ private:
     std::string name_;
     std::vector<char> buf_;
     std::size_t pos_ = 0, end_ = 0;
+    std::size_t lines_read_ = 0;
     bool eof_ = false;
 };
 
