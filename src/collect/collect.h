@@ -142,6 +142,7 @@ struct Reading {
     Ending ending = Ending::Truncated;
     std::string ending_detail;     // how the file says so, for messages
     bool scan = false;             // a relaxed or unrelaxed scan
+    std::string path;              // a reaction-path run, in words ("a Psi4 IRC"); empty: none
     ThermoInput thermo;            // for a recomputation of the thermochemistry
     std::vector<std::string> notes;  // warnings the file gives rise to
     // The energy of `kind`, or nullptr.
@@ -187,13 +188,33 @@ bool recognise(std::string_view line, Program& program);
 // Finds the program's banner where the reader looks for one (the first 150
 // lines, within the first MiB), leaving `line` at the banner line. False when
 // there is none; throws ReadFailure for a binary file and for a line longer
-// than a line can be before any banner (a stream without line ends).
-bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program);
+// than a line can be before any banner (a stream without line ends). Sets
+// `*banner_line`, when given, to the banner's line number (from 1).
+bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program,
+                 std::uint64_t* banner_line = nullptr);
 // Reads an output file from a descriptor: finds the program's banner, then
 // hands the lines from it on to that program's reader. Throws ReadFailure.
 Reading read_output(int fd);
 // Opens the named file and reads it. Throws ReadFailure.
 Reading read_output_file(const std::string& path);
+
+// --------------------------------------------- symmetry (symmetry.cpp)
+
+// Atoms may stand this far (Angstrom) from the symmetrised geometry: an
+// operation is taken when it brings every atom within twice this distance
+// of an atom of the same element.
+constexpr double SYMMETRY_TOLERANCE = 0.01;
+
+// A point group as found from coordinates: its Schoenflies name ("C3v",
+// "D3d", "Td"; "C*v" and "D*h" for linear molecules, "Kh" for an atom) and
+// its rotational symmetry number, the number of its proper rotations.
+struct PointGroup {
+    std::string name = "C1";
+    int sigma = 1;
+    bool linear = false;
+};
+// The point group of a geometry (Angstrom) at the given tolerance.
+PointGroup point_group(const std::vector<AtomPosition>& geometry, double tolerance = SYMMETRY_TOLERANCE);
 
 // --------------------------------------------- choosing (choose.cpp)
 
@@ -220,6 +241,10 @@ struct Entry {
     double concentration = 0.0;  // standard state of a recomputation, mol/L; 0: gas at 1 atm
     std::string thermo_text;     // the thermochemistry's model, in words, for the comment line
     std::string conformer_text;  // how the conformers given this name were combined, for the comment line
+    std::optional<PointGroup> found_group;  // of the final geometry, when the file prints all its atoms
+    std::optional<int> symmetry;      // --symmetry: the symmetry number to use (none: the file's)
+    bool symmetry_auto = false;       // --symmetry auto: the one of `found_group`
+    std::string symmetry_text;        // the symmetry number used, in words, for the comment line
 };
 
 // Why `kind` cannot be taken from the reading (unfinished run, scan, value
@@ -321,15 +346,28 @@ thermo::Model requested_model(const Recompute& options, const Entry& e, double f
 // electronic energy cannot be taken, or when it lacks what that needs.
 void recompute(Entry& e, const Recompute& options, bool allow_unfinished);
 
+// Symmetry of a read entry before its value is chosen: finds the point
+// group of its final geometry; for a Gibbs energy (or correction) warns
+// when the program's symmetry number differs from the group's, and uses the
+// one --symmetry gives (or the group's with symmetry_auto): a recomputation
+// takes it as it is, otherwise the file's Gibbs values are moved by
+// RT ln(new/old). Sets symmetry_text, or the failure when the file lacks
+// what that needs.
+void apply_symmetry(Entry& e, bool recomputing);
+
 // ----------------------------------------------- the block (block.cpp)
 
 // The comment line of a taken entry: name and molecular formula, file,
 // program and version, method, solvent model, kind and temperature,
-// imaginary frequencies, warnings.
+// imaginary frequencies, symmetry number, warnings. When the warnings do
+// not fit, the model's words are left out first; the file's name is
+// shortened from its front only after that.
 std::string comment_line(const Entry& entry);
 // True when a taken entry's comment does not fit on its line even without
 // the file's name: the line then ends after the last whole clause that fits,
-// with ", ... (in full on standard error)".
+// with ", ... (in full on standard error)". True too when the model's words
+// were left out to make room for the file's warnings, which then all stand
+// on the line.
 bool comment_cut(const Entry& entry);
 // A taken entry's comment in full, as comment_line() would write it with
 // room enough, without the warnings.
@@ -353,8 +391,8 @@ std::string printable(std::string_view text);
 // Runs Vostrelin-collect with the arguments after the program name; the
 // block goes to `out` (or to the -o file), messages to `err`. Returns the
 // exit status: 0 done (also --help, --version), 1 a file failed, 2 usage,
-// 30 the -o file is an input or an output file of a program (nothing read
-// or written).
+// 29 an input file does not exist, 30 the -o file is an input, an output
+// file of a program or a diagram file (nothing read or written).
 int run(const std::vector<std::string>& args, std::string& out, std::string& err);
 
 }  // namespace collect

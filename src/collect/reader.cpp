@@ -124,6 +124,33 @@ bool recognise(std::string_view line, Program& program) {
 
 namespace {
 
+// Lines that only a reaction-path run prints, by program: such a file's
+// last energy is a point of the path (an end of an IRC, an image of a
+// band), not a structure of its own.
+struct PathMarker {
+    Program program;
+    std::string_view start;  // the trimmed line begins with it
+    std::string_view what;
+};
+constexpr PathMarker PATH_MARKERS[] = {
+    {Program::Gaussian, "IRC-IRC-IRC", "a Gaussian IRC"},
+    {Program::Psi4, "@IRC", "a Psi4 IRC"},
+    {Program::Nwchem, "Forward IRC optimization", "an NWChem IRC (mepgs)"},
+    {Program::Nwchem, "Backward IRC optimization", "an NWChem IRC (mepgs)"},
+    {Program::Orca, "Intrinsic Reaction Coordinate Calculation", "an ORCA IRC"},
+    {Program::Orca, "IRC PATH SUMMARY", "an ORCA IRC"},
+    {Program::Orca, "Nudged Elastic Band Calculation", "an ORCA NEB"},
+};
+
+// What path run the line shows, or "".
+std::string_view path_marker(Program program, std::string_view text) {
+    if (text.empty() || (text[0] != 'I' && text[0] != '@' && text[0] != 'F' && text[0] != 'B' && text[0] != 'N'))
+        return {};
+    for (const PathMarker& m : PATH_MARKERS)
+        if (m.program == program && text.starts_with(m.start)) return m.what;
+    return {};
+}
+
 Reading read_lines(textio::LineReader& lines) {
     std::string_view line;
     Program program = Program::Gaussian;
@@ -136,6 +163,7 @@ Reading read_lines(textio::LineReader& lines) {
     std::unique_ptr<ProgramReader> reader = e.reader();
     const std::array<bool, 256> banner_starts = first_characters(e);
     bool first = true;
+    std::string_view path;
     do {
         // A last line without its line end may be cut anywhere, even inside
         // a number: no value is read from it, only whether it closes the run.
@@ -149,19 +177,22 @@ Reading read_lines(textio::LineReader& lines) {
         if (!first && !text.empty() && banner_starts[static_cast<unsigned char>(text[0])] && names_program(e, text))
             reader->new_run();
         first = false;
+        if (path.empty()) path = path_marker(program, text);
         reader->line(text, line);
     } while (lines.next(line));
     Reading reading;
     reading.program = program;
     reader->finish(reading);
+    reading.path = path;
     return reading;
 }
 
 }  // namespace
 
-bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program) {
+bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program, std::uint64_t* banner_line) {
     bool found = false;
-    for (int n = 0; !found && n < BANNER_LINES && lines.consumed() < BANNER_BYTES && lines.next(line);) {
+    int n = 0;
+    for (; !found && n < BANNER_LINES && lines.consumed() < BANNER_BYTES && lines.next(line);) {
         if (std::memchr(line.data(), '\0', line.size()) != nullptr)
             throw ReadFailure{"binary file (it holds NUL bytes), not a program's text output"};
         found = recognise(line, program);
@@ -172,6 +203,7 @@ bool find_banner(textio::LineReader& lines, std::string_view& line, Program& pro
                               std::to_string(textio::LineReader::MAX_LINE) + " characters before any program banner)"};
         ++n;
     }
+    if (banner_line) *banner_line = static_cast<std::uint64_t>(n);
     return found;
 }
 

@@ -344,6 +344,10 @@ void recompute(Entry& e, const Recompute& o, bool allow_unfinished) {
         e.failure = "cannot recompute the thermochemistry: " + why;
         return;
     }
+    if (e.symmetry) {
+        m.symmetry = *e.symmetry;
+        sources.assumed_symmetry = false;
+    }
     if (o.temperature <= 0.0 && !r.temperature) {
         e.failure = "the file prints no temperature of its thermochemistry; give one with --temperature";
         return;
@@ -380,7 +384,7 @@ void recompute(Entry& e, const Recompute& o, bool allow_unfinished) {
     else text += " recomputed from " + std::to_string(n) + (n == 1 ? " frequency" : " frequencies");
     if (o.scale != 1.0 && r.atoms.total > 1) text += " scaled by " + number_text(o.scale);
     if (sources.rotor_from_geometry && depends_on_temperature(e.kind)) text += " and the final geometry";
-    if (sources.assumed_symmetry) text += ", symmetry number 1 (the file gives none)";
+    if (sources.assumed_symmetry && e.symmetry_text.empty()) text += ", symmetry number 1 (the file gives none)";
     if (!sources.projected.empty()) text += ", " + sources.projected;
     if (!sources.program_choice.empty() && depends_on_temperature(e.kind)) text += ", " + sources.program_choice;
     e.thermo_text = text;

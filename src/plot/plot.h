@@ -48,6 +48,9 @@ struct Diagram {
     // The lines before the first record that are neither comments nor
     // records ("Relative energies in kcal/mol"), with their line numbers.
     std::vector<std::pair<int, std::string>> header;
+    // Lines that begin (after blanks, in any case) with VARI, SYST, BASE or
+    // UNIT: the lines of a diagram description, which a diagram file never holds.
+    int description_lines = 0;
 };
 
 // Reads a diagram file line by line, keeping only the records.

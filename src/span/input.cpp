@@ -168,18 +168,19 @@ Listing read_diagram(const std::string& name, const std::optional<std::string>& 
     if (d.records.empty()) throw InputError(0, "the file holds no diagram records (a table must be named .tsv)");
     for (const plot::Record& r : d.records)
         if (!r.drawable) throw InputError(r.line, "the record's energy or position is not a finite number");
+    for (const plot::Record& r : d.records)
+        if (r.unbalanced)
+            throw InputError(r.line, "an error line follows this record: its system is not stoichiometrically "
+                                     "equivalent to the base system");
     // A line passed over as a record with shifted columns would be a state
-    // missing from the cycle.
+    // missing from the cycle (an error line under a record is refused
+    // above, with the record's line).
     if (d.warnings.size() > (mark ? 1u : 0u)) {
         std::string warning = d.warnings[mark ? 1 : 0];
         const std::string_view dropped = "; not drawn";
         if (warning.ends_with(dropped)) warning.resize(warning.size() - dropped.size());
         throw InputError(0, warning);
     }
-    for (const plot::Record& r : d.records)
-        if (r.unbalanced)
-            throw InputError(r.line, "an error line follows this record: its system is not stoichiometrically "
-                                     "equivalent to the base system");
     if (named.size() > 1) throw InputError(unit_line, "the lines before the first record name more than one unit");
 
     Listing listing;
