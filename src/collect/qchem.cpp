@@ -181,7 +181,9 @@ void QchemReader::running_job(std::string_view s) {
 // "$rem", "$molecule", "$solvent", "$smx" and "$end" of the input echo.
 void QchemReader::section(std::string_view s) {
     std::string word = to_upper(token_at(s, 0));
-    if (word == "$REM") section_ = 1, solvent_method_.clear(), solvent_name_.clear();
+    // Each job's $rem names its own method: an earlier job's (MP2) would
+    // refuse a later DFT job's SCF energy as only a reference.
+    if (word == "$REM") section_ = 1, method_.clear(), solvent_method_.clear(), solvent_name_.clear();
     else if (word == "$MOLECULE") section_ = 2, molecule_first_ = true;
     else if (word == "$SOLVENT" || word == "$SMX") section_ = 3;
     else section_ = 0;
@@ -208,8 +210,9 @@ void QchemReader::rem_line(std::string_view s) {
         for (char& c : solvent_name_) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         return;
     }
+    // "CORRELATION NONE" (a plain SCF) leaves the EXCHANGE functional.
     if (equals_nocase(key, "METHOD") || (equals_nocase(key, "EXCHANGE") && method_.empty()) ||
-        equals_nocase(key, "CORRELATION"))
+        (equals_nocase(key, "CORRELATION") && !equals_nocase(value, "NONE")))
         method_ = to_upper(value);
     else if (equals_nocase(key, "BASIS"))
         basis_ = value;

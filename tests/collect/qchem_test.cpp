@@ -41,6 +41,11 @@ const QchemCase CASES[] = {
     // two jobs: the second's CCSD(T) total, not the first's B3LYP nor its
     // own SCF, MP2, CCD or CCSD
     {"qchem43_opt_then_ccsdt.out", "4.3.0", "CCSD(T)/6-31G*", "", "-76.20817365", Ending::Normal, -1},
+    // an MP2 job, then a frequency job naming its functional by EXCHANGE
+    // (and CORRELATION none)
+    // (the water excerpt's numbers): the second job's method, its SCF
+    // energy not refused as an MP2 reference
+    {"qchem54_mp2_then_dft_freq.out", "5.4.2", "B3LYP/6-31G*", "", "-76.0107462884", Ending::Normal, 0},
     // 6.1.1 with SMD: the "Total energy =" line (G-S, 8 decimals), not the
     // SCF (G-ENP) nor an excited state's "Total energy = ... a.u."
     {"qchem611_smd.out", "6.1.1", "B3LYP/6-31G*", "SMD(water)", "-76.41591141", Ending::Normal, -1},
