@@ -408,10 +408,30 @@ std::string path_name(const Path& p) {
     return p.name.empty() ? "the pathway on line " + std::to_string(p.records.front()->line) : "pathway \"" + p.name + "\"";
 }
 
+// A record the picture cannot draw (its energy or position not finite)
+// next to a pathway and belonging to it: the record just before its first
+// or just after its last whose position does not end the pathway there.
+// Null when there is none.
+const Record* undrawn_neighbour(std::span<const Record> records, const Path& p) {
+    const std::size_t first = static_cast<std::size_t>(p.records.front() - records.data());
+    const std::size_t last = static_cast<std::size_t>(p.records.back() - records.data());
+    if (first > 0) {
+        const Record& r = records[first - 1];
+        if (!r.drawable && !(r.position >= p.records.front()->position)) return &r;
+    }
+    if (last + 1 < records.size()) {
+        const Record& r = records[last + 1];
+        if (!r.drawable && !(r.position <= p.records.back()->position)) return &r;
+    }
+    return nullptr;
+}
+
 // The span arrow of one pathway: its last level is the regenerated catalyst.
 void add_span(Layout& l, std::span<const Record> records, const Path& p, span::Unit unit, double temperature) {
     const std::string name = path_name(p);
     const std::vector<const Record*>& r = p.records;
+    if (const Record* cut = undrawn_neighbour(records, p))
+        refuse("--span: " + name + ": " + describe(*cut) + " cannot be drawn, so the cycle would lack a state");
     for (const Record* x : r)
         if (x->unbalanced) refuse("--span: " + name + ": " + describe(*x) + " is not stoichiometrically equivalent to the base");
     if (r.size() < 3) refuse("--span: " + name + " has fewer than three levels");
