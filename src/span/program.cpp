@@ -196,14 +196,29 @@ Setup make_setup(const Settings& s, Listing listing) {
     return p;
 }
 
-// "TS2 (0.55), TS4 (0.45)": the states of a kind with a share worth naming.
+// "TS2 (0.55), TS4 (0.45)": the states of a kind with a share worth naming,
+// the largest always; when they hold less than DOMINANT together, the
+// rest counted: "T7 (0.04), T9 (0.04) and 23 more (together 0.92)".
 std::string shares(const Setup& p, const Result& r, Kind kind) {
+    const std::size_t largest = kind == Kind::TransitionState ? r.tdts : r.tdi;
     std::vector<std::size_t> named;
-    for (std::size_t k = 0; k < p.states.size(); ++k)
-        if (p.states[k].kind == kind && r.control[k] >= NAMED_SHARE) named.push_back(k);
+    std::size_t others = 0;
+    double named_sum = 0, others_sum = 0;
+    for (std::size_t k = 0; k < p.states.size(); ++k) {
+        if (p.states[k].kind != kind) continue;
+        if (r.control[k] >= NAMED_SHARE || k == largest) {
+            named.push_back(k);
+            named_sum += r.control[k];
+        } else {
+            ++others;
+            others_sum += r.control[k];
+        }
+    }
     std::stable_sort(named.begin(), named.end(), [&](std::size_t a, std::size_t b) { return r.control[a] > r.control[b]; });
     std::string text;
     for (std::size_t k : named) text += (text.empty() ? "" : ", ") + p.states[k].label + " (" + fixed(r.control[k], 2) + ")";
+    if (named_sum < DOMINANT && others > 0)
+        text += " and " + std::to_string(others) + " more (together " + fixed(others_sum, 2) + ")";
     return text;
 }
 
@@ -231,6 +246,16 @@ std::vector<std::string> report(const Settings& s, const Setup& p, const Result&
     if (r.control[r.tdts] < DOMINANT) shared = shares(p, r, Kind::TransitionState);
     if (r.control[r.tdi] < DOMINANT) shared += (shared.empty() ? "" : "; ") + shares(p, r, Kind::Intermediate);
     if (!shared.empty()) lines.push_back("TOF control shared: " + shared + ": the span approximation overestimates the TOF");
+    // The approximation leaves out the factor 1 - e^(dG_r/RT) of the TOF:
+    // near 1 only for a reaction energy of several RT.
+    const double g = p.cycle.reaction_energy * joules_per_mole(p.cycle.unit) / (GAS_CONSTANT * s.temperature);
+    if (r.tof_positive && -std::expm1(g) < DOMINANT) {
+        char factor[32], in_rt[32];
+        std::snprintf(factor, sizeof factor, "%.2g", -1 / std::expm1(g));
+        std::snprintf(in_rt, sizeof in_rt, "%.2g", g);
+        lines.push_back("reaction energy near zero: " + fixed(p.cycle.reaction_energy, p.digits) + " " + unit + " is " +
+                        in_rt + " RT: the span approximation overestimates the TOF " + factor + "-fold or more");
+    }
     return lines;
 }
 
