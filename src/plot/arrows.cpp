@@ -70,11 +70,18 @@ bool scale_height(const Layout& l, double energy, double& y) {
     return true;
 }
 
-// True when an energy lies within the range the axis's ticks span.
+// True when an energy's height lies on the piece of the axis that holds
+// the ticks (an axis runs on past its first and last tick, up to its end
+// or a break).
 bool on_scale(const Layout& l, double energy) {
-    if (l.ticks.empty()) return false;
-    auto [low, high] = std::minmax(l.ticks.front().value, l.ticks.back().value);
-    return energy >= low && energy <= high;
+    double y = 0;
+    if (!scale_height(l, energy, y)) return false;
+    const double tick_y = l.ticks.front().y;
+    for (const Segment& s : l.axis) {
+        auto [top, bottom] = std::minmax(s.a.y, s.b.y);
+        if (tick_y >= top && tick_y <= bottom) return y >= top && y <= bottom;
+    }
+    return false;
 }
 
 // ------------------------------------------------------------- geometry

@@ -260,6 +260,7 @@ TEST(Arrows, OnlyOnTheAxisScale) {
         {-20.0, std::nullopt, true},   // Int3 (-32.0) beyond the break, Int3 - dG_r (-10.5) on the scale
         {std::nullopt, 5.0, false},    // TS2 (10.5) beyond the break
         {-5.0, std::nullopt, false},   // Int3 - dG_r below the scale
+        {-12.0, std::nullopt, true},   // Int3 - dG_r on the axis, below its lowest tick (-10)
     };
     for (const Case& c : cases) {
         plot::Options o;
