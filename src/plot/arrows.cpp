@@ -565,6 +565,9 @@ std::string head(double x, double tip, double base, double half) {
 void add_arrows(Layout& layout, std::span<const Record> records, const Diagram& diagram, const ArrowRequest& request) {
     if (request.span) {
         span::Unit unit = unit_of(diagram, request);
+        if (unit == span::Unit::Hartree)
+            refuse("--span: a diagram file writes hartree with one decimal, rounding each energy by up to 0.05 hartree "
+                   "(31 kcal/mol): no span can be computed from it");
         std::vector<Path> paths = paths_of(records);
         bool named = std::any_of(paths.begin(), paths.end(), [](const Path& p) { return !p.name.empty(); });
         bool drawn = false;

@@ -149,7 +149,7 @@ struct Setup {
 
 // The energies' unit: a table's --unit (kcal/mol by default); a diagram's
 // header, or --unit, which must agree with it. Throws InputError when a
-// diagram names none.
+// diagram names none, or hartree (its one decimal is no usable energy).
 Unit choose_unit(const Settings& s, const Listing& listing) {
     Unit given = Unit::Kcal;
     if (s.unit_word) unit_from_word(*s.unit_word, given);
@@ -157,6 +157,12 @@ Unit choose_unit(const Settings& s, const Listing& listing) {
     if (listing.unit && s.unit_word && *listing.unit != given)
         throw InputError(listing.unit_line, "the header says " + std::string(unit_label(*listing.unit)) + ", --unit " +
                                                 std::string(unit_label(given)));
+    const Unit unit = listing.unit ? *listing.unit : given;
+    // A diagram file's energies have one decimal: of hartree, far more than
+    // the few RT the model tells apart.
+    if (unit == Unit::Hartree && (listing.unit || s.unit_word))
+        throw InputError(listing.unit_line, "a diagram file writes hartree with one decimal, rounding each energy by up "
+                                            "to 0.05 hartree (31 kcal/mol): give the energies in a table (.tsv)");
     if (listing.unit) return *listing.unit;
     if (s.unit_word) return given;
     throw InputError(0, "no line before the first record names the energies' unit (kcal/mol, kJ/mol, eV or hartree); "

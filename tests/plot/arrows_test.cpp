@@ -192,7 +192,11 @@ TEST(Arrows, Refusals) {
         return text;
     };
     std::string cut_ts = starred(AFTER, "10.5"), cut_end = starred(AFTER, "-21.5");
+    std::string in_hartree = "Relative energies in hartree" + std::string(AFTER).substr(std::string(AFTER).find('\r'));
     const Case cases[] = {
+        {in_hartree.c_str(), span_request(),
+         "--span: a diagram file writes hartree with one decimal, rounding each energy by up to 0.05 hartree (31 "
+         "kcal/mol): no span can be computed from it"},
         {cut_ts.c_str(), span_request(),
          "--span: pathway \"cycle\": line 7 (TS \"TS2\") cannot be drawn, so the cycle would lack a state"},
         {cut_end.c_str(), span_request(),

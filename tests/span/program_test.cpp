@@ -227,6 +227,11 @@ TEST_F(SpanProgram, BadInputIsStatusOneWithItsLine) {
         {"kcal/mol or kJ/mol\r\n" + record + ts + "I    3.0      -5.0  \"B\"     black\r\n",
          "bad.lvo: line 1: the lines before the first record name more than one unit"},
         {"kcal/mol\r\n", "bad.lvo: the file holds no diagram records (a table must be named .tsv)"},
+        // A TS 0.03 hartree (19 kcal/mol) up is written 0.0: no span to be had.
+        {"Relative energies in hartree\r\n" + record + "TS   2.0       0.0  \"T\"     red\r\n" +
+             "I    3.0      -0.1  \"B\"     black\r\n",
+         "bad.lvo: line 1: a diagram file writes hartree with one decimal, rounding each energy by up to 0.05 hartree "
+         "(31 kcal/mol): give the energies in a table (.tsv)"},
     };
     for (const auto& [text, message] : diagrams) {
         write("bad.lvo", text);
