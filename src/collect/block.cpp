@@ -121,6 +121,7 @@ CommentParts comment_parts(const Entry& e) {
         after += ", as printed: " + printed_model(r);
     }
     after += frequency_text(r);
+    after += e.conformer_text;
     std::string formula = hill_formula(r.atoms);
     std::string before = "! " + e.name + (formula.empty() ? "" : " (" + formula + ")") + ": ";
     return {before, printable(e.path), printable(after)};

@@ -33,11 +33,12 @@ constexpr std::string_view STANDARD_OUTPUT = "-";
 constexpr std::string_view USAGE =
     "usage: Vostrelin-collect [--energy KIND] [--keep-going] [--allow-unfinished] [--template] [-o FILE]\n"
     "                         [--recompute] [--temperature K] [--concentration MOL/L] [--entropy MODEL]\n"
-    "                         [--enthalpy MODEL] [--cutoff CM-1] [--scale F] [NAME=]OUTPUT...\n";
+    "                         [--enthalpy MODEL] [--cutoff CM-1] [--scale F] [--conformers MODE]\n"
+    "                         [NAME=]OUTPUT...\n";
 
 constexpr std::string_view HELP =
-    "Reads output files of Gaussian, ORCA, Psi4, NWChem and xtb and writes the variable block\n"
-    "of a diagram description: a name, the energy in hartree and the mass of each file.\n"
+    "Reads output files of Gaussian, ORCA, Psi4, NWChem, xtb and Q-Chem and writes the variable\n"
+    "block of a diagram description: a name, the energy in hartree and the mass of each file.\n"
     "\n"
     "  --energy KIND       electronic (the default), zpe, enthalpy, gibbs, zpe-correction,\n"
     "                      enthalpy-correction or gibbs-correction; for the files after it\n"
@@ -46,7 +47,12 @@ constexpr std::string_view HELP =
     "  --template          after the block, UNIT, BASE and a system block to edit\n"
     "  -o FILE             write the block to FILE instead of standard output (-o -:\n"
     "                      standard output)\n"
-    "  NAME=OUTPUT         name the variable NAME instead of after the file\n"
+    "  NAME=OUTPUT         name the variable NAME instead of after the file; files given one\n"
+    "                      name are conformers of one species\n"
+    "  --conformers MODE   lowest (the default: the conformer lowest in the kind collected),\n"
+    "                      boltzmann (the Boltzmann average) or ensemble (the ensemble free\n"
+    "                      energy), weighted at --temperature (default: the lowest file's, else\n"
+    "                      298.15 K)\n"
     "  -h, --help          this text\n"
     "  --version           the program's version\n"
     "\n"
@@ -73,6 +79,7 @@ struct Options {
     bool has_output = false;    // -o names a file (-o - is standard output, as without -o)
     std::vector<Entry> entries;
     Recompute recompute;
+    Conformers conformers = Conformers::Lowest;
 };
 
 struct UsageError {
@@ -95,6 +102,7 @@ Entry file_argument(const std::string& arg, Kind kind, int group) {
     std::size_t eq = arg.find('=');
     if (eq != std::string::npos && eq > 0 && !is_file(arg)) {
         e.name = arg.substr(0, eq);
+        e.name_given = true;
         e.path = arg.substr(eq + 1);
         if (e.path.empty()) throw UsageError{"no output file after " + arg};
     }
@@ -147,6 +155,7 @@ struct Parser {
     std::string last_concentration;  // as given, for messages
     std::size_t files_after_concentration = 0;
     bool cutoff_given = false;
+    bool other_thermo = false;  // a thermochemistry option other than --temperature
     Kind kind = Kind::Electronic;
     int group = 0;
     std::size_t files_in_group = 0;
@@ -174,7 +183,9 @@ struct Parser {
         if (opts.entries.empty() && !opts.help && !opts.version) throw UsageError{"no output files given"};
         bool thermal = false;
         for (const Entry& e : opts.entries) thermal = thermal || e.kind != Kind::Electronic;
-        if (opts.recompute.on && !thermal && !opts.entries.empty())
+        // --temperature alone may weight conformers of electronic energies.
+        bool weights_only = !other_thermo && opts.conformers != Conformers::Lowest;
+        if (opts.recompute.on && !thermal && !weights_only && !opts.entries.empty())
             throw UsageError{"the thermochemistry options apply to no file: every file gives its electronic energy "
                              "(choose zpe, enthalpy, gibbs or a correction with --energy)"};
         const Recompute& r = opts.recompute;
@@ -213,6 +224,7 @@ bool Parser::thermo_option(const std::vector<std::string>& args, std::size_t& i)
     } else {
         return false;
     }
+    other_thermo = other_thermo || !is("--temperature");
     r.on = true;
     return true;
 }
@@ -230,6 +242,10 @@ void Parser::option(const std::vector<std::string>& args, std::size_t& i) {
         opts.version = true;
     } else if (arg == "--template") {
         opts.skeleton = true;
+    } else if (arg == "--conformers" || arg.starts_with("--conformers=")) {
+        std::string word = option_value(args, i, "--conformers");
+        if (!conformers_from_word(word, opts.conformers))
+            throw UsageError{"unknown conformer treatment \"" + word + "\" (lowest, boltzmann, ensemble)"};
     } else if (arg == "--energy" || arg.starts_with("--energy=")) {
         energy(option_value(args, i, "--energy"));
     } else if (arg == "-o" || arg == "--output" || arg.starts_with("--output=")) {
@@ -374,6 +390,7 @@ int run(const std::vector<std::string>& args, std::string& out, std::string& err
         }
     }
     for (Entry& e : opts.entries) collect_one(e, opts.allow_unfinished, opts.recompute);
+    merge_conformers(opts.entries, opts.conformers, opts.recompute.temperature);
     refuse_shared_names(opts.entries);
     warn_same_files(opts.entries);
     compare_entries(opts.entries);

@@ -25,7 +25,7 @@ namespace collect {
 
 // ------------------------------------------------------ values (values.cpp)
 
-enum class Program { Gaussian, Orca, Psi4, Nwchem, Xtb };
+enum class Program { Gaussian, Orca, Psi4, Nwchem, Xtb, Qchem };
 // The program's name as its users write it ("Gaussian", "ORCA", "xtb"):
 // from the table of programs in reader.cpp.
 std::string_view program_name(Program p);
@@ -103,6 +103,7 @@ struct ThermoInput {
     std::vector<double> rotational;
     std::optional<double> scale;      // frequency scale factor of the printed thermochemistry
     bool linear = false;              // the program says the molecule is linear
+    bool projected = false;           // the program left the path direction out of the vibrations (3N-7)
     double free_rotor_moment = 0.0;   // xtb: the mean principal moment, kg m^2 (0: not printed)
     std::optional<double> mass;       // u, the molecular mass the program prints (its isotopes)
 };
@@ -186,8 +187,10 @@ bool recognise(std::string_view line, Program& program);
 // Finds the program's banner where the reader looks for one (the first 150
 // lines, within the first MiB), leaving `line` at the banner line. False when
 // there is none; throws ReadFailure for a binary file and for a line longer
-// than a line can be before any banner (a stream without line ends).
-bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program);
+// than a line can be before any banner (a stream without line ends). Sets
+// `*banner_line`, when given, to the banner's line number (from 1).
+bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program,
+                 std::uint64_t* banner_line = nullptr);
 // Reads an output file from a descriptor: finds the program's banner, then
 // hands the lines from it on to that program's reader. Throws ReadFailure.
 Reading read_output(int fd);
@@ -207,6 +210,7 @@ struct FileIdentity {
 struct Entry {
     std::string path;        // as given
     std::string name;        // variable name
+    bool name_given = false; // given as NAME=FILE (not made from the path)
     Kind kind = Kind::Electronic;
     int group = 0;           // the --energy option it falls under
     Reading reading;
@@ -217,6 +221,7 @@ struct Entry {
     std::optional<FileIdentity> identity;  // of the file read; none when unknown
     double concentration = 0.0;  // standard state of a recomputation, mol/L; 0: gas at 1 atm
     std::string thermo_text;     // the thermochemistry's model, in words, for the comment line
+    std::string conformer_text;  // how the conformers given this name were combined, for the comment line
 };
 
 // Why `kind` cannot be taken from the reading (unfinished run, scan, value
@@ -244,6 +249,27 @@ std::string basis_key(std::string_view basis);
 // method, basis set, implicit solvent (gas phase included) or temperature.
 void compare_entries(std::vector<Entry>& entries);
 
+// ------------------------------------------- conformers (conformers.cpp)
+
+// How the conformers of one species (files given one name) become one value.
+enum class Conformers {
+    Lowest,     // the lowest value of the kind collected
+    Boltzmann,  // sum of p_i E_i, p_i = exp(-E_i/RT) / sum exp(-E_j/RT)
+    Ensemble,   // -RT ln sum exp(-E_i/RT): the average minus T times the conformational entropy
+};
+// The mode named by an option word ("lowest", "boltzmann", "ensemble"); false for another word.
+bool conformers_from_word(std::string_view word, Conformers& mode);
+// The combined value of energies (hartree, at least one) at temperature
+// (K), and each one's Boltzmann weight at it (summing to 1).
+double combine_conformers(const std::vector<double>& energies, Conformers mode, double temperature,
+                          std::vector<double>& weights);
+// Folds the entries that share a name given as NAME=FILE into one, the lowest one's, with the
+// combined value and the conformers' differences in conformer_text; the
+// weights at `temperature` (0: the lowest file's, else 298.15 K). Refuses
+// them all when one is refused, when their formulas differ (naming both
+// files), when they differ in kind, or for a correction.
+void merge_conformers(std::vector<Entry>& entries, Conformers mode, double temperature);
+
 // ----------------------------------- thermochemistry (thermochem.cpp)
 
 // How every file of a run has its thermochemistry recomputed.
@@ -266,6 +292,8 @@ bool is_composite(std::string_view method);
 struct MoleculeSources {
     bool assumed_symmetry = false;     // no symmetry number in the file: 1
     bool rotor_from_geometry = false;  // no rotational constants: from the final geometry
+    std::string projected;       // the vibrations are 3N-7 as the program's (path projected out), in words
+    std::string program_choice;  // a nearly linear molecule treated as non-linear as the program did, in words
 };
 // The rotational constants (cm-1) of the final geometry with the program's
 // masses: none for an atom, one for a linear molecule (smallest moment at

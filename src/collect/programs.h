@@ -36,6 +36,7 @@ std::unique_ptr<ProgramReader> orca_reader();      // orca.cpp
 std::unique_ptr<ProgramReader> psi4_reader();      // psi4.cpp
 std::unique_ptr<ProgramReader> nwchem_reader();    // nwchem.cpp
 std::unique_ptr<ProgramReader> xtb_reader();       // xtb.cpp
+std::unique_ptr<ProgramReader> qchem_reader();     // qchem.cpp
 
 // A table entry: lines beginning with `prefix` go to `handle`.
 template <class R>

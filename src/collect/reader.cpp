@@ -51,6 +51,7 @@ constexpr ProgramEntry PROGRAMS[] = {
     {Program::Nwchem, "NWChem", {"Northwest Computational Chemistry Package (NWChem)"}, false, nullptr, 0,
      nwchem_reader},
     {Program::Xtb, "xtb", {"* xtb version "}, false, xtb_title_line, '|', xtb_reader},
+    {Program::Qchem, "Q-Chem", {"Welcome to Q-Chem"}, false, nullptr, 0, qchem_reader},
 };
 
 char lower_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -158,9 +159,10 @@ Reading read_lines(textio::LineReader& lines) {
 
 }  // namespace
 
-bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program) {
+bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program, std::uint64_t* banner_line) {
     bool found = false;
-    for (int n = 0; !found && n < BANNER_LINES && lines.consumed() < BANNER_BYTES && lines.next(line);) {
+    int n = 0;
+    for (; !found && n < BANNER_LINES && lines.consumed() < BANNER_BYTES && lines.next(line);) {
         if (std::memchr(line.data(), '\0', line.size()) != nullptr)
             throw ReadFailure{"binary file (it holds NUL bytes), not a program's text output"};
         found = recognise(line, program);
@@ -171,6 +173,7 @@ bool find_banner(textio::LineReader& lines, std::string_view& line, Program& pro
                               std::to_string(textio::LineReader::MAX_LINE) + " characters before any program banner)"};
         ++n;
     }
+    if (banner_line) *banner_line = static_cast<std::uint64_t>(n);
     return found;
 }
 

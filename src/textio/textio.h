@@ -226,8 +226,16 @@ public:
     void end_record(const char* end) override;
     // Writes out what is pending, closes, and puts the file in place (a
     // missing target is created, empty when no record was written).
-    // Throws FileError on failure.
+    // Throws FileError on failure. The same as complete() then commit().
     void CLOSETEXT();
+    // Writes out what is pending and closes the file beside the target,
+    // without putting it in place: several files are completed first and
+    // committed only when all are (a device or pipe is written by now).
+    // Throws FileError on failure.
+    void complete();
+    // Puts a completed file in place (a file written in place is copied
+    // over its target now). Throws FileError on failure.
+    void commit();
     // Closes and throws away what this run wrote: used when a run fails.
     void abandon();
 

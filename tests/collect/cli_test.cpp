@@ -142,7 +142,7 @@ TEST_F(Collect, EveryFailingFileIsReportedAndNothingWritten) {
     const std::pair<std::string, const char*> lines[] = {
         {empty, "empty file"},
         {binary, "binary file (it holds NUL bytes), not a program's text output"},
-        {unknown, "not an output of Gaussian, ORCA, Psi4, NWChem or xtb (no program banner in its first 150 lines)"},
+        {unknown, "not an output of Gaussian, ORCA, Psi4, NWChem, xtb or Q-Chem (no program banner in its first 150 lines)"},
         {missing, "cannot open: No such file or directory"},
         {directory, "is a directory, not a file"},
     };
