@@ -26,7 +26,8 @@ std::unique_ptr<PathReader> reader_for(collect::Program p) {
     case collect::Program::Psi4: return psi4_path_reader();
     case collect::Program::Nwchem: return nwchem_path_reader();
     case collect::Program::Xtb: return xtb_path_reader();
-    case collect::Program::Orca: break;
+    case collect::Program::Orca:
+    case collect::Program::Turbomole: break;
     }
     return nullptr;
 }
