@@ -98,6 +98,16 @@ std::string header_version(std::string_view s) {
 
 Reading join_parts(const std::vector<Part>& parts);
 
+// The element of a row "x y z symbol ..." of a coordinate table, in bohr;
+// 0 for a line that is no such row.
+int atom_row(std::string_view s) {
+    double v = 0.0;
+    std::string_view rest = s;
+    for (int i = 0; i < 3; ++i)
+        if (!read_value(next_token(rest), v)) return 0;
+    return element_number(next_token(rest));
+}
+
 class TurbomoleReader final : public ProgramReader {
 public:
     void line(std::string_view text, std::string_view raw) override;
@@ -278,7 +288,7 @@ void TurbomoleReader::block_line(std::string_view s) {
     switch (block_) {
     case Block::Coordinates: {
         // "0.05814498   -3.50738391    0.00000000    o      8.000     0"
-        int z = element_number(token_at(s, 3));
+        int z = atom_row(s);
         if (z == 0 || !part_.table.add_row(z, s, 0)) {
             part_.table.close();
             block_ = Block::None;
@@ -293,7 +303,7 @@ void TurbomoleReader::block_line(std::string_view s) {
             block_ = Block::None;
             return;
         }
-        int z = element_number(token_at(s, 3));
+        int z = atom_row(s);
         if (z == 0 || !part_.table.add_row(z, s, 0)) part_.table.drop(), block_ = Block::None;
         return;
     }
@@ -387,10 +397,11 @@ const Part* electronic(const std::vector<Part>& parts, Reading& r) {
             why = "freeh prints no electronic energy, only corrections";
         return nullptr;
     }
-    const Decimal& e = best->source == Source::Aoforce ? *best->aoforce_scf : *best->energy;
+    auto energy = [&](const Part& p) -> const Decimal& { return source(p) == Source::Aoforce ? *p.aoforce_scf : *p.energy; };
+    const Decimal& e = energy(*best);
     for (const Part& p : parts) {
         if (&p == best || source(p) != source(*best)) continue;
-        const Decimal& other = p.source == Source::Aoforce ? *p.aoforce_scf : *p.energy;
+        const Decimal& other = energy(p);
         if (std::fabs(other.value - e.value) > 1e-10) {
             why = "two electronic energies, " + best->file + " " + e.text + " and " + p.file + " " + other.text +
                   ": give the file to take";

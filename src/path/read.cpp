@@ -45,7 +45,8 @@ Path read_lines(textio::LineReader& lines) {
     if (!found)
         throw PathFailure{"not an output of Gaussian, Psi4, NWChem or xtb (no program banner in its first 150 lines)"};
     std::unique_ptr<PathReader> reader = reader_for(program);
-    if (!reader) throw PathFailure{"ORCA paths are not read yet (Gaussian, Psi4, NWChem and xtb are)"};
+    if (!reader)
+        throw PathFailure{std::string(collect::program_name(program)) + " paths are not read yet (Gaussian, Psi4, NWChem and xtb are)"};
     do {
         if (std::memchr(line.data(), '\0', line.size()) != nullptr)
             throw PathFailure{"binary data (NUL bytes) inside the text"};
