@@ -36,8 +36,9 @@ constexpr std::string_view USAGE =
     "                         [--enthalpy MODEL] [--cutoff CM-1] [--scale F] [NAME=]OUTPUT...\n";
 
 constexpr std::string_view HELP =
-    "Reads output files of Gaussian, ORCA, Psi4, NWChem and xtb and writes the variable block\n"
-    "of a diagram description: a name, the energy in hartree and the mass of each file.\n"
+    "Reads output files of Gaussian, ORCA, Psi4, NWChem, xtb and Turbomole (a file or the\n"
+    "calculation's directory) and writes the variable block of a diagram description: a name,\n"
+    "the energy in hartree and the mass of each file.\n"
     "\n"
     "  --energy KIND       electronic (the default), zpe, enthalpy, gibbs, zpe-correction,\n"
     "                      enthalpy-correction or gibbs-correction; for the files after it\n"
