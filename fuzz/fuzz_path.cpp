@@ -15,8 +15,15 @@
 
 namespace {
 
-void check(const path::Path& p) {
+void check(path::Path p) {
     if (p.points.size() < 2) __builtin_trap();
+    path::mark_ends(p);
+    // The labelled ends are points of their branches.
+    if (p.reverse_end > p.ts || p.forward_end >= static_cast<int>(p.points.size()) ||
+        (p.forward_end >= 0 && p.forward_end < p.ts))
+        __builtin_trap();
+    path::Path m = path::mirrored(path::mirrored(p));
+    if (m.ts != p.ts || m.reverse_end != p.reverse_end || m.forward_end != p.forward_end) __builtin_trap();
     if (p.ts >= static_cast<int>(p.points.size())) __builtin_trap();
     if (p.kind == path::Kind::Irc)
         for (std::size_t i = 1; i < p.points.size(); ++i)
@@ -28,7 +35,7 @@ void check(const path::Path& p) {
         } catch (const path::PathFailure&) {
             continue;
         }
-        std::vector<double> rel = path::relative_energies(p, zero, path::Unit::Kcal);
+        std::vector<double> rel = path::relative_energies(p, p.points[zero].energy, path::Unit::Kcal);
         path::table_lines(p, rel);
         bool finite = true;
         std::vector<double> x, y;

@@ -5,7 +5,8 @@
 #
 # Seed corpora come from the golden cases: whole descriptions for the
 # conversion, their lines for the evaluator and the number readers, the
-# picture cases' diagram files (behind an option byte) for the picture; the
+# picture cases' diagram files (behind an option byte) for the picture and
+# its arrows (with the cycle example); the
 # output-file reader starts from the collector's fixtures and from the
 # beginning and the end of each real output (banner and final values), the
 # path readers likewise from the path fixtures and real runs. The
@@ -37,6 +38,12 @@ n=0
 for f in tests/plot/cases/*/diagram.lvo; do
     n=$((n + 1))
     { printf "$(printf '\\x%02x' $((n * 37 % 256)))"; head -c 8000 "$f"; } > "$seeds/plot/$n"
+done
+
+mkdir -p "$seeds/span"
+for f in tests/plot/cases/*/diagram.lvo examples/cycle/cycle.lvo; do
+    n=$((n + 1))
+    { printf "$(printf '\\x%02x' $((n * 37 % 256)))"; head -c 8000 "$f"; } > "$seeds/span/$n"
 done
 
 mkdir -p "$seeds/collect"
@@ -73,6 +80,7 @@ run fuzz_evaluator 400 "$seeds/lines"
 run fuzz_numbers 300 "$seeds/lines"
 run fuzz_fixed 10
 run fuzz_plot 8192 "$seeds/plot"
+run fuzz_span 8192 "$seeds/span"
 run fuzz_collect 16384 "$seeds/collect"
 run fuzz_path 16384 "$seeds/path"
 exit $status

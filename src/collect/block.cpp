@@ -111,16 +111,23 @@ struct CommentParts {
     std::string before, path, after;
 };
 
-CommentParts comment_parts(const Entry& e) {
+// With `short_model` the model's words are left out (the temperature and
+// whether the values were recomputed stay), to leave room for warnings.
+CommentParts comment_parts(const Entry& e, bool short_model = false) {
     const Reading& r = e.reading;
     std::string after = ", " + program_text(r) + ", " + std::string(kind_description(e.kind));
-    if (!e.thermo_text.empty()) {
+    if (short_model && depends_on_temperature(e.kind)) {
+        if (r.temperature) after += " at " + r.temperature->text + " K";
+        after += e.thermo_text.empty() ? ", as printed" : ", recomputed";
+    } else if (!e.thermo_text.empty()) {
         after += e.thermo_text;
     } else if (depends_on_temperature(e.kind)) {
         if (r.temperature) after += " at " + r.temperature->text + " K";
         after += ", as printed: " + printed_model(r);
     }
     after += frequency_text(r);
+    after += e.conformer_text;
+    after += e.symmetry_text;
     std::string formula = hill_formula(r.atoms);
     std::string before = "! " + e.name + (formula.empty() ? "" : " (" + formula + ")") + ": ";
     return {before, printable(e.path), printable(after)};
@@ -135,7 +142,31 @@ bool words_cut(const CommentParts& c) { return c.before.size() + 3 + c.after.siz
 
 }  // namespace
 
+namespace {
+
+std::string warnings_text(const std::vector<std::string>& warnings) {
+    std::string all;
+    for (const std::string& w : warnings) all += "; warning: " + printable(w);
+    return all;
+}
+
+// True when the line with all its warnings is too long and leaving out the
+// model's words makes room for them all beside the whole file name.
+bool shorten_model(const Entry& e) {
+    if (e.warnings.empty()) return false;
+    std::size_t all = warnings_text(e.warnings).size();
+    CommentParts full = comment_parts(e), brief = comment_parts(e, true);
+    auto length = [](const CommentParts& c) { return c.before.size() + c.path.size() + c.after.size(); };
+    return length(full) + all > MAX_LINE && length(brief) + all <= MAX_LINE;
+}
+
+}  // namespace
+
 std::string comment_line(const Entry& e) {
+    if (shorten_model(e)) {
+        CommentParts c = comment_parts(e, true);
+        return with_warnings(c.before + c.path + c.after, e.warnings);
+    }
     CommentParts c = comment_parts(e);
     std::string line;
     if (!words_cut(c)) {
@@ -151,7 +182,7 @@ std::string comment_line(const Entry& e) {
     return with_warnings(line, e.warnings);
 }
 
-bool comment_cut(const Entry& e) { return words_cut(comment_parts(e)); }
+bool comment_cut(const Entry& e) { return shorten_model(e) || words_cut(comment_parts(e)); }
 
 std::string full_comment(const Entry& e) {
     CommentParts c = comment_parts(e);

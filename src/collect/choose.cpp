@@ -73,6 +73,10 @@ std::string model_key(const Reading& r) {
     return words;
 }
 
+std::string standard_state(double concentration) {
+    return concentration > 0.0 ? decimal_from_double(concentration).text + " mol/L" : std::string("gas at 1 atm");
+}
+
 void compare_pair(Entry& e, const Entry& ref) {
     const Reading& a = e.reading;
     const Reading& b = ref.reading;
@@ -90,6 +94,12 @@ void compare_pair(Entry& e, const Entry& ref) {
         differs(e, ref, "temperature", a.temperature->text + " K", b.temperature->text + " K");
     // The printed models differ in the entropy only, so only Gibbs energies differ.
     bool gibbs = e.kind == Kind::Gibbs || e.kind == Kind::GibbsCorrection;
+    // A --concentration between the files of one group: the standard state
+    // moves G by RT ln(c RT/p), 1.89 kcal/mol from 1 atm to 1 mol/L at 298 K.
+    if (gibbs && e.concentration != ref.concentration)
+        e.warnings.push_back("standard state " + standard_state(e.concentration) + " differs from " +
+                             standard_state(ref.concentration) + " of " + ref.name +
+                             ": a --concentration applies to the files after it only");
     if (gibbs && e.thermo_text.empty() && ref.thermo_text.empty() && model_key(a) != model_key(b))
         e.warnings.push_back("printed with " + printed_model(a) + ", " + ref.name + " with " + printed_model(b) +
                              "; --recompute puts every file on one model");
@@ -98,6 +108,9 @@ void compare_pair(Entry& e, const Entry& ref) {
 }  // namespace
 
 std::string refusal(const Reading& r, Kind kind, bool allow_unfinished) {
+    if (!r.path.empty())
+        return r.path + " is a reaction path, not one structure: its energies are points of the path; "
+                        "use Vostrelin-path";
     if (!allow_unfinished && r.ending != Ending::Normal) return r.ending_detail + ALLOW_HINT;
     if (!allow_unfinished && r.scan) return std::string("a scan has no single right energy") + ALLOW_HINT;
     std::size_t k = static_cast<std::size_t>(kind);

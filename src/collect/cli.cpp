@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <set>
 
 #include "collect.h"
 #include "textio/textio.h"
@@ -18,6 +20,9 @@ enum Status : int {
     STATUS_OK = 0,           // every file taken (or --help, --version answered)
     STATUS_FILE_FAILED = 1,  // a file refused, or the output not written
     STATUS_USAGE = 2,        // wrong arguments
+    // An input file does not exist ("missing.out"): the converter's status
+    // for a file not found; the other files are still read and reported.
+    STATUS_NOT_FOUND = static_cast<int>(textio::Failure::NotFound),
     // The -o file would replace an input or another program's output file:
     // the converter's status for a file that cannot be opened.
     STATUS_CANNOT_OPEN = static_cast<int>(textio::Failure::CannotOpen),
@@ -33,12 +38,14 @@ constexpr std::string_view STANDARD_OUTPUT = "-";
 constexpr std::string_view USAGE =
     "usage: Vostrelin-collect [--energy KIND] [--keep-going] [--allow-unfinished] [--template] [-o FILE]\n"
     "                         [--recompute] [--temperature K] [--concentration MOL/L] [--entropy MODEL]\n"
-    "                         [--enthalpy MODEL] [--cutoff CM-1] [--scale F] [NAME=]OUTPUT...\n";
+    "                         [--enthalpy MODEL] [--cutoff CM-1] [--scale F] [--conformers MODE]\n"
+    "                         [--symmetry NAME=N|auto]\n"
+    "                         [NAME=]OUTPUT...\n";
 
 constexpr std::string_view HELP =
-    "Reads output files of Gaussian, ORCA, Psi4, NWChem, xtb and Turbomole (a file or the\n"
-    "calculation's directory) and writes the variable block of a diagram description: a name,\n"
-    "the energy in hartree and the mass of each file.\n"
+    "Reads output files of Gaussian, ORCA, Psi4, NWChem, xtb, Q-Chem and Turbomole (a file or\n"
+    "the calculation's directory) and writes the variable block of a diagram description: a\n"
+    "name, the energy in hartree and the mass of each file.\n"
     "\n"
     "  --energy KIND       electronic (the default), zpe, enthalpy, gibbs, zpe-correction,\n"
     "                      enthalpy-correction or gibbs-correction; for the files after it\n"
@@ -47,7 +54,12 @@ constexpr std::string_view HELP =
     "  --template          after the block, UNIT, BASE and a system block to edit\n"
     "  -o FILE             write the block to FILE instead of standard output (-o -:\n"
     "                      standard output)\n"
-    "  NAME=OUTPUT         name the variable NAME instead of after the file\n"
+    "  NAME=OUTPUT         name the variable NAME instead of after the file; files given one\n"
+    "                      name are conformers of one species\n"
+    "  --conformers MODE   lowest (the default: the conformer lowest in the kind collected),\n"
+    "                      boltzmann (the Boltzmann average) or ensemble (the ensemble free\n"
+    "                      energy), weighted at --temperature (default: the lowest file's, else\n"
+    "                      298.15 K)\n"
     "  -h, --help          this text\n"
     "  --version           the program's version\n"
     "\n"
@@ -59,9 +71,15 @@ constexpr std::string_view HELP =
     "  --enthalpy MODEL       rrho (the default) or head-gordon\n"
     "  --cutoff CM-1          cut-off of the quasi-harmonic models (default 100)\n"
     "  --scale F              frequency scale factor, above 0 and at most 2 (default 1)\n"
+    "  --symmetry NAME=N      rotational symmetry number N for the Gibbs energy of file NAME\n"
+    "                         (NAME=auto: the one of its final geometry's point group; auto:\n"
+    "                         that for every file); without the options above the file's\n"
+    "                         own Gibbs energy is moved by RT ln(N/its number)\n"
+    "Options other than --energy, --concentration and --symmetry are taken once.\n"
     "\n"
     "Exit status: 0 done, 1 a file failed (nothing written without --keep-going),\n"
-    "2 wrong arguments, 30 -o names an input file or another program's output.\n";
+    "29 an input file does not exist (the same), 2 wrong arguments, 30 -o names an\n"
+    "input file, another program's output or an existing diagram file.\n";
 
 struct Options {
     bool keep_going = false;
@@ -74,6 +92,10 @@ struct Options {
     bool has_output = false;    // -o names a file (-o - is standard output, as without -o)
     std::vector<Entry> entries;
     Recompute recompute;
+    Conformers conformers = Conformers::Lowest;
+    // --symmetry NAME=N or NAME=auto (number 0), in order; "auto" alone for every file.
+    std::vector<std::pair<std::string, int>> symmetry;
+    bool symmetry_auto = false;
 };
 
 struct UsageError {
@@ -96,6 +118,7 @@ Entry file_argument(const std::string& arg, Kind kind, int group) {
     std::size_t eq = arg.find('=');
     if (eq != std::string::npos && eq > 0 && !is_file(arg)) {
         e.name = arg.substr(0, eq);
+        e.name_given = true;
         e.path = arg.substr(eq + 1);
         if (e.path.empty()) throw UsageError{"no output file after " + arg};
     }
@@ -148,10 +171,12 @@ struct Parser {
     std::string last_concentration;  // as given, for messages
     std::size_t files_after_concentration = 0;
     bool cutoff_given = false;
+    bool other_thermo = false;  // a thermochemistry option other than --temperature
     Kind kind = Kind::Electronic;
     int group = 0;
     std::size_t files_in_group = 0;
     std::string last_energy;
+    std::set<std::string> once;  // SINGLE_OPTIONS given so far
 
     void energy(const std::string& word) {
         if (group > 0 && files_in_group == 0) throw UsageError{"--energy " + last_energy + " applies to no file"};
@@ -175,7 +200,9 @@ struct Parser {
         if (opts.entries.empty() && !opts.help && !opts.version) throw UsageError{"no output files given"};
         bool thermal = false;
         for (const Entry& e : opts.entries) thermal = thermal || e.kind != Kind::Electronic;
-        if (opts.recompute.on && !thermal && !opts.entries.empty())
+        // --temperature alone may weight conformers of electronic energies.
+        bool weights_only = !other_thermo && opts.conformers != Conformers::Lowest;
+        if (opts.recompute.on && !thermal && !weights_only && !opts.entries.empty())
             throw UsageError{"the thermochemistry options apply to no file: every file gives its electronic energy "
                              "(choose zpe, enthalpy, gibbs or a correction with --energy)"};
         const Recompute& r = opts.recompute;
@@ -214,13 +241,50 @@ bool Parser::thermo_option(const std::vector<std::string>& args, std::size_t& i)
     } else {
         return false;
     }
+    other_thermo = other_thermo || !is("--temperature");
     r.on = true;
     return true;
 }
 
+// Options that apply to the whole run, taken once: a second one would
+// silently replace the first.
+constexpr std::string_view SINGLE_OPTIONS[] = {"--temperature", "--entropy", "--enthalpy", "--cutoff", "--scale",
+                                               "--keep-going", "--allow-unfinished", "--template", "--recompute"};
+
+// The word of an option as given ("--scale" of "--scale=0.97").
+std::string option_word(const std::string& arg) { return arg.substr(0, arg.find('=')); }
+
+// --symmetry NAME=N, NAME=auto or auto.
+void symmetry_option(Options& opts, const std::string& value) {
+    if (value == "auto") {
+        opts.symmetry_auto = true;
+        return;
+    }
+    std::size_t eq = value.find('=');
+    std::string name = eq == std::string::npos ? std::string() : value.substr(0, eq);
+    std::string number = eq == std::string::npos ? value : value.substr(eq + 1);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    int n = 0;
+    bool whole = !number.empty() && number.size() <= 3 && number.find_first_not_of("0123456789") == std::string::npos;
+    if (whole) n = std::stoi(number);
+    if (name.empty() || (number != "auto" && (!whole || n < 1 || n > 120)))
+        throw UsageError{"--symmetry takes NAME=N (N from 1 to 120), NAME=auto or auto, not \"" + value + "\""};
+    for (const auto& [given, k] : opts.symmetry)
+        if (given == name) throw UsageError{"--symmetry given twice for " + name};
+    opts.symmetry.push_back({name, number == "auto" ? 0 : n});
+}
+
 void Parser::option(const std::vector<std::string>& args, std::size_t& i) {
+    std::string word = option_word(args[i]);
+    for (std::string_view single : SINGLE_OPTIONS)
+        if (word == single && !once.insert(word).second) throw UsageError{word + " given twice"};
     if (thermo_option(args, i)) return;
     const std::string& arg = args[i];
+    if (arg == "--symmetry" || arg.starts_with("--symmetry=")) {
+        symmetry_option(opts, option_value(args, i, "--symmetry"));
+        return;
+    }
     if (arg == "--keep-going") {
         opts.keep_going = true;
     } else if (arg == "--allow-unfinished") {
@@ -231,6 +295,10 @@ void Parser::option(const std::vector<std::string>& args, std::size_t& i) {
         opts.version = true;
     } else if (arg == "--template") {
         opts.skeleton = true;
+    } else if (arg == "--conformers" || arg.starts_with("--conformers=")) {
+        std::string word = option_value(args, i, "--conformers");
+        if (!conformers_from_word(word, opts.conformers))
+            throw UsageError{"unknown conformer treatment \"" + word + "\" (lowest, boltzmann, ensemble)"};
     } else if (arg == "--energy" || arg.starts_with("--energy=")) {
         energy(option_value(args, i, "--energy"));
     } else if (arg == "-o" || arg == "--output" || arg.starts_with("--output=")) {
@@ -261,6 +329,29 @@ Options parse(const std::vector<std::string>& args) {
     return std::move(p.opts);
 }
 
+// Gives each entry the symmetry number --symmetry names for it; false, with
+// the message, when a name is no file's.
+bool choose_symmetry(Options& opts, std::string& err) {
+    for (Entry& e : opts.entries) e.symmetry_auto = opts.symmetry_auto;
+    for (const auto& [name, n] : opts.symmetry) {
+        bool found = false;
+        for (Entry& e : opts.entries) {
+            std::string own = e.name.empty() ? name_from_path(e.path) : e.name;
+            for (char& c : own)
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+            if (own != name) continue;
+            found = true;
+            e.symmetry_auto = n == 0;
+            if (n > 0) e.symmetry = n;
+        }
+        if (!found) {
+            err += std::string(PROGRAM) + ": --symmetry " + name + "=...: no file is named " + name + "\n" + std::string(USAGE);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Reads one file and takes its value, or records why not.
 void collect_one(Entry& e, bool allow_unfinished, const Recompute& recomputing) {
     try {
@@ -276,6 +367,7 @@ void collect_one(Entry& e, bool allow_unfinished, const Recompute& recomputing) 
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     }
     e.failure = name_problem(e.name);
+    if (e.failure.empty()) apply_symmetry(e, recomputing.on && e.kind != Kind::Electronic);
     if (e.failure.empty() && recomputing.on && e.kind != Kind::Electronic) recompute(e, recomputing, allow_unfinished);
     if (e.failure.empty()) choose(e, allow_unfinished);
     struct stat st {};
@@ -307,6 +399,42 @@ bool program_output(const std::string& path, Program& program) {
 // Throws FileError CannotOpen when the -o file is one of the inputs (same
 // device and inode, also through a link) or an output file of a program
 // (a glob slip: "-o *.log" makes the first .log file the block's target).
+// True for a text in a fixed-point field of the diagram records: blanks,
+// then a number, asterisks (a value too wide) or NaN.
+bool record_number(std::string_view field) {
+    std::size_t start = field.find_first_not_of(' ');
+    if (start == std::string_view::npos) return false;
+    field.remove_prefix(start);
+    if (field == "NaN" || field.find_first_not_of('*') == std::string_view::npos) return true;
+    return field.find_first_not_of("0123456789.-") == std::string_view::npos && field.find('.') != std::string_view::npos;
+}
+
+// True when the named existing regular file is a diagram file: its name
+// ends in .lvo (any case), or one of its first lines is a diagram record
+// (type code, then the F6.1 and F10.1 fields, two blanks and a quote).
+bool diagram_file(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::string lower = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (lower == ".lvo") return true;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool found = false;
+    try {
+        textio::LineReader lines(fd, "output file", path);
+        std::string_view line;
+        for (int n = 0; !found && n < 200 && lines.next(line); ++n)
+            found = line.size() > 20 && line.substr(18, 2) == "  " && line[20] == '"' &&
+                    record_number(line.substr(2, 6)) && record_number(line.substr(8, 10));
+    } catch (const textio::FileError&) {
+        found = false;
+    }
+    ::close(fd);
+    return found;
+}
+
 void refuse_overwriting(const Options& opts) {
     for (const Entry& e : opts.entries)
         textio::refuse_same_file(e.path, opts.output, "it is the input file " + printable(e.path));
@@ -315,6 +443,10 @@ void refuse_overwriting(const Options& opts) {
         throw textio::FileError{textio::Failure::CannotOpen, "output file", opts.output, 0,
                                 "it is an output file of " + std::string(program_name(program)) +
                                     ", which the block would replace"};
+    if (diagram_file(opts.output))
+        throw textio::FileError{textio::Failure::CannotOpen, "output file", opts.output, 0,
+                                "it is a diagram file, which the block would replace; a block belongs in a "
+                                "description (.lvi)"};
 }
 
 void report(const std::vector<Entry>& entries, std::string& err) {
@@ -374,14 +506,21 @@ int run(const std::vector<std::string>& args, std::string& out, std::string& err
             return STATUS_CANNOT_OPEN;
         }
     }
+    if (!choose_symmetry(opts, err)) return STATUS_USAGE;
     for (Entry& e : opts.entries) collect_one(e, opts.allow_unfinished, opts.recompute);
+    merge_conformers(opts.entries, opts.conformers, opts.recompute.temperature);
     refuse_shared_names(opts.entries);
     warn_same_files(opts.entries);
     compare_entries(opts.entries);
     report(opts.entries, err);
-    bool failed = false;
-    for (const Entry& e : opts.entries) failed = failed || !e.failure.empty();
-    if (failed && !opts.keep_going) return STATUS_FILE_FAILED;
+    bool failed = false, missing = false;
+    for (const Entry& e : opts.entries) {
+        failed = failed || !e.failure.empty();
+        struct stat st {};
+        missing = missing || (!e.failure.empty() && ::stat(e.path.c_str(), &st) != 0 && errno == ENOENT);
+    }
+    int failure = missing ? STATUS_NOT_FOUND : STATUS_FILE_FAILED;
+    if (failed && !opts.keep_going) return failure;
     std::string text = variable_block(opts.entries);
     if (opts.skeleton) text += description_skeleton(opts.entries);
     if (!opts.has_output) {
@@ -389,7 +528,7 @@ int run(const std::vector<std::string>& args, std::string& out, std::string& err
     } else if (!write_file(opts.output, text, err)) {
         return STATUS_FILE_FAILED;
     }
-    return failed ? STATUS_FILE_FAILED : STATUS_OK;
+    return failed ? failure : STATUS_OK;
 }
 
 }  // namespace collect

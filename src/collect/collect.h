@@ -25,7 +25,7 @@ namespace collect {
 
 // ------------------------------------------------------ values (values.cpp)
 
-enum class Program { Gaussian, Orca, Psi4, Nwchem, Xtb, Turbomole };
+enum class Program { Gaussian, Orca, Psi4, Nwchem, Xtb, Qchem, Turbomole };
 // The program's name as its users write it ("Gaussian", "ORCA", "xtb"):
 // from the table of programs in reader.cpp.
 std::string_view program_name(Program p);
@@ -103,6 +103,7 @@ struct ThermoInput {
     std::vector<double> rotational;
     std::optional<double> scale;      // frequency scale factor of the printed thermochemistry
     bool linear = false;              // the program says the molecule is linear
+    bool projected = false;           // the program left the path direction out of the vibrations (3N-7)
     double free_rotor_moment = 0.0;   // xtb: the mean principal moment, kg m^2 (0: not printed)
     std::optional<double> mass;       // u, the molecular mass the program prints (its isotopes)
 };
@@ -141,6 +142,7 @@ struct Reading {
     Ending ending = Ending::Truncated;
     std::string ending_detail;     // how the file says so, for messages
     bool scan = false;             // a relaxed or unrelaxed scan
+    std::string path;              // a reaction-path run, in words ("a Psi4 IRC"); empty: none
     ThermoInput thermo;            // for a recomputation of the thermochemistry
     std::vector<std::string> notes;  // warnings the file gives rise to
     // The energy of `kind`, or nullptr.
@@ -186,14 +188,34 @@ bool recognise(std::string_view line, Program& program);
 // Finds the program's banner where the reader looks for one (the first 150
 // lines, within the first MiB), leaving `line` at the banner line. False when
 // there is none; throws ReadFailure for a binary file and for a line longer
-// than a line can be before any banner (a stream without line ends).
-bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program);
+// than a line can be before any banner (a stream without line ends). Sets
+// `*banner_line`, when given, to the banner's line number (from 1).
+bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program,
+                 std::uint64_t* banner_line = nullptr);
 // Reads an output file from a descriptor: finds the program's banner, then
 // hands the lines from it on to that program's reader. Throws ReadFailure.
 Reading read_output(int fd);
 // Opens the named file and reads it; a directory is read as a Turbomole
 // calculation (read_turbomole_directory). Throws ReadFailure.
 Reading read_output_file(const std::string& path);
+
+// --------------------------------------------- symmetry (symmetry.cpp)
+
+// Atoms may stand this far (Angstrom) from the symmetrised geometry: an
+// operation is taken when it brings every atom within twice this distance
+// of an atom of the same element.
+constexpr double SYMMETRY_TOLERANCE = 0.01;
+
+// A point group as found from coordinates: its Schoenflies name ("C3v",
+// "D3d", "Td"; "C*v" and "D*h" for linear molecules, "Kh" for an atom) and
+// its rotational symmetry number, the number of its proper rotations.
+struct PointGroup {
+    std::string name = "C1";
+    int sigma = 1;
+    bool linear = false;
+};
+// The point group of a geometry (Angstrom) at the given tolerance.
+PointGroup point_group(const std::vector<AtomPosition>& geometry, double tolerance = SYMMETRY_TOLERANCE);
 
 // --------------------------------------------- choosing (choose.cpp)
 
@@ -208,6 +230,7 @@ struct FileIdentity {
 struct Entry {
     std::string path;        // as given
     std::string name;        // variable name
+    bool name_given = false; // given as NAME=FILE (not made from the path)
     Kind kind = Kind::Electronic;
     int group = 0;           // the --energy option it falls under
     Reading reading;
@@ -218,6 +241,11 @@ struct Entry {
     std::optional<FileIdentity> identity;  // of the file read; none when unknown
     double concentration = 0.0;  // standard state of a recomputation, mol/L; 0: gas at 1 atm
     std::string thermo_text;     // the thermochemistry's model, in words, for the comment line
+    std::string conformer_text;  // how the conformers given this name were combined, for the comment line
+    std::optional<PointGroup> found_group;  // of the final geometry, when the file prints all its atoms
+    std::optional<int> symmetry;      // --symmetry: the symmetry number to use (none: the file's)
+    bool symmetry_auto = false;       // --symmetry auto: the one of `found_group`
+    std::string symmetry_text;        // the symmetry number used, in words, for the comment line
 };
 
 // Why `kind` cannot be taken from the reading (unfinished run, scan, value
@@ -245,6 +273,27 @@ std::string basis_key(std::string_view basis);
 // method, basis set, implicit solvent (gas phase included) or temperature.
 void compare_entries(std::vector<Entry>& entries);
 
+// ------------------------------------------- conformers (conformers.cpp)
+
+// How the conformers of one species (files given one name) become one value.
+enum class Conformers {
+    Lowest,     // the lowest value of the kind collected
+    Boltzmann,  // sum of p_i E_i, p_i = exp(-E_i/RT) / sum exp(-E_j/RT)
+    Ensemble,   // -RT ln sum exp(-E_i/RT): the average minus T times the conformational entropy
+};
+// The mode named by an option word ("lowest", "boltzmann", "ensemble"); false for another word.
+bool conformers_from_word(std::string_view word, Conformers& mode);
+// The combined value of energies (hartree, at least one) at temperature
+// (K), and each one's Boltzmann weight at it (summing to 1).
+double combine_conformers(const std::vector<double>& energies, Conformers mode, double temperature,
+                          std::vector<double>& weights);
+// Folds the entries that share a name given as NAME=FILE into one, the lowest one's, with the
+// combined value and the conformers' differences in conformer_text; the
+// weights at `temperature` (0: the lowest file's, else 298.15 K). Refuses
+// them all when one is refused, when their formulas differ (naming both
+// files), when they differ in kind, or for a correction.
+void merge_conformers(std::vector<Entry>& entries, Conformers mode, double temperature);
+
 // ----------------------------------- thermochemistry (thermochem.cpp)
 
 // How every file of a run has its thermochemistry recomputed.
@@ -267,6 +316,8 @@ bool is_composite(std::string_view method);
 struct MoleculeSources {
     bool assumed_symmetry = false;     // no symmetry number in the file: 1
     bool rotor_from_geometry = false;  // no rotational constants: from the final geometry
+    std::string projected;       // the vibrations are 3N-7 as the program's (path projected out), in words
+    std::string program_choice;  // a nearly linear molecule treated as non-linear as the program did, in words
 };
 // The rotational constants (cm-1) of the final geometry with the program's
 // masses: none for an atom, one for a linear molecule (smallest moment at
@@ -296,15 +347,28 @@ thermo::Model requested_model(const Recompute& options, const Entry& e, double f
 // electronic energy cannot be taken, or when it lacks what that needs.
 void recompute(Entry& e, const Recompute& options, bool allow_unfinished);
 
+// Symmetry of a read entry before its value is chosen: finds the point
+// group of its final geometry; for a Gibbs energy (or correction) warns
+// when the program's symmetry number differs from the group's, and uses the
+// one --symmetry gives (or the group's with symmetry_auto): a recomputation
+// takes it as it is, otherwise the file's Gibbs values are moved by
+// RT ln(new/old). Sets symmetry_text, or the failure when the file lacks
+// what that needs.
+void apply_symmetry(Entry& e, bool recomputing);
+
 // ----------------------------------------------- the block (block.cpp)
 
 // The comment line of a taken entry: name and molecular formula, file,
 // program and version, method, solvent model, kind and temperature,
-// imaginary frequencies, warnings.
+// imaginary frequencies, symmetry number, warnings. When the warnings do
+// not fit, the model's words are left out first; the file's name is
+// shortened from its front only after that.
 std::string comment_line(const Entry& entry);
 // True when a taken entry's comment does not fit on its line even without
 // the file's name: the line then ends after the last whole clause that fits,
-// with ", ... (in full on standard error)".
+// with ", ... (in full on standard error)". True too when the model's words
+// were left out to make room for the file's warnings, which then all stand
+// on the line.
 bool comment_cut(const Entry& entry);
 // A taken entry's comment in full, as comment_line() would write it with
 // room enough, without the warnings.
@@ -328,8 +392,8 @@ std::string printable(std::string_view text);
 // Runs Vostrelin-collect with the arguments after the program name; the
 // block goes to `out` (or to the -o file), messages to `err`. Returns the
 // exit status: 0 done (also --help, --version), 1 a file failed, 2 usage,
-// 30 the -o file is an input or an output file of a program (nothing read
-// or written).
+// 29 an input file does not exist, 30 the -o file is an input, an output
+// file of a program or a diagram file (nothing read or written).
 int run(const std::vector<std::string>& args, std::string& out, std::string& err);
 
 }  // namespace collect

@@ -69,6 +69,7 @@ struct CompositeTotals {
 struct Route {
     std::string method, basis;
     bool opt = false, freq = false, scan = false;
+    bool projected = false;     // Freq=Projected: the path direction left out of the vibrations
     bool excited = false;       // TD, TDA or CIS: excited states asked for
     bool scrf = false;          // an SCRF keyword: a solvent model
     bool scrf_check = false;    // SCRF=Check: the model of the step before
@@ -137,7 +138,7 @@ void route_word(Route& r, std::string_view word) {
     std::string upper = to_upper(word);
     std::string key = upper.substr(0, upper.find_first_of("=("));
     if (key == "OPT" || key == "FOPT" || key == "POPT") r.opt = true;
-    if (key == "FREQ") r.freq = true;
+    if (key == "FREQ") r.freq = true, r.projected = r.projected || upper.find("PROJECTED") != std::string::npos;
     if (key == "SCAN") r.scan = true;
     std::string_view head = std::string_view(key).substr(0, key.find('/'));  // "CIS/6-31G*"
     if (head == "TD" || head == "TDA" || head == "CIS") r.excited = true;
@@ -223,10 +224,10 @@ public:
     void frequencies(std::string_view s);
     // Facts of the thermochemistry.
     void pressure(std::string_view s);
-    void rotational(std::string_view s) { read_rotational(s, "(GHZ):", GHZ_TO_CM, facts_.rotational); }
+    void rotational(std::string_view s);
     // "Rotational temperatures (Kelvin)  14.66527 ..." (G98: "ROTATIONAL TEMPERATURE (KELVIN)").
     void rotational_temperature(std::string_view s) {
-        read_rotational(s, ")", KELVIN_TO_CM, facts_.rotational);
+        temperatures_ = read_rotational(s, ")", KELVIN_TO_CM, facts_.rotational);
     }
     void symmetry_number(std::string_view s) { integer_after(s, "number", facts_.symmetry); }
     // " Molecular mass:    17.02655 amu."
@@ -236,7 +237,7 @@ public:
     }
     void symmetry_number_g98(std::string_view s) { integer_after(s, "NUMBER", facts_.symmetry); }
     void multiplicity(std::string_view s) { integer_after(s, "Multiplicity =", facts_.multiplicity); }
-    void orientation(std::string_view) { table_.start(0), dashes_ = 0; }
+    void orientation(std::string_view) { table_.start(0), dashes_ = 0, temperatures_ = false; }
     void normal_end(std::string_view) { ending_ = Ending::Normal; }
     void error_end(std::string_view s) { ending_ = Ending::ErrorTermination, ending_line_ = s; }
     void new_step(std::string_view);
@@ -276,6 +277,7 @@ private:
     std::string ending_line_;
     GeometryTable table_;
     int dashes_ = 0;
+    bool temperatures_ = false;  // the thermochemistry's rotational temperatures were read last
     ThermoInput facts_;
 };
 
@@ -450,6 +452,20 @@ void GaussianReader::frequencies(std::string_view s) {
     step_.freqs.add_row(s.substr(14));
 }
 
+// "Rotational constants (GHZ):  ************ 11.0584 11.0583": the
+// thermochemistry prints the constants after the temperatures, whose
+// wider field holds a nearly linear molecule's large A that the constants'
+// field prints as stars; that A is kept.
+void GaussianReader::rotational(std::string_view s) {
+    std::vector<double> constants;
+    if (!read_rotational(s, "(GHZ):", GHZ_TO_CM, constants)) return;
+    if (temperatures_ && constants.size() == facts_.rotational.size())
+        for (std::size_t i = 0; i < constants.size(); ++i)
+            if (std::isinf(constants[i])) constants[i] = facts_.rotational[i];
+    facts_.rotational = std::move(constants);
+    temperatures_ = false;
+}
+
 // Rows of an orientation table, between its second and third dashed line:
 // "1   6   0   0.000000   0.000000   0.000000", the atomic number second
 // (0 or -1 for dummy and ghost atoms), Angstrom.
@@ -581,6 +597,7 @@ void GaussianReader::finish(Reading& r) {
     fill_method(r);
     table_.into(r);
     r.thermo = facts_;
+    r.thermo.projected = step_.route.projected;
     step_.freqs.into(r);
     r.energy[static_cast<std::size_t>(Kind::Electronic)] = electronic(r);
     thermo_check(r);

@@ -36,6 +36,7 @@ std::unique_ptr<ProgramReader> orca_reader();      // orca.cpp
 std::unique_ptr<ProgramReader> psi4_reader();      // psi4.cpp
 std::unique_ptr<ProgramReader> nwchem_reader();    // nwchem.cpp
 std::unique_ptr<ProgramReader> xtb_reader();       // xtb.cpp
+std::unique_ptr<ProgramReader> qchem_reader();     // qchem.cpp
 std::unique_ptr<ProgramReader> turbomole_reader(); // turbomole.cpp
 
 // Hands the lines of the named file, from its banner on, to `reader`

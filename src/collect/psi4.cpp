@@ -76,12 +76,21 @@ constexpr int CBS_RANK = 11;
 // Methods whose energy is a correlated total on top of the SCF (MP2, MP3,
 // OMP2, CCSD(T), CISD, ADC...): their SCF energy is only the reference.
 // SAPT computes an interaction energy from the SCF of each monomer: no
-// SCF it prints is the system's energy.
+// SCF it prints is the system's energy. A word of the name (between
+// '-', '(', blanks...) must begin with one of these: "CI" in FREQUENCIES
+// or TPSS1KCIS names no method.
 bool is_correlated(std::string_view upper) {
-    constexpr std::string_view PARTS[] = {"MP2", "MP3", "MP4", "MP2.5", "CC", "CI", "CEPA", "OMP", "ADC",
-                                          "DLPNO", "LCCD", "ZAPT", "DCT", "ODC", "RPA", "EOM", "SAPT"};
-    for (std::string_view p : PARTS)
-        if (upper.find(p) != std::string_view::npos) return true;
+    constexpr std::string_view WORDS[] = {"MP2", "MP3", "MP4", "CC", "BCC", "CI", "QCI", "FCI", "DETCI", "MRCC",
+                                          "CEPA", "OMP", "ADC", "DLPNO", "LCCD", "ZAPT", "DCT", "ODC", "RPA",
+                                          "EOM", "SAPT"};
+    for (std::size_t start = 0; start < upper.size();) {
+        std::size_t end = start;
+        while (end < upper.size() && std::isalnum(static_cast<unsigned char>(upper[end]))) ++end;
+        std::string_view word = upper.substr(start, end - start);
+        for (std::string_view w : WORDS)
+            if (word.starts_with(w)) return true;
+        start = end + 1;
+    }
     return false;
 }
 
@@ -117,6 +126,10 @@ public:
     void exception(std::string_view s);
     void df_mp2(std::string_view s);
     void optimization_end(std::string_view s);
+    // "Final optimized geometry and variables:": the driver prints it after
+    // an optimisation that converged, in every version (1.7 prints no
+    // "Optimization is complete!" line).
+    void optimized(std::string_view) { unconverged_ = false; }
     // "MP2 Hybrid          =           TRUE" in the functional's description
     // before its SCF: a double hybrid, whose SCF energy is only a part.
     void mp2_hybrid(std::string_view s) { double_hybrid_ = token_after(s, "MP2 Hybrid") == "TRUE"; }
@@ -190,6 +203,7 @@ constexpr Pattern<Psi4Reader> PATTERN_LIST[] = {
     {"PsiException:", &Psi4Reader::exception},
     {"DF-MP2 Total Energy", &Psi4Reader::df_mp2},
     {"**** Optimization ", &Psi4Reader::optimization_end},
+    {"Final optimized geometry and variables:", &Psi4Reader::optimized},
     {"MP2 Hybrid ", &Psi4Reader::mp2_hybrid},
     {"Rotational constants: A =", &Psi4Reader::rotational},
     {"Electronic S ", &Psi4Reader::electronic_entropy},
@@ -323,21 +337,35 @@ void Psi4Reader::solvent_words(std::string_view s) {
     }
 }
 
-// "optimize('b3lyp')", "e, wfn = energy('scf', return_wfn=True)".
+// "optimize('b3lyp')", "e, wfn = energy('scf', return_wfn=True)",
+// "energy(cbs, ...)": a call of the driver names its method first. A
+// method of an object ("wfn.frequencies()" in a check line), a call whose
+// first argument is no name, and a comment ("# frequencies('mp2')") are
+// no driver call.
 void Psi4Reader::driver_call(std::string_view s) {
+    s = s.substr(0, s.find('#'));
     for (std::string_view name : DRIVER_CALLS) {
-        std::size_t p = s.find(std::string(name) + "(");
-        if (p == std::string_view::npos || (p > 0 && (std::isalnum(static_cast<unsigned char>(s[p - 1])) || s[p - 1] == '_')))
-            continue;
-        std::string_view args = s.substr(p + name.size() + 1);
-        std::size_t open = args.find_first_of("'\"");
-        if (open == std::string_view::npos) return;
-        std::size_t close = args.find(args[open], open + 1);
-        if (close == std::string_view::npos) return;
-        method_ = method_name(args.substr(open + 1, close - open - 1));
-        last_call_opt_ = name == "optimize" || name == "opt";
-        if (last_call_opt_) opt_method_ = method_;
-        return;
+        for (std::size_t p = s.find(name); p != std::string_view::npos; p = s.find(name, p + 1)) {
+            std::size_t after = p + name.size();
+            if (after >= s.size() || s[after] != '(') continue;
+            if (p > 0 && (std::isalnum(static_cast<unsigned char>(s[p - 1])) || s[p - 1] == '_' || s[p - 1] == '.'))
+                continue;
+            std::string_view args = trim(s.substr(after + 1));
+            std::string method;
+            if (!args.empty() && (args[0] == '\'' || args[0] == '"')) {
+                std::size_t close = args.find(args[0], 1);
+                if (close == std::string_view::npos) continue;
+                method = method_name(args.substr(1, close - 1));
+            } else if (starts_with_nocase(args, "cbs") && (args.size() == 3 || args[3] == ',' || args[3] == ' ' || args[3] == ')')) {
+                method = "CBS";
+            } else {
+                continue;
+            }
+            method_ = method;
+            last_call_opt_ = name == "optimize" || name == "opt";
+            if (last_call_opt_) opt_method_ = method_;
+            return;
+        }
     }
 }
 

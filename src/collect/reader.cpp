@@ -63,6 +63,7 @@ constexpr ProgramEntry PROGRAMS[] = {
     {Program::Nwchem, "NWChem", {"Northwest Computational Chemistry Package (NWChem)"}, false, nullptr, 0,
      nwchem_reader},
     {Program::Xtb, "xtb", {"* xtb version "}, false, xtb_title_line, '|', xtb_reader},
+    {Program::Qchem, "Q-Chem", {"Welcome to Q-Chem"}, false, nullptr, 0, qchem_reader},
     {Program::Turbomole, "Turbomole", {}, false, turbomole_first_line, 0, turbomole_reader},
 };
 
@@ -137,10 +138,39 @@ bool recognise(std::string_view line, Program& program) {
 
 namespace {
 
+// Lines that only a reaction-path run prints, by program: such a file's
+// last energy is a point of the path (an end of an IRC, an image of a
+// band), not a structure of its own.
+struct PathMarker {
+    Program program;
+    std::string_view start;  // the trimmed line begins with it
+    std::string_view what;
+};
+constexpr PathMarker PATH_MARKERS[] = {
+    {Program::Gaussian, "IRC-IRC-IRC", "a Gaussian IRC"},
+    {Program::Psi4, "@IRC", "a Psi4 IRC"},
+    {Program::Nwchem, "Forward IRC optimization", "an NWChem IRC (mepgs)"},
+    {Program::Nwchem, "Backward IRC optimization", "an NWChem IRC (mepgs)"},
+    {Program::Orca, "Intrinsic Reaction Coordinate Calculation", "an ORCA IRC"},
+    {Program::Orca, "IRC PATH SUMMARY", "an ORCA IRC"},
+    {Program::Orca, "Nudged Elastic Band Calculation", "an ORCA NEB"},
+};
+
+// What path run the line shows, or "".
+std::string_view path_marker(Program program, std::string_view text) {
+    if (text.empty() || (text[0] != 'I' && text[0] != '@' && text[0] != 'F' && text[0] != 'B' && text[0] != 'N'))
+        return {};
+    for (const PathMarker& m : PATH_MARKERS)
+        if (m.program == program && text.starts_with(m.start)) return m.what;
+    return {};
+}
+
 // Hands the lines from the banner line `line` on to the program's reader.
-void feed(textio::LineReader& lines, std::string_view line, const ProgramEntry& e, ProgramReader& reader) {
+// Returns the path run the lines show ("a Psi4 IRC"), or "".
+std::string_view feed(textio::LineReader& lines, std::string_view line, const ProgramEntry& e, ProgramReader& reader) {
     const std::array<bool, 256> banner_starts = first_characters(e);
     bool first = true;
+    std::string_view path;
     do {
         // A last line without its line end may be cut anywhere, even inside
         // a number: no value is read from it, only whether it closes the run.
@@ -154,10 +184,11 @@ void feed(textio::LineReader& lines, std::string_view line, const ProgramEntry& 
         if (!first && !text.empty() && banner_starts[static_cast<unsigned char>(text[0])] && names_program(e, text))
             reader.new_run();
         first = false;
+        if (path.empty()) path = path_marker(e.program, text);
         reader.line(text, line);
     } while (lines.next(line));
+    return path;
 }
-
 
 Reading read_lines(textio::LineReader& lines) {
     std::string_view line;
@@ -168,10 +199,11 @@ Reading read_lines(textio::LineReader& lines) {
         throw ReadFailure{"not an output of " + program_list() + " (no program banner in its first " +
                           std::to_string(BANNER_LINES) + " lines)"};
     std::unique_ptr<ProgramReader> reader = entry(program).reader();
-    feed(lines, line, entry(program), *reader);
+    std::string_view path = feed(lines, line, entry(program), *reader);
     Reading reading;
     reading.program = program;
     reader->finish(reading);
+    reading.path = path;
     return reading;
 }
 
@@ -193,9 +225,10 @@ bool read_program_file(const std::string& path, Program program, ProgramReader& 
     }
 }
 
-bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program) {
+bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program, std::uint64_t* banner_line) {
     bool found = false;
-    for (int n = 0; !found && n < BANNER_LINES && lines.consumed() < BANNER_BYTES && lines.next(line);) {
+    int n = 0;
+    for (; !found && n < BANNER_LINES && lines.consumed() < BANNER_BYTES && lines.next(line);) {
         if (std::memchr(line.data(), '\0', line.size()) != nullptr)
             throw ReadFailure{"binary file (it holds NUL bytes), not a program's text output"};
         found = recognise(line, program);
@@ -206,6 +239,7 @@ bool find_banner(textio::LineReader& lines, std::string_view& line, Program& pro
                               std::to_string(textio::LineReader::MAX_LINE) + " characters before any program banner)"};
         ++n;
     }
+    if (banner_line) *banner_line = static_cast<std::uint64_t>(n);
     return found;
 }
 

@@ -59,23 +59,72 @@ std::string rotational_from_geometry(const Reading& r, std::vector<double>& cons
 
 namespace {
 
+// The vibrations the program's own thermochemistry counts: 3N-6 (3N-5
+// for a linear molecule), one fewer when it projected the path direction out.
+std::uint64_t vibration_count(const Reading& r, bool linear) {
+    std::uint64_t n = r.atoms.total;
+    return 3 * n - (linear ? 5 : 6) - (r.thermo.projected ? 1 : 0);
+}
+
+// The A constant (cm-1) of the final geometry's smallest moment of
+// inertia, with the program's masses; 0 when the file prints no coordinates
+// or the moment is zero.
+double a_from_geometry(const Reading& r) {
+    if (r.geometry.size() != r.atoms.total) return 0.0;
+    std::vector<thermo::MassPoint> points;
+    points.reserve(r.geometry.size());
+    for (const AtomPosition& a : r.geometry) points.push_back({program_atom_mass(r.program, a.number), a.x, a.y, a.z});
+    double smallest = thermo::principal_moments(points)[0];
+    return smallest > 0.0 ? thermo::rotational_constant(smallest) : 0.0;
+}
+
+// A nearly linear molecule that the program treated as non-linear (it
+// printed 3N-6 vibrations): one constant printed huge (ORCA: 2.2e6 cm-1)
+// or as stars (Gaussian). The formulas take the program's three constants:
+// the huge one as printed, the starred one from the final geometry.
+std::string nearly_linear(const Reading& r, thermo::Molecule& m, MoleculeSources& sources) {
+    m.rotational.clear();
+    std::string program(program_name(r.program));
+    for (double b : r.thermo.rotational) {
+        if (b > 0.0 && std::isfinite(b)) {
+            m.rotational.push_back(b);
+            if (b >= HUGE_CONSTANT)
+                sources.program_choice = "non-linear as " + program + " treated it (A " +
+                                         number_text(std::round(b * 1e3) / 1e3) + " cm-1 as printed)";
+            continue;
+        }
+        double a = a_from_geometry(r);
+        if (a <= 0.0)
+            return "the file prints a rotational constant as stars, and " + program +
+                   " treated the molecule as non-linear, but the final geometry gives no moment to take it from";
+        m.rotational.push_back(a);
+        sources.program_choice = "non-linear as " + program + " treated it (A " +
+                                 number_text(std::round(a * 1e3) / 1e3) + " cm-1 from the final geometry, printed as stars)";
+    }
+    return {};
+}
+
 // The rotational constants of the formulas: none for an atom, the one of a
 // linear molecule, three otherwise; from the final geometry when the file
-// prints none. Returns why not.
-std::string rotor(const Reading& r, thermo::Molecule& m, bool& from_geometry) {
+// prints none. Linear or not as the program treated the molecule. Returns why not.
+std::string rotor(const Reading& r, thermo::Molecule& m, MoleculeSources& sources) {
     m.rotational.clear();
-    from_geometry = false;
+    sources.rotor_from_geometry = false;
     if (r.atoms.total == 1) return {};
     const std::vector<double>& printed = r.thermo.rotational;
     // Three constants, or one (Gaussian's "Rotational constant (GHZ):" of a linear molecule).
     if (printed.size() != 3 && printed.size() != 1) {
-        from_geometry = true;
+        sources.rotor_from_geometry = true;
         return rotational_from_geometry(r, m.rotational);
     }
     std::vector<double> finite;
     for (double b : printed)
         if (finite_constant(b)) finite.push_back(b);
     bool linear = r.thermo.linear || finite.size() == 2 || printed.size() == 1;
+    if (linear && !r.thermo.linear && printed.size() == 3 &&
+        r.thermo.frequencies.size() == vibration_count(r, false) &&
+        r.thermo.frequencies.size() != vibration_count(r, true))
+        return nearly_linear(r, m, sources);
     if (!linear) {
         if (finite.size() != 3) return "the file prints rotational constants that are not positive numbers";
         m.rotational = finite;
@@ -89,8 +138,10 @@ std::string rotor(const Reading& r, thermo::Molecule& m, bool& from_geometry) {
 }
 
 // The frequencies of the formulas: the real ones (xtb's own treatment: its
-// small imaginary modes too). Checks the count against the atoms.
-std::string modes(const Reading& r, bool xtb_modes, thermo::Molecule& m) {
+// small imaginary modes too). Checks the count against the atoms: 3N-6,
+// 3N-5 for a linear molecule, one fewer where the program projected the
+// path direction out (Gaussian's Freq=Projected), as its own thermochemistry.
+std::string modes(const Reading& r, bool xtb_modes, thermo::Molecule& m, MoleculeSources& sources) {
     m.frequencies.clear();
     // An atom has no vibrations, whatever near-zero values a program prints.
     if (r.atoms.total == 1) return {};
@@ -107,10 +158,13 @@ std::string modes(const Reading& r, bool xtb_modes, thermo::Molecule& m) {
         }
     }
     std::uint64_t n = r.atoms.total;
-    std::uint64_t expected = n == 1 ? 0 : 3 * n - (m.rotational.size() == 1 ? 5 : 6);
+    std::uint64_t expected = vibration_count(r, m.rotational.size() == 1);
     if (m.frequencies.size() + static_cast<std::size_t>(left_out) != expected)
         return "the file prints " + std::to_string(m.frequencies.size() + static_cast<std::size_t>(left_out)) +
                " vibrational frequencies for " + std::to_string(n) + " atoms, not " + std::to_string(expected);
+    if (r.thermo.projected)
+        sources.projected = "3N-" + std::string(m.rotational.size() == 1 ? "6" : "7") + " vibrations as " +
+                            std::string(program_name(r.program)) + " took them (the path direction projected out)";
     return {};
 }
 
@@ -158,6 +212,38 @@ std::string model_words(const Recompute& o) {
     return "quasi-RRHO (" + parts + ", " + number_text(o.cutoff) + " cm-1)";
 }
 
+// True when every value of a result is a number.
+bool finite_result(const thermo::Result& res) {
+    return std::isfinite(res.zpe) && std::isfinite(res.enthalpy) && std::isfinite(res.gibbs);
+}
+
+// Which choices make the formulas overflow, in words of their options:
+// "with --concentration 1e+300 mol/L" when its default alone (the gas at 1
+// atm; for --scale no scaling) gives finite numbers; else the temperature,
+// with the other choices ("at 1e+300 K", "at 298.15 K with --concentration
+// 1e+300 mol/L and --scale 1e-300").
+std::string overflow_cause(const thermo::Molecule& m, const thermo::Model& model) {
+    struct Choice {
+        bool chosen;
+        std::string words;
+        void (*reset)(thermo::Model&);
+    };
+    const Choice choices[] = {
+        {model.concentration > 0.0, "--concentration " + number_text(model.concentration) + " mol/L",
+         [](thermo::Model& t) { t.concentration = 0.0; }},
+        {model.scale != 1.0, "--scale " + number_text(model.scale), [](thermo::Model& t) { t.scale = 1.0; }},
+    };
+    std::string all;
+    for (const Choice& c : choices) {
+        if (!c.chosen) continue;
+        all += (all.empty() ? " with " : " and ") + c.words;
+        thermo::Model tried = model;
+        c.reset(tried);
+        if (finite_result(thermo::compute(m, tried))) return "with " + c.words;
+    }
+    return "at " + number_text(model.temperature) + " K" + all;
+}
+
 }  // namespace
 
 bool is_composite(std::string_view method) {
@@ -181,6 +267,7 @@ std::string printed_model(const Reading& r) {
         return major >= 4 ? "quasi-RRHO entropy, 100 cm-1 (ORCA)" : "RRHO (ORCA)";
     }
     case Program::Xtb: return "quasi-RRHO entropy, 50 cm-1 (xtb)";
+    case Program::Qchem: return "RRHO without electronic entropy (Q-Chem, its kcal/mol printed to 5e-4)";
     default: return "RRHO (" + program + ")";
     }
 }
@@ -189,8 +276,8 @@ std::string thermo_molecule(const Reading& r, bool xtb_modes, thermo::Molecule& 
     if (r.atoms.total == 0) return "no atoms of the final geometry found";
     if (!r.has_frequencies && r.atoms.total > 1) return "no frequencies of the final geometry";
     std::string why = program_mass(r, m);
-    if (why.empty()) why = rotor(r, m, sources.rotor_from_geometry);
-    if (why.empty()) why = modes(r, xtb_modes, m);
+    if (why.empty()) why = rotor(r, m, sources);
+    if (why.empty()) why = modes(r, xtb_modes, m, sources);
     if (!why.empty()) return why;
     sources.assumed_symmetry = !r.thermo.symmetry && r.atoms.total > 1;  // an atom has no rotation
     m.symmetry = r.thermo.symmetry.value_or(1);
@@ -221,6 +308,7 @@ std::string own_model(const Reading& r, thermo::Model& model) {
         model.electronic_entropy = false;
         model.constants = thermo::NWCHEM_CONSTANTS;
         break;
+    case Program::Qchem: model.electronic_entropy = false; break;
     default: break;
     }
     // ORCA prints frequencies already scaled; xtb and NWChem scale them in the thermochemistry.
@@ -256,6 +344,10 @@ void recompute(Entry& e, const Recompute& o, bool allow_unfinished) {
         e.failure = "cannot recompute the thermochemistry: " + why;
         return;
     }
+    if (e.symmetry) {
+        m.symmetry = *e.symmetry;
+        sources.assumed_symmetry = false;
+    }
     if (o.temperature <= 0.0 && !r.temperature) {
         e.failure = "the file prints no temperature of its thermochemistry; give one with --temperature";
         return;
@@ -267,10 +359,10 @@ void recompute(Entry& e, const Recompute& o, bool allow_unfinished) {
         return;
     }
     thermo::Result res = thermo::compute(m, model);
-    // Far outside any chemistry's temperatures the terms overflow: no
-    // infinity or NaN ever reaches the block.
-    if (!std::isfinite(res.zpe) || !std::isfinite(res.enthalpy) || !std::isfinite(res.gibbs)) {
-        e.failure = "cannot recompute the thermochemistry: at " + number_text(model.temperature) + " K the formulas give no finite number";
+    // Far outside any chemistry's temperatures, concentrations or scale
+    // factors the terms overflow: no infinity or NaN ever reaches the block.
+    if (!finite_result(res)) {
+        e.failure = "cannot recompute the thermochemistry: " + overflow_cause(m, model) + " the formulas give no finite number";
         return;
     }
     double base = el->value;
@@ -292,7 +384,9 @@ void recompute(Entry& e, const Recompute& o, bool allow_unfinished) {
     else text += " recomputed from " + std::to_string(n) + (n == 1 ? " frequency" : " frequencies");
     if (o.scale != 1.0 && r.atoms.total > 1) text += " scaled by " + number_text(o.scale);
     if (sources.rotor_from_geometry && depends_on_temperature(e.kind)) text += " and the final geometry";
-    if (sources.assumed_symmetry) text += ", symmetry number 1 (the file gives none)";
+    if (sources.assumed_symmetry && e.symmetry_text.empty()) text += ", symmetry number 1 (the file gives none)";
+    if (!sources.projected.empty()) text += ", " + sources.projected;
+    if (!sources.program_choice.empty() && depends_on_temperature(e.kind)) text += ", " + sources.program_choice;
     e.thermo_text = text;
     if (r.program == Program::Turbomole && r.thermo.electrons && r.atoms.total > 1)
         e.warnings.push_back("multiplicity " + std::to_string(m.multiplicity) + " assumed for " +

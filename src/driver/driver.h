@@ -41,6 +41,13 @@ struct VARS {
     std::array<std::string, TABLE_SIZE> SYSCOLOR;
 };
 
+// Exit statuses of the converter besides those of failed file operations
+// (textio::Failure).
+enum class Status : int {
+    Done = 0,
+    Usage = 2,  // "Vostrelin in.lvi -x", "Vostrelin in.lvi -o"
+};
+
 // One run's conversion of a description into a diagram file.
 class Converter {
 public:
@@ -65,6 +72,7 @@ private:
     // no number ("Error: value -76.4X of variable H2O is not a valid number").
     void read_number(std::string_view text, double& x, std::string_view what, std::string_view name);
     void unit_line(std::string_view upper);
+    void unknown_unit();
     // A system line whose comment is cut off, with the scan of it; true when
     // the head of the line (head_ afterwards) is in the line.
     bool system_line(std::string& line, const strings::LineScan& scan, std::size_t n, double basemass);
@@ -105,6 +113,10 @@ private:
     std::size_t held_ = 0;
     std::string line_, upper_, expression_;
     evaluate::Program program_;
+    // Top-level lines that open a block or set the base, and lines copied
+    // that are no comments: a description with only the latter is a file
+    // of another kind (a program's output) given by mistake.
+    long diagram_lines_ = 0, copied_lines_ = 0;
 };
 
 // Writes the text without its trailing blanks as one line.
@@ -113,8 +125,9 @@ void WRITELINE(textio::RecordSink& destination, std::string_view str);
 void REMOVECOMMENT(std::string& str);
 
 // The whole program: arguments, files, conversion. Returns the exit status:
-// 0 at a normal end and after the usage text, a textio::Failure value after
-// a failed file operation (reported on `errors`).
+// 0 at a normal end and after the usage text, Status::Usage for arguments
+// it cannot follow, a textio::Failure value after a failed file operation
+// (reported on `errors`).
 int run(std::span<const std::string> args, textio::Console& console, textio::Console& errors,
         textio::OutputFile& output);
 

@@ -109,8 +109,12 @@ Trace trace(const Path& p, const std::vector<Minimum>& minima, double tolerance)
     };
     std::vector<End> ends;
     if (p.kind == Kind::Irc) {
-        if (p.reverse) ends.push_back({"reverse end", &p.points.front().geometry});
-        if (p.forward) ends.push_back({"forward end", &p.points.back().geometry});
+        auto [r, f] = end_points(p);
+        if (p.reverse) ends.push_back({"reverse end", &p.points[r].geometry});
+        if (p.forward) ends.push_back({"forward end", &p.points[f].geometry});
+    } else if (p.kind == Kind::Neb) {
+        ends.push_back({"first image", &p.points.front().geometry});
+        ends.push_back({"last image", &p.points.back().geometry});
     } else {
         ends.push_back({"first point", &p.points.front().geometry});
         ends.push_back({"last point", &p.points.back().geometry});

@@ -56,6 +56,8 @@ bool zero_from_word(std::string_view word, Zero& zero) {
     if (word == "ts") return zero = Zero::Ts, true;
     if (word == "start") return zero = Zero::Start, true;
     if (word == "lowest") return zero = Zero::Lowest, true;
+    if (word == "reactant") return zero = Zero::Reactant, true;
+    if (word == "product") return zero = Zero::Product, true;
     return false;
 }
 
@@ -65,6 +67,8 @@ std::size_t zero_index(const Path& p, Zero zero) {
         if (p.ts < 0) throw PathFailure{"a scan has no TS: use --relative-to start or lowest"};
         return static_cast<std::size_t>(p.ts);
     case Zero::Start: return 0;
+    case Zero::Reactant:
+    case Zero::Product: throw PathFailure{"the zero at a minimum is its own energy, not a point's"};
     case Zero::Lowest: {
         auto it = std::min_element(p.points.begin(), p.points.end(),
                                    [](const Point& a, const Point& b) { return a.energy.value < b.energy.value; });
@@ -74,14 +78,15 @@ std::size_t zero_index(const Path& p, Zero zero) {
     return 0;
 }
 
-std::vector<double> relative_energies(const Path& p, std::size_t zero, Unit unit) {
+double relative_energy(const collect::Decimal& energy, const collect::Decimal& zero, Unit unit) {
+    // The difference of the file's decimals, exactly, before the factor.
+    return collect::decimal_subtract(energy, zero).value * hartree_factor(unit);
+}
+
+std::vector<double> relative_energies(const Path& p, const collect::Decimal& zero, Unit unit) {
     std::vector<double> out;
-    double f = hartree_factor(unit);
-    for (const Point& pt : p.points) {
-        // The difference of the file's decimals, exactly, before the factor.
-        collect::Decimal d = collect::decimal_subtract(pt.energy, p.points[zero].energy);
-        out.push_back(d.value * f);
-    }
+    out.reserve(p.points.size());
+    for (const Point& pt : p.points) out.push_back(relative_energy(pt.energy, zero, unit));
     return out;
 }
 

@@ -9,7 +9,9 @@
 // which the run's settings print as "mass weight coordinates (mswg) = F":
 // its unit is not stated, and it is kept as NWChem's stotal). The point's energy
 // with all its digits is the last "Total ... energy" before that row, its
-// geometry the last "Output coordinates" table.
+// geometry the last "Output coordinates" table. NWChem numbers the first
+// point after the TS 0: a point's number here is the file's plus one, the
+// TS 0, the backward branch negative.
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +28,9 @@ using collect::Decimal;
 class NwchemPathReader final : public PathReader {
 public:
     void line(std::string_view text, std::string_view raw) override;
+    void closing(std::string_view text) override {
+        if (text.starts_with("Total times")) normal_ = true;
+    }
     Path finish() override;
 
 private:
@@ -78,6 +83,10 @@ void NwchemPathReader::line(std::string_view text, std::string_view) {
     } else if (text == "Forward IRC optimization" || text == "Backward IRC optimization") {
         if (branch_ == 0) ts_energy_ = energy_;
         branch_ = text[0] == 'F' ? 1 : -1;
+        // The same branch twice in one run: a second path task.
+        if (branch_ > 0 ? forward_ : backward_)
+            throw PathFailure{"the " + std::string(branch_ > 0 ? "forward" : "backward") +
+                              " IRC branch starts again within one run (a second path task?): give each run as its own file"};
         (branch_ > 0 ? forward_ : backward_) = true;
         branch_points_ = 0;
     } else if (text.starts_with("&") && branch_ != 0) {
@@ -86,6 +95,9 @@ void NwchemPathReader::line(std::string_view text, std::string_view) {
         if (!collect::number_at(row, 0, n) || collect::token_at(row, 3).empty()) return;  // the heading
         if (!collect::number_at(row, 1, e) || !collect::number_at(row, 2, s) || !collect::number_at(row, 3, total))
             throw PathFailure{"a path row with a value that is not a number (\"" + std::string(text) + "\")"};
+        if (n.value != branch_points_ || n.text.find('.') != std::string::npos)
+            throw PathFailure{"the path's point " + n.text + " follows point " + std::to_string(branch_points_ - 1) +
+                              " in one branch (\"" + std::string(text) + "\")"};
         Point pt;
         pt.number = branch_ * ++branch_points_;
         pt.coordinate = branch_ * total.value;

@@ -22,7 +22,11 @@ namespace path {
 
 // ------------------------------------------------------------- the path
 
-enum class Kind { Irc, Scan };
+enum class Kind {
+    Irc,   // an IRC: the TS at coordinate 0, a reverse and a forward branch
+    Scan,  // a relaxed or rigid scan of a coordinate
+    Neb,   // a nudged elastic band: images from one end to the other, the climbing image its TS
+};
 
 // Why a point is marked.
 enum class Flag {
@@ -31,11 +35,16 @@ enum class Flag {
     Summary,      // not computed in this file: taken from the run's summary table
 };
 
+// How far (kcal/mol) a branch's last point may lie above its lowest point
+// before the branch counts as stepping past its minimum.
+constexpr double OVERSHOOT_KCAL = 0.1;
+
 struct Point {
     int number = 0;                 // as the file numbers it (IRC: reverse branch negative)
     double coordinate = 0.0;        // IRC: amu^1/2 bohr from the TS, reverse negative; scan: the coordinate
     collect::Decimal energy;        // total energy, hartree, with the file's digits
     Flag flag = Flag::None;
+    bool past_minimum = false;      // beyond its branch's lowest point (an overshoot)
     std::vector<collect::AtomPosition> geometry;  // empty when the file prints none
 };
 
@@ -44,8 +53,18 @@ struct Path {
     collect::Program program = collect::Program::Gaussian;
     std::string coordinate;         // what the coordinate is: "amu^1/2 bohr", "A1 (degree)", "step"
     std::vector<Point> points;      // in order of the coordinate
-    int ts = -1;                    // the TS point's index (IRC), -1 for a scan
+    int ts = -1;                    // the TS point's index (IRC; NEB: the climbing image), -1 for a scan
     bool forward = false, reverse = false;  // IRC branches present
+    // A branch stopped by a step or point limit (Gaussian's maxpoints,
+    // ORCA's MaxIter), not at a minimum.
+    bool limit_reverse = false, limit_forward = false;
+    // The index of each branch's labelled end, set by mark_ends: its last
+    // point, or its lowest when the branch stepped past it; -1 without the branch.
+    int reverse_end = -1, forward_end = -1;
+    // NEB-TS: the TS optimised from the climbing image (not a point of the
+    // band: drawn at the climbing image's coordinate).
+    std::optional<Point> optimised_ts;
+    std::string method, basis;      // of the energies, when read with them (empty: not known)
     bool finished = false;          // the run ended normally and its path is complete
     std::string unfinished;         // why not, for messages
     std::vector<std::string> notes; // warnings the file gives rise to
@@ -64,6 +83,10 @@ public:
     virtual ~PathReader() = default;
     // Takes a line trimmed of blanks, tabs and CR (`text`) and as it stands.
     virtual void line(std::string_view text, std::string_view raw) = 0;
+    // The file's last line when it lacks its line end (trimmed): it may be
+    // cut anywhere, so no value is taken from it; only a line that closes
+    // the run still says so.
+    virtual void closing(std::string_view text) = 0;
     // The path read; throws PathFailure when the file holds none.
     virtual Path finish() = 0;
 };
@@ -72,18 +95,29 @@ std::unique_ptr<PathReader> gaussian_path_reader();  // gaussian.cpp
 std::unique_ptr<PathReader> psi4_path_reader();      // psi4.cpp
 std::unique_ptr<PathReader> nwchem_path_reader();    // nwchem.cpp
 std::unique_ptr<PathReader> xtb_path_reader();       // xtb.cpp
+std::unique_ptr<PathReader> orca_path_reader();      // orca.cpp
 
-// Reads the path of the named output file (Gaussian, Psi4, NWChem, xtb).
-// Throws PathFailure for a file that cannot be read, is of another
-// program, or holds no path of at least two points.
-Path read_path_file(const std::string& name);
+// Reads the path of the named output file (Gaussian, ORCA, Psi4, NWChem,
+// xtb): a banner of its program again starts a new run, and the last run's
+// path is read (an earlier run with a path named in a note; refused when
+// the last run is unfinished or holds none). `with_method` also reads the
+// method and basis of the energies. Throws PathFailure for a file that
+// cannot be read, is of another program, or holds no path of at least two
+// points.
+Path read_path_file(const std::string& name, bool with_method = false);
 // Joins the two branches of one IRC run as two files (Psi4 runs one
 // direction per file): same TS energy within 1e-6 hartree, one branch each
 // way. Throws PathFailure when they do not belong together.
 Path join_branches(const Path& a, const Path& b);
-// Adds the notes a whole path (read, and joined) gets from its shape: an
-// IRC end that rises again (a last point above the one before it).
-void note_shape(Path& p);
+// Sets each IRC branch's labelled end: its last point, or, when the last
+// point lies more than OVERSHOOT_KCAL above the branch's lowest point, that
+// lowest point, with the points after it flagged past_minimum and a note.
+void mark_ends(Path& p);
+// "reverse" or "forward".
+std::string branch_name(bool reverse);
+// The path drawn the other way round: points in reverse order, coordinates
+// negated, the branches (and their ends and limits) swapped.
+Path mirrored(const Path& p);
 
 // ------------------------------------------------------ energies (energy.cpp)
 
@@ -97,14 +131,17 @@ std::string_view unit_label(Unit unit);
 // order as the converter does.
 double hartree_factor(Unit unit);
 
-enum class Zero { Ts, Start, Lowest };
-// The zero named by an option word ("ts", "start", "lowest"); false otherwise.
+enum class Zero { Ts, Start, Lowest, Reactant, Product };
+// The zero named by an option word ("ts", "start", "lowest", "reactant",
+// "product"); false otherwise.
 bool zero_from_word(std::string_view word, Zero& zero);
-// The index of the point the energies are relative to; the TS is refused
-// for a scan (throws PathFailure).
+// The index of the point the energies are relative to (Ts, Start,
+// Lowest); the TS is refused for a scan (throws PathFailure).
 std::size_t zero_index(const Path& p, Zero zero);
-// Each point's energy minus the zero point's, in the unit.
-std::vector<double> relative_energies(const Path& p, std::size_t zero, Unit unit);
+// Each point's energy minus the zero's, in the unit.
+std::vector<double> relative_energies(const Path& p, const collect::Decimal& zero, Unit unit);
+// An energy minus the zero, in the unit (the difference of the decimals).
+double relative_energy(const collect::Decimal& energy, const collect::Decimal& zero, Unit unit);
 // A number as the converter writes energies: rounded to the nearest (ties
 // to even), no sign on zero, `decimals` decimals (the converter's one by
 // default); a minus written as U+2212 when `typographic`.
@@ -130,6 +167,8 @@ struct Minimum {
     std::string role;   // "reactant" or "product"
     std::string file;
     std::vector<collect::AtomPosition> geometry;
+    std::optional<collect::Decimal> energy;  // its final electronic energy
+    std::string method, basis;
 };
 
 // How the path's ends compare with the minima.
@@ -155,21 +194,26 @@ struct Trace {
     std::vector<std::string> lines;       // what the program says, one per line
 };
 
-// Compares the path's ends with the minima (one or two) within `tolerance`
-// Angstrom RMSD. Throws PathFailure when the path's ends have no geometry.
+// Compares the path's ends (an IRC branch's labelled end, see mark_ends)
+// with the minima (one or two) within `tolerance` Angstrom RMSD. Throws
+// PathFailure when the path's ends have no geometry.
 Trace trace(const Path& p, const std::vector<Minimum>& minima, double tolerance);
 
 // ------------------------------------------------------------ text (text.cpp)
 
 // The table: a header "point\tcoordinate\tenergy_hartree\trelative\tflag"
 // and one row per point (the coordinate with 5 decimals, the energy as the
-// file printed it, the relative energy with 6 decimals, the flag empty,
-// "unconverged" or "summary").
-std::vector<std::string> table_lines(const Path& p, const std::vector<double>& relative);
+// file printed it, the relative energy with 6 decimals, the flags:
+// empty, "unconverged", "summary", "past-minimum", "climbing-image", joined
+// by commas); a NEB-TS's optimised TS as a row "TS" after the climbing
+// image, its coordinate the climbing image's.
+std::vector<std::string> table_lines(const Path& p, const std::vector<double>& relative,
+                                     std::optional<double> optimised_ts_relative = std::nullopt);
 // An XYZ file of a geometry, with a comment line.
 std::vector<std::string> xyz_lines(const std::vector<collect::AtomPosition>& g, std::string_view comment);
-// The indices of the two end structures: IRC reverse and forward ends; a
-// scan's lowest and highest point.
+// The indices of the two end structures: IRC reverse and forward labelled
+// ends (mark_ends), a NEB's first and last image; a scan's lowest and
+// highest point.
 std::pair<std::size_t, std::size_t> end_points(const Path& p);
 
 // ------------------------------------------------------- picture (picture.cpp)
@@ -180,9 +224,19 @@ std::pair<std::size_t, std::size_t> end_points(const Path& p);
 std::vector<std::pair<double, double>> monotone_curve(const std::vector<double>& x, const std::vector<double>& y,
                                                       int per_interval);
 
+// An end of an IRC or NEB as the picture labels it.
+struct EndLabel {
+    std::size_t index = 0;          // the point labelled
+    std::string name;               // "reactant", "reverse end", "end of run"...
+    // The matched minimum's own energy relative to the zero, drawn as an
+    // optimised minimum's mark at the end and labelled instead of the point's.
+    std::optional<double> minimum;
+};
+
 struct PictureOptions {
     std::string title;
-    std::string reverse_name = "reverse end", forward_name = "forward end";  // IRC end labels
+    std::vector<EndLabel> ends;     // IRC and NEB ends
+    std::optional<double> optimised_ts;  // NEB-TS: the optimised TS's relative energy
     double width = 321.0;     // 85 mm at 96 px per inch
     double height = 240.0;
     double font_size = 10.0;
@@ -202,6 +256,8 @@ enum class Status : int {
     NotConnected = 3,  // the path does not connect the given minima
     Incomparable = 4,  // an end and a minimum differ in their atoms or their order
     RenderFailed = 5,  // the PDF or PNG picture could not be rendered; nothing written
+    NotTraced = 6,     // minima given, but the path's ends have no geometry (ORCA): the rest written
+    NotFound = 29,     // an input file does not exist ("missing.out"): the converter's status
 };
 
 // Runs Vostrelin-path with the arguments after the program name; the table

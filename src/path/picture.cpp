@@ -49,6 +49,8 @@ std::string text(double x, double y, std::string_view anchor, const std::string&
 
 std::string coordinate_label(const Path& p) {
     if (p.coordinate == "amu^1/2 bohr") return "Reaction coordinate (amu\u00bd bohr)";
+    if (p.kind == Kind::Neb) return "Distance along the band (\u00c5)";
+    if (p.coordinate == "step") return "Step from the TS";
     if (p.kind == Kind::Irc) return "Reaction coordinate (" + p.coordinate + ")";
     return "Scan " + p.coordinate;
 }
@@ -122,8 +124,24 @@ constexpr Marker MARKERS[] = {
     {"point unconverged", "r=\"2.6\" fill=\"white\" stroke=\"red\" stroke-width=\"1.2\"", "not converged"},
     {"point summary", "r=\"2.2\" fill=\"white\" stroke=\"black\" stroke-width=\"0.8\"", "from the run's summary"},
 };
+// A point past its branch's minimum (whatever its other flag).
+constexpr Marker PAST = {"point past-minimum", "r=\"2.0\" fill=\"#999999\"", "past the minimum"};
+// An optimised minimum's own energy at the end it matches, and a NEB-TS's
+// optimised TS: squares and diamonds, not dots.
+constexpr const char* MINIMUM_LEGEND = "optimised minimum";
+constexpr const char* OPTIMISED_TS_LEGEND = "optimised TS";
 
-const Marker& marker(Flag flag) { return MARKERS[static_cast<int>(flag)]; }
+const Marker& marker(const Point& pt) { return pt.past_minimum ? PAST : MARKERS[static_cast<int>(pt.flag)]; }
+
+// A square (a minimum) or a diamond (an optimised TS) centred on x, y.
+std::string shape(const char* cls, double x, double y, double r, bool diamond) {
+    if (!diamond)
+        return std::string("<rect class=\"") + cls + "\" x=\"" + num(x - r) + "\" y=\"" + num(y - r) + "\" width=\"" +
+               num(2 * r) + "\" height=\"" + num(2 * r) + "\" fill=\"white\" stroke=\"black\" stroke-width=\"1.2\"/>";
+    return std::string("<polygon class=\"") + cls + "\" points=\"" + num(x) + "," + num(y - r) + " " + num(x + r) + "," +
+           num(y) + " " + num(x) + "," + num(y + r) + " " + num(x - r) + "," + num(y) +
+           "\" fill=\"white\" stroke=\"black\" stroke-width=\"1.2\"/>";
+}
 
 // The picture as it is drawn: the frame, the font size, the lines so far.
 struct Canvas {
@@ -190,12 +208,16 @@ void curve_and_points(Canvas& c, const Path& p, const std::vector<double>& xs, c
     // attribute of millions of characters is more than SVG readers take.
     for (std::size_t from = 0; from + 1 < curve.size() || from == 0; from += CURVE_PIECE) {
         std::string line = "<polyline class=\"curve\" fill=\"none\" stroke=\"black\" stroke-width=\"1.2\" points=\"";
-        for (std::size_t i = from; i < curve.size() && i <= from + CURVE_PIECE; ++i)
-            line += (i == from ? "" : " ") + num(c.f.px(curve[i].first)) + "," + num(c.f.py(curve[i].second));
+        for (std::size_t i = from; i < curve.size() && i <= from + CURVE_PIECE; ++i) {
+            if (i != from) line += ' ';
+            line += num(c.f.px(curve[i].first));
+            line += ',';
+            line += num(c.f.py(curve[i].second));
+        }
         c.svg.push_back(line + "\"/>");
     }
     for (std::size_t i = 0; i < xs.size(); ++i) {
-        const Marker& m = marker(p.points[i].flag);
+        const Marker& m = marker(p.points[i]);
         c.svg.push_back(std::string("<circle class=\"") + m.cls + "\" cx=\"" + num(c.f.px(xs[i])) + "\" cy=\"" +
                         num(c.f.py(ys[i])) + "\" " + m.look + "/>");
     }
@@ -218,18 +240,31 @@ void label(Canvas& c, double px, double py, const std::string& name, const std::
     }
 }
 
+// What the legend shows: each kind of mark the picture has.
+struct LegendMarks {
+    bool flag[3] = {};
+    bool past = false, minimum = false;
+    std::string optimised_ts;  // its legend text, empty without one
+};
+
 // The legend of the marked points, in its own row above the frame, clear
 // of the labels.
-void legend(Canvas& c, const Path& p) {
+void legend(Canvas& c, const LegendMarks& marks) {
     double lx = c.f.left + 0.6 * c.fs, ly = c.f.top - 0.6 * c.fs;
-    for (Flag flag : {Flag::Unconverged, Flag::Summary}) {
-        if (std::none_of(p.points.begin(), p.points.end(), [&](const Point& pt) { return pt.flag == flag; })) continue;
-        const Marker& m = marker(flag);
-        c.svg.push_back(std::string("<circle class=\"legend ") + (m.cls + 6) + "\" cx=\"" + num(lx) + "\" cy=\"" +
-                        num(ly - 0.35 * c.fs) + "\" " + m.look + "/>");
-        c.svg.push_back(text(lx + 0.6 * c.fs, ly, "start", "legend", m.legend));
-        lx += 0.6 * c.fs + plot::text_width(m.legend) * c.fs + 1.2 * c.fs;
-    }
+    auto entry = [&](const std::string& mark, const std::string& words) {
+        c.svg.push_back(mark);
+        c.svg.push_back(text(lx + 0.6 * c.fs, ly, "start", "legend", words));
+        lx += 0.6 * c.fs + plot::text_width(words) * c.fs + 1.2 * c.fs;
+    };
+    auto dot = [&](const Marker& m) {
+        return std::string("<circle class=\"legend ") + (m.cls + 6) + "\" cx=\"" + num(lx) + "\" cy=\"" +
+               num(ly - 0.35 * c.fs) + "\" " + m.look + "/>";
+    };
+    for (Flag flag : {Flag::Unconverged, Flag::Summary})
+        if (marks.flag[static_cast<int>(flag)]) entry(dot(MARKERS[static_cast<int>(flag)]), MARKERS[static_cast<int>(flag)].legend);
+    if (marks.past) entry(dot(PAST), PAST.legend);
+    if (marks.minimum) entry(shape("legend minimum", lx, ly - 0.35 * c.fs, 2.4, false), MINIMUM_LEGEND);
+    if (!marks.optimised_ts.empty()) entry(shape("legend optimised-ts", lx, ly - 0.35 * c.fs, 3.0, true), marks.optimised_ts);
 }
 
 }  // namespace
@@ -238,8 +273,22 @@ std::vector<std::string> picture(const Path& p, const std::vector<double>& rel, 
                                  const PictureOptions& o) {
     std::vector<double> xs, ys = rel;
     for (const Point& pt : p.points) xs.push_back(pt.coordinate);
-    bool marked = std::any_of(p.points.begin(), p.points.end(), [](const Point& pt) { return pt.flag != Flag::None; });
-    auto [ylo, yhi] = std::minmax_element(ys.begin(), ys.end());
+    LegendMarks marks;
+    for (const Point& pt : p.points) {
+        if (pt.past_minimum) marks.past = true;
+        else marks.flag[static_cast<int>(pt.flag)] = true;
+    }
+    // The minima's energies and an optimised TS are inside the frame too.
+    std::vector<double> all = ys;
+    for (const EndLabel& e : o.ends)
+        if (e.minimum) all.push_back(*e.minimum), marks.minimum = true;
+    const bool optimised_ts = p.optimised_ts && o.optimised_ts && p.ts >= 0;
+    if (optimised_ts) {
+        all.push_back(*o.optimised_ts);
+        marks.optimised_ts = std::string(OPTIMISED_TS_LEGEND) + " " + rounded(*o.optimised_ts, true, picture_decimals(unit));
+    }
+    bool marked = marks.flag[1] || marks.flag[2] || marks.past || marks.minimum || optimised_ts;
+    auto [ylo, yhi] = std::minmax_element(all.begin(), all.end());
     auto [xlo, xhi] = std::minmax_element(xs.begin(), xs.end());
     // Room above the highest point for its label, below the lowest for its energy.
     std::pair<double, double> y_range = padded(*ylo, *yhi, 0.24, 0.18);
@@ -261,17 +310,27 @@ std::vector<std::string> picture(const Path& p, const std::vector<double>& rel, 
         label(c, c.f.px(xs[i]), c.f.py(ys[i]), name, rounded(rel[i], true, picture_decimals(unit)), above);
     };
     std::size_t last = xs.size() - 1;
-    if (p.kind == Kind::Irc) {
-        named(static_cast<std::size_t>(p.ts), "TS", true);
-        if (p.reverse) named(0, o.reverse_name, false);
-        if (p.forward) named(last, o.forward_name, false);
+    if (p.kind != Kind::Scan) {
+        named(static_cast<std::size_t>(p.ts), p.kind == Kind::Neb ? "CI" : "TS", true);
+        for (const EndLabel& e : o.ends) {
+            if (!e.minimum) {
+                named(e.index, e.name, false);
+                continue;
+            }
+            // The optimised minimum's own energy, marked at the end's coordinate.
+            double px = c.f.px(xs[e.index]), py = c.f.py(*e.minimum);
+            c.svg.push_back(shape("minimum", px, py, 2.4, false));
+            label(c, px, std::max(py, c.f.py(ys[e.index])), e.name, rounded(*e.minimum, true, picture_decimals(unit)), false);
+        }
+        if (optimised_ts)
+            c.svg.push_back(shape("optimised-ts", c.f.px(xs[static_cast<std::size_t>(p.ts)]), c.f.py(*o.optimised_ts), 3.0, true));
     } else {
         std::size_t high = static_cast<std::size_t>(std::max_element(ys.begin(), ys.end()) - ys.begin());
         if (high != 0 && high != last) named(high, "highest", true);
         named(0, "first", ys[0] >= ys[1]);
         named(last, "last", ys[last] >= ys[last - 1]);
     }
-    legend(c, p);
+    legend(c, marks);
     c.svg.push_back("</svg>");
     return c.svg;
 }

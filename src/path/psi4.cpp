@@ -27,11 +27,19 @@ using collect::Decimal;
 class Psi4PathReader final : public PathReader {
 public:
     void line(std::string_view text, std::string_view raw) override;
+    void closing(std::string_view text) override {
+        if (text.starts_with("*** Psi4 exiting successfully")) exited_ = true;
+    }
     Path finish() override;
 
 private:
     void point_line(std::string_view s);
+    // A point block: its energy and coordinate seen, its geometry table ended.
+    struct Pending {
+        bool energy = false, coordinate = false, geometry_open = false;
+    };
     std::vector<Point> points_;
+    std::vector<Pending> complete_;  // of each point
     bool in_geometry_ = false, backward_ = false;
     bool exited_ = false, error_ = false, report_ = false, failed_ = false;
     std::string failure_;
@@ -53,6 +61,7 @@ void Psi4PathReader::line(std::string_view text, std::string_view) {
         }
         return point_line(collect::trim(text.substr(4)));
     }
+    if (in_geometry_ && !points_.empty()) complete_.back().geometry_open = false;
     in_geometry_ = false;
     if (text.starts_with("*** Psi4 exiting successfully")) exited_ = true;
     // An input script that catches the failure lets Psi4 exit normally.
@@ -73,8 +82,14 @@ void Psi4PathReader::point_line(std::string_view s) {
         int n = 0;
         auto res = std::from_chars(number.data(), number.data() + number.size(), n);
         if (res.ec != std::errc() || res.ptr != number.data() + number.size()) return;
+        // Two IRCs in one run (an input that calls the optimiser twice)
+        // would be read as one zigzag path.
+        if (n == 0 && !points_.empty())
+            throw PathFailure{"the IRC starts again at point 0 within one run (an input with two IRCs?): "
+                              "give each direction as its own file"};
         if (n < 0) backward_ = true;
-        points_.push_back(Point{n, 0.0, {}, Flag::None, {}});
+        points_.push_back(Point{n, 0.0, {}, Flag::None, false, {}});
+        complete_.push_back({});
         report_ = false;
         in_geometry_ = false;
     } else if (points_.empty()) {
@@ -91,20 +106,25 @@ void Psi4PathReader::point_line(std::string_view s) {
             throw PathFailure{"point " + std::to_string(points_.back().number) + ": an energy that is not a number (\"" +
                               std::string(s) + "\")"};
         points_.back().energy = d;
+        complete_.back().energy = true;
     } else if (s.starts_with("Arc path distance:") && collect::number_after(s, "Arc path distance:", d)) {
         points_.back().coordinate = d.value;
+        complete_.back().coordinate = true;
     } else if (s.starts_with("Cartesian Geometry (in Angstrom)")) {
         in_geometry_ = true;
+        complete_.back().geometry_open = true;
         points_.back().geometry.clear();
     } else if (in_geometry_) {
         int z = collect::element_number(collect::token_at(s, 0));
         Decimal c[3];
         bool row = z > 0;
         for (int i = 0; row && i < 3; ++i) row = collect::number_at(s, i + 1, c[i]);
-        if (row)
+        if (row) {
             points_.back().geometry.push_back({z, c[0].value, c[1].value, c[2].value});
-        else
+        } else {
             in_geometry_ = false;
+            complete_.back().geometry_open = false;
+        }
     }
 }
 
@@ -112,8 +132,15 @@ Path Psi4PathReader::finish() {
     Path p;
     p.kind = Kind::Irc;
     p.coordinate = "amu^1/2 bohr";
-    // A point whose block stops before its energy is not a point.
-    std::erase_if(points_, [](const Point& pt) { return pt.energy.text.empty(); });
+    // A point whose block stops before its energy, its coordinate or the end
+    // of its geometry table is not a point.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < points_.size(); ++i)
+        if (complete_[i].energy && complete_[i].coordinate && !complete_[i].geometry_open) {
+            if (kept != i) points_[kept] = std::move(points_[i]);
+            ++kept;
+        }
+    points_.resize(kept);
     if (points_.empty()) throw PathFailure{"no path: no IRC points (no \"@IRC  **** Point\" blocks with an energy)"};
     for (Point& pt : points_)
         if (backward_) pt.coordinate = -pt.coordinate;

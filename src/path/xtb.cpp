@@ -18,6 +18,9 @@ using collect::Decimal;
 class XtbPathReader final : public PathReader {
 public:
     void line(std::string_view text, std::string_view raw) override;
+    void closing(std::string_view text) override {
+        if (scan_ && text.starts_with("* finished run on ")) finished_ = true;
+    }
     Path finish() override;
 
 private:

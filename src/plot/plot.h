@@ -45,6 +45,12 @@ struct ReadError : std::runtime_error {
 struct Diagram {
     std::vector<Record> records;
     std::vector<std::string> warnings;  // one line each, naming the record
+    // The lines before the first record that are neither comments nor
+    // records ("Relative energies in kcal/mol"), with their line numbers.
+    std::vector<std::pair<int, std::string>> header;
+    // Lines that begin (after blanks, in any case) with VARI, SYST, BASE or
+    // UNIT: the lines of a diagram description, which a diagram file never holds.
+    int description_lines = 0;
 };
 
 // Reads a diagram file line by line, keeping only the records.
@@ -233,6 +239,20 @@ struct Ring {
     double radius = 0.0;
 };
 
+// A vertical double-headed arrow between the heights of two levels, with
+// its number beside it: the energetic span of a cycle (kind "span") or the
+// difference of two levels (kind "barrier"), the SVG class of its marks.
+struct Arrow {
+    std::string kind;
+    double x = 0.0, top = 0.0, bottom = 0.0;  // the shaft, tip to tip
+    double head = 0.0, head_half = 0.0;       // a head's length and half width
+    std::vector<Segment> guides;              // dotted, from the levels' bars to the shaft
+    std::optional<Segment> shifted;           // dotted level: the TDI one reaction energy higher
+    std::vector<Text> texts;                  // the number; the shifted level's name
+    std::string colour;
+    bool crosses = false;                     // no free place: it crosses other marks
+};
+
 // Everything the picture shows, in picture coordinates.
 struct Layout {
     double width = 0.0, height = 0.0, font_size = 0.0;
@@ -249,6 +269,7 @@ struct Layout {
     std::vector<LegendLine> legend_lines;
     std::vector<Pathway> pathways;
     std::vector<Tick> ticks;
+    std::vector<Arrow> arrows;        // added to the laid-out picture by add_arrows
     std::vector<std::string> warnings;  // colours drawn black, sizes the texts did not fit
 };
 
@@ -260,6 +281,31 @@ struct Layout {
 // fit, straight connectors in their pathway's colour, a legend of named
 // pathways. Pure: the same records and options give the same layout.
 Layout layout(std::span<const Record> records, const Options& options);
+
+// ----------------------------------------------------------------- arrows
+
+// The arrows asked for.
+struct ArrowRequest {
+    bool span = false;                         // the span arrow of each named pathway (of each, when none is named)
+    std::optional<std::string> span_pathway;   // of this pathway only
+    std::vector<std::string> barriers;         // "FROM:TO", two levels' labels
+    std::string unit;                          // the axis unit's text, naming the energies' unit when no header line does
+    double temperature = 298.15;               // K, for the degrees of TOF control
+};
+
+// Adds the arrows asked for to a laid-out picture of the records, each at
+// the place nearest its levels where it crosses no bar, text, line or
+// arrow. The span arrow runs from the TDI's level to the TDTS's (the
+// pathway's last level being the regenerated catalyst), or, when the TDTS
+// comes before the TDI, from a dotted level at the TDI's energy less the
+// reaction energy; its text is "δE = 26.8". A barrier arrow runs from FROM
+// to TO, its text their difference. Numbers come from the span library.
+// Warnings (no free place; an end beyond an axis break, not drawn) go to
+// the layout's. Throws ReadError for a pathway or label not found, a label
+// of two levels, a cycle without a span, an unknown unit.
+void add_arrows(Layout& layout, std::span<const Record> records, const Diagram& diagram, const ArrowRequest& request);
+// The SVG of an arrow, one string per line.
+std::vector<std::string> arrow_svg(const Arrow& arrow, double font_size);
 
 // The SVG picture of a layout, one string per line.
 std::vector<std::string> write_svg(const Layout& layout);

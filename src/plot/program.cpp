@@ -38,10 +38,21 @@ constexpr const char* USAGE =
     "  --ymax E         upper end of the energy axis; levels outside the\n"
     "                   range are drawn beyond a break, with their energies\n"
     "  --labels-below   labels below the bars and energies above them\n"
+    "  --span [NAME]    arrows of the energetic span of each named pathway (or of\n"
+    "                   NAME), a catalytic cycle ending in the regenerated\n"
+    "                   catalyst: from the TDI to the TDTS, \"\u03b4E = 26.8\"; the\n"
+    "                   unit from the diagram's header line or --unit\n"
+    "  --temperature K  temperature of --span's degrees of TOF control (default\n"
+    "                   298.15)\n"
+    "  --barrier FROM:TO\n"
+    "                   an arrow from the level labelled FROM to that labelled TO,\n"
+    "                   with their difference (may be repeated)\n"
     "  -h, --help       this text\n"
     "  --version        the program's version and its rendering libraries\n"
     "  --               ends the options\n"
-    "Exit status: 0 picture written; 1 no drawable records; 2 wrong arguments;\n"
+    "Each option but --barrier is taken once (--width or --columns, not both).\n"
+    "Exit status: 0 picture written; 1 no drawable records, or an arrow that\n"
+    "cannot be drawn; 2 wrong arguments;\n"
     "3 the picture cannot be rendered as PDF or PNG;\n"
     "9, 29, 30, 38, 39, 42, 43 a file failure (30: the picture would replace the diagram).\n";
 
@@ -55,6 +66,7 @@ struct Settings {
     std::optional<std::string> output;         // -o; after parse() the file to write
     std::optional<render::Format> format;      // --format; after parse() the picture's format
     std::optional<double> dpi;                 // --dpi
+    ArrowRequest arrows;                       // --span, --barrier, --temperature
     bool help = false;
     bool version = false;
 };
@@ -105,6 +117,12 @@ const Spec SPECS[] = {
     {"--ymax", Spec::Number, -DRAWABLE_LIMIT, DRAWABLE_LIMIT,
      [](Settings& s, const std::string&, double v) { s.options.ymax = v; }},
     {"--labels-below", Spec::Flag, 0, 0, [](Settings& s, const std::string&, double) { s.options.labels_below = true; }},
+    {"--barrier", Spec::Text, 0, 0, [](Settings& s, const std::string& t, double) {
+         if (t.find(':') == std::string::npos || t.front() == ':' || t.back() == ':')
+             throw UsageError("--barrier takes two levels' labels as FROM:TO, not \"" + t + "\"");
+         s.arrows.barriers.push_back(t);
+     }},
+    {"--temperature", Spec::Number, 1, 100000, [](Settings& s, const std::string&, double v) { s.arrows.temperature = v; }},
 };
 
 std::string num_text(double v) {
@@ -182,14 +200,34 @@ void choose_format(Settings& s) {
     }
 }
 
+// The setting an option changes, for telling a repeated one: --width and
+// --columns both set the width.
+std::string_view setting_of(std::string_view option) { return option == "--columns" ? "--width" : option; }
+
 Settings parse(std::span<const std::string> args) {
     Settings s;
     bool options = true;
+    // The word after --span: its pathway's name, or the diagram when no
+    // other is given.
+    std::optional<std::string> span_word;
+    std::vector<std::string_view> given;  // options so far: each is taken once
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (options && arg == "--") {
             options = false;
+        } else if (options && arg == "--span") {
+            s.arrows.span = true;
+            if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') {
+                if (span_word) throw UsageError("--span names one pathway");
+                span_word = args[++i];
+            }
         } else if (options && arg.size() > 1 && arg[0] == '-') {
+            // --barrier adds an arrow each time it is given.
+            for (std::string_view earlier : given)
+                if (setting_of(earlier) == setting_of(arg))
+                    throw UsageError(earlier == arg ? arg + " given twice"
+                                                    : std::string(earlier) + " and " + arg + " both set the width");
+            if (arg != "--barrier") given.push_back(arg);
             take_option(s, args, i);
         } else if (s.input.empty()) {
             s.input = arg;
@@ -197,6 +235,8 @@ Settings parse(std::span<const std::string> args) {
             throw UsageError("more than one diagram file given");
         }
     }
+    if (span_word && s.input.empty()) s.input = *span_word;
+    else if (span_word) s.arrows.span_pathway = span_word;
     if (s.help || s.version) return s;
     if (s.input.empty()) throw UsageError("no diagram file given");
     if (s.dpi && *s.dpi != std::floor(*s.dpi)) throw UsageError("--dpi takes a whole number, not " + num_text(*s.dpi));
@@ -212,10 +252,30 @@ Settings parse(std::span<const std::string> args) {
 // can be drawn.
 Diagram drawable_diagram(const std::string& name) {
     Diagram d = read_diagram_file(name);
+    if (d.records.empty() && d.description_lines > 0)
+        throw ReadError("this is a diagram description: convert it with Vostrelin first (Vostrelin " + name +
+                        " gives the diagram file)");
     if (d.records.empty()) throw ReadError("the file holds no diagram records");
     bool any = std::any_of(d.records.begin(), d.records.end(), [](const Record& r) { return r.drawable; });
     if (!any) throw ReadError("none of its " + std::to_string(d.records.size()) + " records can be drawn");
     return d;
+}
+
+// The levels the layout drew beyond a break of the axis that no --ymin or
+// --ymax asked for: energies far from all others, often a mistyped energy
+// in the description (a variable read as 0 lies hundreds of thousands of
+// kJ/mol away), named so that no one reads them as a result.
+std::vector<std::string> break_warnings(const Diagram& d, const Layout& l, const Options& o) {
+    std::vector<std::string> warnings;
+    for (const Bar& b : l.bars) {
+        if (b.edge == 0 || (b.edge > 0 && o.ymax) || (b.edge < 0 && o.ymin)) continue;
+        for (const Record& r : d.records)
+            if (r.line == b.line)
+                warnings.push_back(describe(r) + ": energy " + r.energy_text + " lies far " +
+                                   (b.edge > 0 ? "above" : "below") +
+                                   " all others and is drawn beyond a break of the axis; check its energy");
+    }
+    return warnings;
 }
 
 // Warnings on options that have no effect or a surprising one.
@@ -276,7 +336,10 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
         Diagram d = drawable_diagram(s.input);
         for (const std::string& w : d.warnings) err << "Vostrelin-plot: warning: " << w << "\n";
         Layout l = layout(d.records, s.options);
+        s.arrows.unit = s.options.unit;
+        add_arrows(l, d.records, d, s.arrows);
         for (const std::string& w : l.warnings) err << "Vostrelin-plot: warning: " << w << "\n";
+        for (const std::string& w : break_warnings(d, l, s.options)) err << "Vostrelin-plot: warning: " << w << "\n";
         if (*s.format == render::Format::Pdf && std::max(l.width, l.height) > MAX_PDF_PAGE)
             err << "Vostrelin-plot: warning: the PDF page is " << num_text(std::round(l.width * 0.75)) << " x "
                 << num_text(std::round(l.height * 0.75)) << " pt; some PDF readers show no page beyond 14400 pt\n";

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -98,6 +99,17 @@ bool looks_like_record(std::string_view line) {
     return read_number(fields[1], v) != Field::Unreadable && read_number(fields[2], v) != Field::Unreadable;
 }
 
+// True for a line that opens a block or sets the base or the unit in a
+// diagram description: VARI, SYST, BASE or UNIT first, in any case.
+bool description_line(std::string_view line) {
+    line = trim(line);
+    if (line.size() < 4) return false;
+    char word[4];
+    for (std::size_t i = 0; i < 4; ++i) word[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[i])));
+    std::string_view w(word, 4);
+    return w == "VARI" || w == "SYST" || w == "BASE" || w == "UNIT";
+}
+
 // The two numbers of a record; a problem makes it not drawable, named in
 // a warning.
 void read_numbers(std::string_view line, Record& r, std::vector<std::string>& warnings) {
@@ -132,7 +144,16 @@ void DiagramReader::add_line(std::string_view line) {
     std::string comment = std::move(comment_);
     comment_.clear();
     if (line.substr(0, rec::MASS_ERROR.size()) == rec::MASS_ERROR) {
-        if (after_record_) diagram_.records.back().unbalanced = true;
+        // The converter's error line: said, since the level drawn above it
+        // is no energy of the reaction the diagram shows.
+        if (after_record_) {
+            diagram_.records.back().unbalanced = true;
+            diagram_.warnings.push_back(describe(diagram_.records.back()) +
+                                        ": the converter's error line below it: not stoichiometrically equivalent "
+                                        "to the base system; drawn with a ring");
+        } else {
+            diagram_.warnings.push_back(error_at(number_, "an error line of the converter with no record above it"));
+        }
         after_record_ = false;
         return;
     }
@@ -142,6 +163,8 @@ void DiagramReader::add_line(std::string_view line) {
         return;
     }
     if (!is_record(line)) {
+        if (diagram_.records.empty() && !line.empty()) diagram_.header.emplace_back(number_, std::string(line));
+        if (description_line(line)) ++diagram_.description_lines;
         if (looks_like_record(line))
             diagram_.warnings.push_back(error_at(number_, "looks like a record but its columns are shifted; not drawn"));
         return;

@@ -170,6 +170,8 @@ std::vector<std::string> write_svg(const Layout& l) {
     for (const Ring& r : l.legend_rings) svg.push_back(ring(r, "legend"));
     for (const LegendLine& s : l.legend_lines) svg.push_back(sample(s, l));
     for (const Text& t : l.texts) svg.push_back(text(t, l.font_size));
+    for (const Arrow& a : l.arrows)
+        for (std::string& line : arrow_svg(a, l.font_size)) svg.push_back(std::move(line));
     svg.push_back("</svg>");
     return svg;
 }

@@ -184,6 +184,7 @@ void InputFile::GETLINE(std::string& line) {
     if (total == 1 && line[0] == EOF_MARK)
         throw FileError{Failure::EndOfFile, "input file", name_, 0, "read past the end-of-file mark"};
     if (line.size() > LINE_LENGTH) line.resize(LINE_LENGTH);
+    ++lines_read_;
 }
 
 long InputFile::raw_read(char* data, std::size_t size) {

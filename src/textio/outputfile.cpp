@@ -272,16 +272,32 @@ void OutputFile::copy_in_place() {
 }
 
 void OutputFile::CLOSETEXT() {
+    complete();
+    commit();
+}
+
+void OutputFile::complete() {
     if (fd_ < 0) return;
     flush();
-    if (mode_ == Mode::InPlace && written_) copy_in_place();
-    int err = 0;
-    if (target_fd_ >= 0 && ::close(target_fd_) != 0) err = errno;
-    target_fd_ = -1;
-    if (::close(fd_) != 0 && mode_ != Mode::InPlace) err = errno;
+    // In place, the copy goes over the target at commit.
+    if (mode_ == Mode::InPlace) return;
+    int err = ::close(fd_) != 0 ? errno : 0;
     fd_ = -1;
     if (err != 0) fail(Failure::WriteError, err);
-    if (mode_ != Mode::Replace) return;
+}
+
+void OutputFile::commit() {
+    if (mode_ == Mode::InPlace && fd_ >= 0) {
+        if (written_) copy_in_place();
+        int err = 0;
+        if (target_fd_ >= 0 && ::close(target_fd_) != 0) err = errno;
+        target_fd_ = -1;
+        ::close(fd_);
+        fd_ = -1;
+        if (err != 0) fail(Failure::WriteError, err);
+        return;
+    }
+    if (mode_ != Mode::Replace || fd_ >= 0 || temp_.empty()) return;
     if (!written_ && !replace_) return discard_temp();
     SignalBlock block;
     if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(failure_from_errno(errno, Failure::WriteError), errno);

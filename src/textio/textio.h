@@ -144,6 +144,8 @@ public:
     void GETLINE(std::string& line);
     void CLOSETEXT();
     const std::string& name() const { return name_; }
+    // Lines read so far: the number of the line GETLINE gave last.
+    std::size_t lines_read() const { return lines_read_; }
 
 protected:
     // The one place bytes come from the file: returns what read(2) returns.
@@ -156,6 +158,7 @@ private:
     std::string name_;
     std::vector<char> buf_;
     std::size_t pos_ = 0, end_ = 0;
+    std::size_t lines_read_ = 0;
     bool eof_ = false;
 };
 
@@ -226,8 +229,16 @@ public:
     void end_record(const char* end) override;
     // Writes out what is pending, closes, and puts the file in place (a
     // missing target is created, empty when no record was written).
-    // Throws FileError on failure.
+    // Throws FileError on failure. The same as complete() then commit().
     void CLOSETEXT();
+    // Writes out what is pending and closes the file beside the target,
+    // without putting it in place: several files are completed first and
+    // committed only when all are (a device or pipe is written by now).
+    // Throws FileError on failure.
+    void complete();
+    // Puts a completed file in place (a file written in place is copied
+    // over its target now). Throws FileError on failure.
+    void commit();
     // Closes and throws away what this run wrote: used when a run fails.
     void abandon();
 

@@ -137,12 +137,12 @@ TEST_F(Collect, EveryFailingFileIsReportedAndNothingWritten) {
     std::string missing = (dir_ / "missing.out").string();
     std::string directory = dir_.string();
     Result r = run({HCN, empty, binary, unknown, missing, directory});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 29);  // a missing input: the converter's status
     EXPECT_EQ(r.out, "");
     const std::pair<std::string, const char*> lines[] = {
         {empty, "empty file"},
         {binary, "binary file (it holds NUL bytes), not a program's text output"},
-        {unknown, "not an output of Gaussian, ORCA, Psi4, NWChem, xtb or Turbomole (no program banner in its first 150 lines)"},
+        {unknown, "not an output of Gaussian, ORCA, Psi4, NWChem, xtb, Q-Chem or Turbomole (no program banner in its first 150 lines)"},
         {missing, "cannot open: No such file or directory"},
         {directory, "a directory without Turbomole outputs or data groups (only a Turbomole calculation is read from a directory)"},
     };
@@ -318,7 +318,7 @@ TEST_F(Collect, OutputFileHoldsTheBlockOnlyWhenNothingFailed) {
 
     std::string untouched = (dir_ / "untouched.lvi").string();
     Result failed = run({"-o", untouched, HCN, (dir_ / "missing.out").string()});
-    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.status, 29);
     EXPECT_FALSE(fs::exists(untouched));
     std::string nodir_name = (dir_ / "no/such/dir.lvi").string();
     Result nodir = run({"-o", nodir_name, HCN});

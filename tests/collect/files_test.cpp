@@ -307,7 +307,10 @@ TEST_P(EveryFile, TakenOnlyWhenFinishedUnlessAllowed) {
             e.reading = collect::read_output_file(DIR + "/" + c.path);
             collect::choose(e, allow);
             std::string where = "kind " + std::to_string(k) + (allow ? " allowed" : "");
-            if (unfinished != nullptr && !allow) {
+            if (!e.reading.path.empty()) {
+                // A reaction path's last point is no structure: refused even when allowed.
+                EXPECT_NE(e.failure.find("is a reaction path, not one structure"), std::string::npos) << where;
+            } else if (unfinished != nullptr && !allow) {
                 EXPECT_NE(e.failure.find(unfinished), std::string::npos) << where << ": " << e.failure;
                 EXPECT_NE(e.failure.find("--allow-unfinished takes the last complete energy"), std::string::npos)
                     << where;
@@ -334,6 +337,10 @@ TEST_P(EveryFile, TheConverterReadsTheValueTheFilePrinted) {
         std::vector<std::string> args{"--allow-unfinished", "--energy", std::string(collect::kind_word(kind)),
                                       "V=" + DIR + "/" + c.path};
         std::string out, err;
+        if (!collect::read_output_file(DIR + "/" + c.path).path.empty()) {
+            EXPECT_EQ(collect::run(args, out, err), 1) << "a reaction path is refused: " << c.path;
+            continue;
+        }
         ASSERT_EQ(collect::run(args, out, err), 0) << err;
         std::size_t start = out.find("VARIABLES\nV ");
         ASSERT_NE(start, std::string::npos) << out;
@@ -385,8 +392,7 @@ const RefusalCase REFUSALS[] = {
     {"real/xtb/hcn_ohess_crash.out", Kind::Electronic, false, "the file ends before xtb's \"finished run\" line"},
     {"real/xtb/hcn_scan.out", Kind::Electronic, false, "a scan has no single right energy"},
     {"real/xtb/hcn_sp.out", Kind::ZpeCorrection, false, "no zero-point correction for the final geometry"},
-    {"real/psi4/ts_irc.out", Kind::Gibbs, false,
-     "the thermochemistry is not for the final geometry (an energy evaluation follows it)"},
+    {"real/psi4/ts_irc.out", Kind::Gibbs, false, "a Psi4 IRC is a reaction path, not one structure"},
     {"real/psi4/hnc_optfail.out", Kind::Electronic, false, "the geometry optimisation did not converge"},
     {"real/nwchem/hnc_optfail.out", Kind::Electronic, false, "the geometry optimisation did not converge"},
     {"real/xtb/hcn_opt_cycles.out", Kind::Electronic, false, "the geometry optimisation did not converge"},

@@ -118,7 +118,7 @@ TEST(ThermoComment, TooLongEndsOnAWholeClause) {
     EXPECT_NE(r.err.find(": its comment line is cut; in full: ! TRANSITION_STATE_NUMBER1 (CHN): " + TS +
                          ", Psi4 1.3.2, HF/6-31G*, Gibbs energy at 353.15 K, 55.5 mol/L, quasi-RRHO (Grimme entropy, "
                          "Head-Gordon enthalpy, 100 cm-1), recomputed from 2 frequencies scaled by 0.97, 1 imaginary "
-                         "frequency (-1227.34 cm-1)\n"),
+                         "frequency (-1227.34 cm-1), sigma = 1 (Cs)\n"),
               std::string::npos) << r.err;
     // One that fits says nothing of the kind.
     Result short_name = run({"--recompute", "--energy", "gibbs", "A=" + TS});

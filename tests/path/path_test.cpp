@@ -46,6 +46,12 @@ const PathCase PATHS[] = {
     {DIR + "/fixtures/g16_irc_cut.log", path::Kind::Irc, 2, 0, "-92.7919535047", "-92.7929595712", false, 0, 0, true},
     {DIR + "/fixtures/g16_scan_r.log", path::Kind::Scan, 7, -1, "-92.8751700000", "-92.7912100000", true, 1, 0, true},
     {DIR + "/fixtures/g03_scan_dihedral.log", path::Kind::Scan, 5, -1, "-383.33875", "-383.33641", true, 0, 0, false},
+    // A reverse-only job: its "Path Number: 1" points are the reverse branch.
+    {DIR + "/fixtures/g16_irc_reverse.log", path::Kind::Irc, 3, 2, "-92.7959110433", "-92.7919535047", true, 0, 0, true},
+    // Gaussian 03: no point blocks, absolute energies in the summary.
+    {DIR + "/fixtures/g03_irc.log", path::Kind::Irc, 5, 2, "-92.7959110433", "-92.7961086576", true, 0, 0, true},
+    // A rigid scan: the summary's absolute energies, no geometries.
+    {DIR + "/fixtures/g09_scan_rigid.log", path::Kind::Scan, 5, -1, "-92.79195", "-92.79733", true, 0, 0, false},
     // Psi4: one direction per run, the backward one numbered negative.
     {DIR + "/real/psi4/ts_irc_backward.out", path::Kind::Irc, 23, 22, "-92.8520761774402", "-92.7919535047423", true, 0, 0, true},
     // A failed IRC whose input script caught the failure: Psi4 exits
@@ -107,7 +113,65 @@ TEST(Reading, GaussianBlocksAgreeWithTheSummaryTable) {
         EXPECT_NEAR(p.points[i].coordinate, coordinate[i], 1e-12) << i;
         EXPECT_EQ(p.points[i].flag, path::Flag::None);
     }
-    EXPECT_TRUE(p.notes.size() == 1 && p.notes[0].find("maximum number of points") != std::string::npos);
+    // Both branches stopped at maxpoints: each end is an end of run.
+    EXPECT_TRUE(p.limit_reverse && p.limit_forward);
+    ASSERT_EQ(p.notes.size(), 2u);
+    EXPECT_NE(p.notes[0].find("the reverse branch stopped at the maximum number of points"), std::string::npos) << p.notes[0];
+    EXPECT_NE(p.notes[1].find("the forward branch stopped at the maximum number of points"), std::string::npos) << p.notes[1];
+}
+
+// The Gaussian layouts point for point against their own summary tables:
+// each point at its row's coordinate, its energy within the summary's
+// rounding (5 decimals; Gaussian 16 relative to the TS of -92.791954,
+// Gaussian 03 absolute), and, where the geometry comes from the
+// orientation before the point's last SCF, that orientation's hydrogen.
+TEST(Reading, GaussianLayoutsAgreeWithTheirSummaryTables) {
+    struct Row {
+        int number;
+        double coordinate, summary, hydrogen_y;
+    };
+    struct Layout {
+        std::string file;
+        std::vector<Row> rows;
+        bool reverse, forward;
+    };
+    const Layout LAYOUTS[] = {
+        // Reverse only: the summary runs from the reverse end to the TS;
+        // point 1's corrector SCF (and its orientation) is not the point's.
+        {DIR + "/fixtures/g16_irc_reverse.log",
+         {{-2, -0.39156, -92.791954 - 0.00396, 0.154615}, {-1, -0.19578, -92.791954 - 0.00100, 0.27}, {0, 0, -92.791954, 0.365031}},
+         true, false},
+        // Gaussian 03: the branch computed first is the negative one.
+        {DIR + "/fixtures/g03_irc.log",
+         {{-2, -0.2, -92.79591, 0.154615}, {-1, -0.1, -92.79295, 0.27}, {0, 0, -92.79195, 0.365031},
+          {1, 0.1, -92.79296, 0.47}, {2, 0.2, -92.79611, 0.58}},
+         true, true},
+    };
+    for (const Layout& l : LAYOUTS) {
+        SCOPED_TRACE(l.file);
+        path::Path p = path::read_path_file(l.file);
+        ASSERT_EQ(p.points.size(), l.rows.size());
+        EXPECT_EQ(p.reverse, l.reverse);
+        EXPECT_EQ(p.forward, l.forward);
+        for (std::size_t i = 0; i < l.rows.size(); ++i) {
+            const path::Point& pt = p.points[i];
+            EXPECT_EQ(pt.number, l.rows[i].number);
+            EXPECT_NEAR(pt.coordinate, l.rows[i].coordinate, 1e-9);
+            EXPECT_NEAR(pt.energy.value, l.rows[i].summary, 6e-6) << i;
+            EXPECT_GT(pt.energy.text.size(), 12u) << "the point's own digits, not the summary's: " << pt.energy.text;
+            ASSERT_EQ(pt.geometry.size(), 3u) << i;
+            EXPECT_DOUBLE_EQ(pt.geometry[2].y, l.rows[i].hydrogen_y) << i;
+        }
+    }
+    // A forward-only and a reverse-only job of one TS make one path.
+    path::Path joined = path::join_branches(path::read_path_file(DIR + "/fixtures/g16_irc_orientation.log"),
+                                            path::read_path_file(DIR + "/fixtures/g16_irc_reverse.log"));
+    EXPECT_EQ(joined.points.size(), 5u);
+    EXPECT_EQ(joined.ts, 2);
+    // The rigid scan: its coordinate is the scanned variable.
+    path::Path rigid = path::read_path_file(DIR + "/fixtures/g09_scan_rigid.log");
+    EXPECT_EQ(rigid.coordinate, "A1");
+    EXPECT_DOUBLE_EQ(rigid.points[4].coordinate, 81.2514);
 }
 
 // Psi4's "IRC Report" at the end lists steps 0..N unsigned with 12
@@ -284,7 +348,7 @@ TEST(Reading, GaussianBlockEnergyThatDisagreesWithTheSummaryIsNotUsed) {
     EXPECT_EQ(p.points[3].energy.text, "-92.792964");  // -92.791954 - 0.00101
     EXPECT_EQ(p.points[3].flag, path::Flag::Summary);
     EXPECT_EQ(p.points[1].energy.text, "-92.7929532592");  // the other points keep their digits
-    ASSERT_EQ(p.notes.size(), 2u);
+    ASSERT_EQ(p.notes.size(), 3u);
     EXPECT_NE(p.notes[0].find("point 1: the last SCF energy before its block, -92.7939595712, and the summary's -92.792964 "
                               "differ: the summary's is used"),
               std::string::npos)
@@ -382,14 +446,183 @@ TEST(Reading, Psi4BranchesJoinAtTheirTs) {
     EXPECT_TRUE(p.forward && p.reverse);
     EXPECT_NEAR(p.points.front().coordinate, -4.3437157141004, 1e-12);
     EXPECT_NEAR(p.points.back().coordinate, 3.2567, 1e-4);
-    // The backward run's last point lies above the one before it.
-    path::note_shape(p);
+    // The backward run's last point lies above its lowest point: the
+    // branch's end is that point, and the point after it is flagged.
+    path::mark_ends(p);
     ASSERT_EQ(p.notes.size(), 1u);
-    EXPECT_NE(p.notes[0].find("the reverse end rises again: its last point is 2.0 kcal/mol above"), std::string::npos);
+    EXPECT_NE(p.notes[0].find("the reverse branch steps past its minimum: its last point (-22) lies 2.0 kcal/mol above "
+                              "its lowest point (-21)"),
+              std::string::npos)
+        << p.notes[0];
+    EXPECT_EQ(p.reverse_end, 1);
+    EXPECT_TRUE(p.points[0].past_minimum);
+    EXPECT_FALSE(p.points[1].past_minimum);
+    EXPECT_EQ(p.forward_end, static_cast<int>(p.points.size()) - 1);
     path::Path forward_only = fwd;
-    path::note_shape(forward_only);
+    path::mark_ends(forward_only);
     EXPECT_TRUE(forward_only.notes.empty());
     EXPECT_THROW(path::join_branches(back, back), path::PathFailure);
+}
+
+// The whole text of a file.
+std::string slurp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text up to and including the n-th (from 1) occurrence of `upto`:
+// a file cut off there while the program wrote it.
+std::string cut_at(const std::string& text, const std::string& upto, int n = 1) {
+    std::size_t at = std::string::npos;
+    for (int k = 0; k < n; ++k) at = text.find(upto, at == std::string::npos ? 0 : at + 1);
+    return at == std::string::npos ? std::string() : text.substr(0, at + upto.size());
+}
+
+// The text with the first occurrence of `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    std::size_t at = text.find(from);
+    return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
+}
+
+// The trust cases of every reader: a run appended to a log (the path of
+// the last run read and the earlier one named, or the file refused when
+// the last is unfinished), an IRC that starts again within one run, and a
+// file cut while the program wrote a line (no value from the cut line, no
+// point without its energy, coordinate and geometry).
+TEST(Reading, TrustCasesOfEveryReader) {
+    const std::string G2 = slurp(DIR + "/fixtures/g16_irc_two.log"), GCUT = slurp(DIR + "/fixtures/g16_irc_cut.log");
+    const std::string PB = slurp(DIR + "/real/psi4/ts_irc_backward.out"), PF = slurp(COLLECT + "/real/psi4/ts_irc.out");
+    const std::string NW = slurp(DIR + "/real/nwchem/ts_mepgs.out"), NWS = slurp(DIR + "/real/nwchem/ts_mepgs_short.out");
+    const std::string XS = slurp(COLLECT + "/real/xtb/hcn_scan.out");
+    const std::string OI = slurp(DIR + "/fixtures/orca5_irc.out"), OM = slurp(DIR + "/fixtures/orca5_irc_maxiter.out");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t points;    // 0: refused
+        const char* says;      // in the note (read) or the reason (refused)
+        double last_coordinate = 0.0;  // read: the coordinate of the point farthest from the start
+    };
+    const Case CASES[] = {
+        // Appended runs.
+        {"Gaussian run after run", G2 + G2, 5, "the file holds more than one run", 0.2},
+        {"Gaussian unfinished restart appended", G2 + GCUT, 0, "is unfinished"},
+        {"Psi4 forward run after the backward one", PB + PF, 18, "holds another path of 23 points", 3.2567},
+        {"Psi4 unfinished run appended", PB + cut_at(PF, "**** Point  5 on"), 0, "holds a path of its own"},
+        {"NWChem failed run appended", NW + NWS, 0, "is unfinished"},
+        {"NWChem run after a failed one", NWS + NW, 86, "holds another path of 5 points", 2.33128},
+        {"xtb scan run after run", XS + XS, 31, "the file holds more than one run", 31},
+        {"ORCA run after run", OI + OI, 8, "the file holds more than one run", -4},
+        {"ORCA stopped run appended", OI + OM, 0, "is unfinished"},
+        // An IRC that starts again within one run.
+        {"Psi4 point 0 again", replaced(PB, "**** Point -5 on", "**** Point 0 on"), 0, "starts again at point 0"},
+        // The real run of an input with both IRCs, one after the other.
+        {"Psi4 two IRCs in one run", slurp(DIR + "/real/psi4/ts_irc_both.out"), 0, "starts again at point 0"},
+        {"Gaussian point 0 again", replaced(G2, "Point Number:   1          Path Number:   2",
+                                            "Point Number:   0          Path Number:   1"), 0, "starts again at point 0"},
+        {"NWChem branch again", replaced(NW, "Backward IRC optimization", "Forward IRC optimization"), 0, "starts again"},
+        // Cut lines: the cut point is not a point.
+        {"Psi4 cut inside an energy", cut_at(PB, "Final energy:            -92.805"), 4, "", -0.59156},
+        {"Psi4 cut after an energy", cut_at(PB, "Final energy:            -92.8051585523530\n"), 4, "", -0.59156},
+        {"Psi4 cut inside a geometry", cut_at(PB, "@IRC       C ", 5), 4, "", -0.59156},
+        {"Gaussian cut inside NET", cut_at(G2, "NET REACTION COORDINATE UP TO THIS POINT =    0.", 2), 2, "", 0.1},
+        {"NWChem cut inside stotal", cut_at(NW, "&    2     -93.35742072  0.19822  0.5"), 3, "", 0.39756},
+        {"xtb cut inside an energy", cut_at(XS, "unbiased energy:          -5.500"), 2, "", 2},
+        // ORCA cut inside a backward iteration row, and inside the summary:
+        // the iterations read so far, without the cut row.
+        {"ORCA cut inside an iteration", cut_at(OI, "   2     -1967.18"), 6, "", 3},
+        {"ORCA cut inside the summary", cut_at(OI, "   7     -1967.14"), 8, "", -4},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.text.empty());
+        TempFile f(c.text);
+        try {
+            path::Path p = path::read_path_file(f.name);
+            if (c.points == 0) {
+                ADD_FAILURE() << "read, " << p.points.size() << " points";
+                continue;
+            }
+            EXPECT_EQ(p.points.size(), c.points);
+            if (*c.says) {
+                ASSERT_FALSE(p.notes.empty());
+                EXPECT_NE(p.notes.back().find(c.says), std::string::npos) << p.notes.back();
+            }
+            const path::Point& far = std::fabs(p.points.front().coordinate) > std::fabs(p.points.back().coordinate)
+                                         ? p.points.front() : p.points.back();
+            EXPECT_NEAR(far.coordinate, c.last_coordinate, 1e-4);
+            for (const path::Point& pt : p.points)
+                if (pt.number != 0 && p.kind == path::Kind::Irc) {
+                    EXPECT_NE(pt.coordinate, 0.0) << pt.number;
+                }
+        } catch (const path::PathFailure& e) {
+            EXPECT_EQ(c.points, 0u) << e.reason;
+            EXPECT_NE(e.reason.find(c.says), std::string::npos) << e.reason;
+        }
+    }
+}
+
+// ORCA's paths point for point against their own summary tables (typed
+// excerpts): the IRC PATH SUMMARY's rows in order, the TS with the digits
+// of its own FINAL SINGLE POINT ENERGY; a direction that did not converge
+// read from its iterations and labelled a limit; the NEB's images with
+// their distances, the climbing image with its 8 decimals, NEB-TS's
+// optimised TS apart from the band.
+TEST(Reading, OrcaPathsAgreeWithTheirSummaryTables) {
+    const char* IRC_ROWS[] = {"-1967.185827", "-1967.185828", "-1967.185870", "-1967.150000", "-1967.122119876543",
+                              "-1967.123694", "-1967.140000", "-1967.160000"};
+    for (const char* file : {"orca5_irc.out", "orca5_irc_maxiter.out"}) {
+        SCOPED_TRACE(file);
+        path::Path p = path::read_path_file(DIR + "/fixtures/" + file);
+        EXPECT_EQ(p.program, collect::Program::Orca);
+        ASSERT_EQ(p.points.size(), 8u);
+        EXPECT_EQ(p.ts, 4);
+        for (std::size_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(p.points[i].energy.text, IRC_ROWS[i]) << i;
+            EXPECT_EQ(p.points[i].number, static_cast<int>(i) - 4);
+            EXPECT_TRUE(p.points[i].geometry.empty());
+        }
+        const bool stopped = std::string(file) == "orca5_irc_maxiter.out";
+        EXPECT_EQ(p.finished, !stopped);
+        EXPECT_EQ(p.limit_reverse, stopped);
+        EXPECT_FALSE(p.limit_forward);
+        ASSERT_EQ(p.notes.size(), 1u);  // only that the output holds no geometries
+        EXPECT_NE(p.notes[0].find("orca_IRC_Full_trj.xyz"), std::string::npos) << p.notes[0];
+    }
+    // A summary that disagrees with the iterations is said (the backward
+    // block's iteration 2 edited: summary row 2, step -3).
+    TempFile edited(replaced(slurp(DIR + "/fixtures/orca5_irc.out"), "   2     -1967.185828", "   2     -1967.185829"));
+    path::Path e = path::read_path_file(edited.name);
+    ASSERT_EQ(e.notes.size(), 2u);
+    EXPECT_NE(e.notes[0].find("step -3: the summary's energy -1967.185828 differs from its iteration's -1967.185829"),
+              std::string::npos)
+        << e.notes[0];
+
+    struct Image {
+        int number;
+        double distance;
+        const char* energy;
+    };
+    const Image CI[] = {{0, 0.0, "-1967.19620"}, {1, 1.471, "-1967.16012"}, {2, 2.94, "-1967.12117352"},
+                        {3, 4.38, "-1967.13388"}, {4, 5.881, "-1967.14342"}};
+    path::Path neb = path::read_path_file(DIR + "/fixtures/orca5_neb_ci.out");
+    EXPECT_EQ(neb.kind, path::Kind::Neb);
+    ASSERT_EQ(neb.points.size(), 5u);
+    EXPECT_EQ(neb.ts, 2);
+    EXPECT_TRUE(neb.finished);
+    EXPECT_FALSE(neb.optimised_ts);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(neb.points[i].number, CI[i].number);
+        EXPECT_DOUBLE_EQ(neb.points[i].coordinate, CI[i].distance);
+        EXPECT_EQ(neb.points[i].energy.text, CI[i].energy);
+    }
+    path::Path ts = path::read_path_file(DIR + "/fixtures/orca6_neb_ts.out");
+    ASSERT_EQ(ts.points.size(), 5u);
+    EXPECT_EQ(ts.points[2].energy.text, "-116.86298");
+    ASSERT_TRUE(ts.optimised_ts);
+    EXPECT_EQ(ts.optimised_ts->energy.text, "-116.864799876543");  // the last FSPE, which the row "TS" rounds
+    EXPECT_DOUBLE_EQ(ts.optimised_ts->coordinate, 1.633);
 }
 
 TEST(Reading, FilesWithoutAUsablePathAreRefusedWithTheReason) {
@@ -402,13 +635,17 @@ TEST(Reading, FilesWithoutAUsablePathAreRefusedWithTheReason) {
         {COLLECT + "/real/psi4/hcn_optfreq.out", "no IRC points"},
         {COLLECT + "/real/xtb/hcn_ohess.out", "no path"},
         {COLLECT + "/real/nwchem/hcn_optfreq.out", "no path"},
-        {DIR + "/fixtures/g16_irc_one.log", "only one point"},
+        // An IRC that failed after its TS: its error line, not "one point".
+        {DIR + "/fixtures/g16_irc_one.log", "the IRC failed"},
+        {DIR + "/fixtures/g16_irc_failed.log",
+         "the IRC failed: \"Maximum number of corrector steps exceded.\" (\"Error termination via Lnk1e in /opt/g16/l123.exe"},
         // The real xtb scan cut off right after its heading: a path of no points.
         {DIR + "/fixtures/xtb_scan_empty.out", "no points"},
         // The real scan with its heading and first steps repeated after its
         // steps: two scans in one file.
         {DIR + "/fixtures/xtb_two_scans.out", "several scans"},
-        {COLLECT + "/fixtures/orca/orca6_scan.out", "ORCA"},
+        {COLLECT + "/fixtures/orca/orca6_scan.out", "ORCA scans are not read"},
+        {COLLECT + "/fixtures/qchem/qchem54_h2o_freq.out", "Q-Chem paths are not read"},
         {DIR + "/fixtures", "directory"},
         {DIR + "/fixtures/missing.log", "cannot open"},
     };
@@ -448,7 +685,7 @@ TEST(Energies, RelativeToEachZero) {
     EXPECT_EQ(path::zero_index(p, Zero::Ts), 2u);
     EXPECT_EQ(path::zero_index(p, Zero::Start), 0u);
     EXPECT_EQ(path::zero_index(p, Zero::Lowest), 4u);
-    std::vector<double> rel = path::relative_energies(p, 2, path::Unit::Hartree);
+    std::vector<double> rel = path::relative_energies(p, p.points[2].energy, path::Unit::Hartree);
     EXPECT_DOUBLE_EQ(rel[0], -0.0039575386);
     path::Path scan = path::read_path_file(DIR + "/fixtures/g16_scan_r.log");
     EXPECT_THROW(path::zero_index(scan, Zero::Ts), path::PathFailure);
@@ -567,7 +804,9 @@ TEST(Program, TracingVerdicts) {
         {{FORWARD, "--product", HCN}, 0, "reaches the product"},
         {{FORWARD, "--product", HNC}, 3, "does not connect"},
         // A tight tolerance turns a match into none.
-        {{BACKWARD, FORWARD, "--reactant", HNC, "--product", HCN, "--rmsd", "0.01"}, 3, "RMSD 0.024"},
+        // (The reverse end compared is the branch's lowest point, 0.017
+        // from HNC; the overshooting last point lies 0.024 from it.)
+        {{BACKWARD, FORWARD, "--reactant", HNC, "--product", HCN, "--rmsd", "0.01"}, 3, "RMSD 0.017"},
         // The atoms of the minimum in another order: reported, not guessed.
         {{FORWARD, "--product", DIR + "/real/xtb/hcn_reordered.out"}, 4, "another order (CNH against HCN"},
         // NWChem: its own minima, one in a.u.
@@ -599,7 +838,8 @@ TEST(Program, EndsAreNamedByTheVerdictsPairing) {
     };
     for (const Case& c : CASES) {
         std::string d = temp_dir();
-        std::vector<std::string> args = {BACKWARD, FORWARD, "--rmsd", "1.0", "-o", d + "/p.svg"};
+        // As read: the reverse branch on the left whichever minimum it meets.
+        std::vector<std::string> args = {BACKWARD, FORWARD, "--rmsd", "1.0", "-o", d + "/p.svg", "--as-read"};
         args.insert(args.end(), c.minima.begin(), c.minima.end());
         Outcome r = invoke(args);
         SCOPED_TRACE(r.err);
@@ -631,8 +871,15 @@ TEST(Program, TableEndsAndPictureWritten) {
     std::getline(t, first);
     EXPECT_EQ(header, "point\tcoordinate\tenergy_hartree\trelative\tflag");
     EXPECT_EQ(first.rfind("-22\t-4.34372\t-92.8520761774402\t", 0), 0u) << first;
-    // The relative energy in kJ/mol: (E - E_TS) * 2625.3035184.
-    double rel = std::stod(first.substr(first.rfind('\t', first.size() - 2) + 1));
+    // The relative energy in kJ/mol: (E - E_TS) * 2625.3035184; the point
+    // lies past the branch's minimum.
+    std::vector<std::string> fields;
+    for (std::stringstream row(first); fields.emplace_back(), std::getline(row, fields.back(), '\t');) {
+    }
+    fields.pop_back();
+    ASSERT_EQ(fields.size(), 5u) << first;
+    EXPECT_EQ(fields[4], "past-minimum");
+    double rel = std::stod(fields[3]);
     EXPECT_NEAR(rel, (-92.8520761774402 + 92.7919535047423) * 2625.3035184, 1e-6);
     std::ifstream x(d + "/end-forward.xyz");
     std::string count;
@@ -641,7 +888,7 @@ TEST(Program, TableEndsAndPictureWritten) {
     std::ifstream s(d + "/p.svg");
     std::stringstream svg;
     svg << s.rdbuf();
-    for (const char* part : {"class=\"curve\"", "class=\"point\"", ">TS<", ">reactant<", ">product<", "\u2212157.8",
+    for (const char* part : {"class=\"curve\"", "class=\"point\"", ">TS<", ">reactant<", ">product<", "\u2212166.4", "optimised minimum",
                              "Relative energy (kJ/mol)"})
         EXPECT_NE(svg.str().find(part), std::string::npos) << part;
 }
@@ -660,7 +907,7 @@ TEST(Program, BadInputRefusedWithNothingWritten) {
         {{COLLECT + "/fixtures/gaussian/g16_opt_freq.log", "--table", T, "-o", P}, 1, "no path"},
         {{d + "/empty.log", "--table", T}, 1, "empty file"},
         {{d + "/binary.log", "--table", T}, 1, "binary file"},
-        {{DIR + "/fixtures/g16_irc_one.log", "--table", T}, 1, "only one point"},
+        {{DIR + "/fixtures/g16_irc_one.log", "--table", T}, 1, "the IRC failed"},
         {{DIR + "/fixtures/xtb_scan_empty.out", "--table", T}, 1, "the path has no points"},
         {{DIR + "/fixtures/g16_irc_cut.log", "--table", T, "-o", P}, 1, "unfinished"},
         {{DIR + "/real/psi4/ts_irc_caught.out", "--table", T}, 1, "Optimization has failed! (in 8 steps)"},
@@ -675,6 +922,9 @@ TEST(Program, BadInputRefusedWithNothingWritten) {
         {{FORWARD, "--unit", "kcal/mol"}, 2, "--unit takes"},
         {{FORWARD, "--rmsd", "-1"}, 2, "--rmsd takes"},
         {{FORWARD, "--bogus"}, 2, "unknown option"},
+        {{FORWARD, "--reactant-left"}, 2, "--reactant-left needs --reactant or --product"},
+        {{FORWARD, "--product", HCN, "--reactant-left", "--as-read"}, 2, "opposite directions"},
+        {{FORWARD, "--product", HCN, "--relative-to", "reactant"}, 2, "--relative-to reactant needs --reactant"},
         {{}, 2, "no output file"},
         {{FORWARD, FORWARD, FORWARD}, 2, "at most two"},
         {{FORWARD, "--table", FORWARD}, 30, "input"},
@@ -731,6 +981,111 @@ TEST(Program, OutputsThatClashAreRefusedBeforeAnyIsWritten) {
         EXPECT_EQ(entries(d), 2) << "a file was written";
         EXPECT_EQ(r.out, "");
     }
+}
+
+// The labels of an SVG picture's text of a class, in order.
+std::vector<std::string> texts(const std::string& svg_file, const std::string& cls) {
+    std::ifstream in(svg_file);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("class=\"" + cls + "\"") != std::string::npos)
+            out.push_back(line.substr(line.find('>') + 1, line.rfind('<') - line.find('>') - 1));
+    return out;
+}
+
+// The ends as the picture labels them: a branch stopped at maxpoints is an
+// "end of run"; a matched minimum names its end and gives its own energy
+// (the same method), a minimum of another method the path's energy with a
+// warning; the reactant's end drawn on the left, mirrored and said so; the
+// energies relative to the reactant's own.
+TEST(Program, HonestEndLabels) {
+    const std::string G2 = DIR + "/fixtures/g16_irc_two.log";
+    const std::string XTB_HNC = DIR + "/real/xtb/hnc_gfn1_opt.out";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> labels;    // TS, then the ends left to right
+        std::vector<std::string> energies;  // as labelled
+        const char* says;                   // on standard error ("" for nothing in particular)
+    };
+    const Case CASES[] = {
+        {{G2}, {"TS", "end of run", "end of run"}, {"0.0", "\u22122.5", "\u22122.6"}, "maximum number of points"},
+        {{BACKWARD, FORWARD, "--reactant", HNC, "--product", HCN},
+         {"TS", "reactant", "product"}, {"0.0", "\u221239.8", "\u221252.2"}, "connects"},
+        // The minima the other way round: the picture is mirrored so that
+        // the reactant (HCN, at the forward end) stands on the left.
+        {{BACKWARD, FORWARD, "--reactant", HCN, "--product", HNC},
+         {"TS", "reactant", "product"}, {"0.0", "\u221252.2", "\u221239.8"}, "the picture is drawn mirrored"},
+        {{BACKWARD, FORWARD, "--reactant", HCN, "--product", HNC, "--as-read"},
+         {"TS", "product", "reactant"}, {"0.0", "\u221239.8", "\u221252.2"}, ""},
+        // Relative to the reactant's own energy: the barrier from HNC.
+        {{BACKWARD, FORWARD, "--reactant", HNC, "--product", HCN, "--relative-to", "reactant"},
+         {"TS", "reactant", "product"}, {"39.8", "0.0", "\u221212.5"}, ""},
+        // A minimum of another method (xtb) matches, but its energy is not
+        // on the path's scale: the end keeps the path's energy.
+        {{BACKWARD, FORWARD, "--reactant", XTB_HNC, "--rmsd", "0.5"}, {"TS", "reactant", "forward end"},
+         {"0.0", "\u221239.7", "\u221252.2"}, "labelled with the path's energy, not the reactant's own"},
+    };
+    for (const Case& c : CASES) {
+        std::string d = temp_dir();
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", d + "/p.svg"});
+        Outcome r = invoke(args);
+        SCOPED_TRACE(r.err);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.err.find(c.says), std::string::npos);
+        EXPECT_EQ(texts(d + "/p.svg", "label"), c.labels);
+        EXPECT_EQ(texts(d + "/p.svg", "energy"), c.energies);
+    }
+    // Relative to a reactant that matches no end: no zero, nothing written.
+    std::string d = temp_dir();
+    Outcome r = invoke({FORWARD, "--reactant", HNC, "--relative-to", "reactant", "-o", d + "/p.svg"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("matches no end of the path"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(d + "/p.svg"));
+}
+
+// The files of one run are written all or none: a picture that cannot be
+// written leaves the old table as it was, and no temporary file beside it.
+TEST(Program, AFailedWriteAmongSeveralLeavesEveryOldFile) {
+    if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::string d = temp_dir();
+    std::ofstream(d + "/t.tsv") << "old table\n";
+    std::ofstream(d + "/e-forward.xyz") << "old end\n";
+    Outcome r = invoke({FORWARD, "--table", d + "/t.tsv", "--ends", d + "/e", "-o", "/dev/full", "--format", "svg"});
+    EXPECT_EQ(r.status, 38) << r.err;
+    EXPECT_EQ(slurp(d + "/t.tsv"), "old table\n");
+    EXPECT_EQ(slurp(d + "/e-forward.xyz"), "old end\n");
+    EXPECT_EQ(entries(d), 2) << "a temporary file was left";
+}
+
+// With two files, what is said of one names it: an unfinished branch,
+// and a branch's note.
+TEST(Program, MessagesNameTheirFile) {
+    TempFile cut(cut_at(slurp(FORWARD), "**** Point  5 on"));
+    Outcome r = invoke({BACKWARD, cut.name});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(": " + cut.name + ": the IRC has no \"IRC Report\""), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(BACKWARD + ": the IRC"), std::string::npos) << r.err;
+    r = invoke({BACKWARD, cut.name, "--allow-unfinished"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("warning: unfinished: " + cut.name + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("warning: " + BACKWARD + ": the reverse branch steps past its minimum"), std::string::npos) << r.err;
+}
+
+// An ORCA IRC prints no geometries: given minima, the table and the
+// picture are still written and the tracing is refused with its reason.
+TEST(Program, PathWithoutGeometriesIsDrawnButNotTraced) {
+    std::string d = temp_dir();
+    Outcome r = invoke({DIR + "/fixtures/orca5_irc.out", "--reactant", HNC, "--table", d + "/t.tsv", "-o", d + "/p.svg"});
+    EXPECT_EQ(r.status, 6) << r.err;
+    EXPECT_NE(r.err.find("not traced: the file prints no geometry of the path's reverse end"), std::string::npos) << r.err;
+    EXPECT_TRUE(exists(d + "/t.tsv"));
+    EXPECT_TRUE(exists(d + "/p.svg"));
+    // Its ends as the file has them: the backward direction converged.
+    EXPECT_EQ(texts(d + "/p.svg", "label"), (std::vector<std::string>{"TS", "reverse end", "forward end"}));
+    r = invoke({DIR + "/fixtures/orca5_irc_maxiter.out", "--allow-unfinished", "-o", d + "/m.svg"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(texts(d + "/m.svg", "label"), (std::vector<std::string>{"TS", "end of run", "forward end"}));
 }
 
 TEST(Program, PdfAndPngPicturesByTheirExtension) {

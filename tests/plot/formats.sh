@@ -78,7 +78,10 @@ refuse() {
     draw "$@" > out 2> err
     local got=$?
     [ $got = "$status" ] || bad "$* gave status $got, not $status"
-    [ "$(head -1 err)" = "$message" ] || bad "$* said \"$(head -1 err)\", not \"$message\""
+    # The first line that is no warning about the diagram.
+    local said
+    said=$(grep -v '^Vostrelin-plot: warning: ' err | head -1)
+    [ "$said" = "$message" ] || bad "$* said \"$said\", not \"$message\""
     rm -f out err
     [ "$(ls -A)" = "$before" ] || { bad "$* left files: $(ls -A | tr '\n' ' ')"; before=$(ls -A); }
 }

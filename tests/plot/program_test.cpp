@@ -340,3 +340,48 @@ TEST_F(Program, SvgOnlyBuildRefusesPdfAndPng) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const CYCLE =
+    "Relative Gibbs energies in kcal/mol\r\n"
+    "! fast\r\n"
+    "I    1.0       0.0  \"Cat\"     black\r\n"
+    "TS   2.0      12.0  \"TS1\"     blue\r\n"
+    "I    3.0      -5.0  \"Cat'\"     black\r\n"
+    "! slow\r\n"
+    "I    1.0       0.0  \"Cat\"     black\r\n"
+    "TS   2.0      16.0  \"TS2\"     red\r\n"
+    "I    3.0      -5.0  \"Cat'\"     black\r\n";
+
+// The word after --span is its pathway when the diagram is given too, and
+// the diagram when it is not.
+TEST_F(Program, SpanArrowsOfOneOrEveryPathway) {
+    write("c.lvo", CYCLE);
+    const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
+        {{"--span", "c.lvo"}, {"\u03B4E = 12.0", "\u03B4E = 16.0"}},
+        {{"--span", "slow", "c.lvo"}, {"\u03B4E = 16.0"}},
+        {{"c.lvo", "--span", "fast"}, {"\u03B4E = 12.0"}},
+        {{"c.lvo", "--span", "--barrier", "Cat:TS2"}, {"\u03B4E = 12.0", "\u03B4E = 16.0", "\u0394G\u2021 = 16.0"}},
+    };
+    for (const auto& [args, texts] : cases) {
+        ASSERT_EQ(run(args), 0) << args[1] << err_.str();
+        std::string svg = contents("c.svg");
+        std::size_t count = 0;
+        for (std::size_t at = svg.find("<text class=\"span\""); at != std::string::npos; at = svg.find("<text class=\"span\"", at + 1))
+            ++count;
+        for (std::size_t at = svg.find("<text class=\"barrier\""); at != std::string::npos;
+             at = svg.find("<text class=\"barrier\"", at + 1))
+            ++count;
+        EXPECT_EQ(count, texts.size()) << args[1];
+        for (const std::string& t : texts) EXPECT_NE(svg.find(">" + t + "</text>"), std::string::npos) << t;
+    }
+    EXPECT_EQ(run({"--span", "medium", "c.lvo"}), 1);
+    EXPECT_EQ(err_.str(), "Vostrelin-plot: c.lvo: --span: no pathway is named \"medium\"\n");
+    EXPECT_EQ(run({"--barrier", "Cat", "c.lvo"}), 2);
+    EXPECT_EQ(err_.str().substr(0, err_.str().find('\n')),
+              "Vostrelin-plot: --barrier takes two levels' labels as FROM:TO, not \"Cat\"");
+    EXPECT_EQ(run({"--span", "a", "--span", "b", "c.lvo"}), 2);
+}
+
+}  // namespace

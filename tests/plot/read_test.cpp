@@ -37,9 +37,11 @@ TEST(ReadDiagram, RecordsByColumns) {
     EXPECT_EQ(d.records[2].colour, "");
     EXPECT_FALSE(d.records[3].drawable);
     EXPECT_FALSE(d.records[4].drawable);
-    ASSERT_EQ(d.warnings.size(), 2u);
-    EXPECT_EQ(d.warnings[0], "line 6 (X \"failed\"): energy is not a finite number; not drawn");
-    EXPECT_EQ(d.warnings[1], "line 7 (X \"too wide\"): position does not fit its columns; not drawn");
+    ASSERT_EQ(d.warnings.size(), 3u);
+    EXPECT_EQ(d.warnings[0], "line 3 (TS \"TS \\\" 1\"): the converter's error line below it: not stoichiometrically "
+                             "equivalent to the base system; drawn with a ring");
+    EXPECT_EQ(d.warnings[1], "line 6 (X \"failed\"): energy is not a finite number; not drawn");
+    EXPECT_EQ(d.warnings[2], "line 7 (X \"too wide\"): position does not fit its columns; not drawn");
 }
 
 // Every spelling of a number that cannot be drawn leaves its record out

@@ -231,6 +231,42 @@ TEST_F(OutputFileTest, RecordsLaidOutInPlaceAreWrittenAsWholeRecordsAre) {
     }
 }
 
+// Several files of one run: each completed (written out beside its
+// target, or kept for an in-place copy), and put in place only at commit; a
+// run that fails after completing leaves every target and no temporary file.
+TEST_F(OutputFileTest, CompletedFilesChangeNothingUntilCommitted) {
+    for (bool commit : {false, true}) {
+        std::string replaced = write("a.tsv", "old a\n"), shared = write("b.svg", "old b\n");
+        fs::remove(path("link.svg"));
+        fs::create_hard_link(shared, path("link.svg"));  // written in place
+        fs::remove(path("c.xyz"));
+        textio::OutputFile a, b, c;
+        a.OPENTEXT(replaced);
+        b.OPENTEXT(shared);
+        c.OPENTEXT(path("c.xyz"));
+        for (textio::OutputFile* f : {&a, &b, &c}) {
+            f->set_line_end("\n");
+            f->PUTRECORD("new");
+            f->complete();
+        }
+        EXPECT_EQ(read(replaced), "old a\n");
+        EXPECT_EQ(read(shared), "old b\n");
+        EXPECT_FALSE(fs::exists(path("c.xyz")));
+        if (commit) {
+            for (textio::OutputFile* f : {&a, &b, &c}) f->commit();
+        } else {
+            for (textio::OutputFile* f : {&a, &b, &c}) f->abandon();
+        }
+        const std::string a_now = commit ? "new\n" : "old a\n", b_now = commit ? "new\n" : "old b\n";
+        EXPECT_EQ(read(replaced), a_now);
+        EXPECT_EQ(read(path("link.svg")), b_now);
+        EXPECT_EQ(fs::exists(path("c.xyz")), commit);
+        std::vector<std::string> expected = {"a.tsv", "b.svg", "link.svg"};
+        if (commit) expected.insert(expected.begin() + 2, "c.xyz");
+        EXPECT_EQ(entries(), expected);
+    }
+}
+
 TEST_F(OutputFileTest, NoRecordLeavesAnExistingFileAndCreatesAMissingOne) {
     std::string target = write("old.lvo", "kept\r\n");
     textio::OutputFile out;

@@ -65,6 +65,7 @@ jobs=(
     "psi4   h2o_mp2_cbs      ok   h2o_mp2_cbs.in          |"
     "nwchem h2o_tce_mp3      ok   h2o_tce_mp3.nw          |"
     "nwchem h2o_optfreq      ok   h2o_optfreq.nw          |"
+    "psi4   ch3nc_optfreq    ok   ch3nc_optfreq.in        |"
 )
 
 source "$here/../../support/qc_jobs.sh"

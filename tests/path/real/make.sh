@@ -25,6 +25,7 @@ jobs=(
     "psi4   ts_irc_backward  ok   ts_irc_backward.in      |"
     "psi4   hnc_opt_bohr     ok   hnc_opt_bohr.in         |"
     "psi4   ts_irc_caught    ok   ts_irc_caught.in        |"
+    "psi4   ts_irc_both      ok   ts_irc_both.in          |"
     "nwchem ts_mepgs         ok   ts_mepgs.nw             |"
     "nwchem ts_mepgs_short   fail ts_mepgs_short.nw       |"
     "nwchem ts_saddle_mepgs  ok   ts_saddle_mepgs.nw      |"
