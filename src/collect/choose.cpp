@@ -30,6 +30,13 @@ std::string wavenumber(double cm) {
     return std::string(buf, res.ptr) + " cm-1";
 }
 
+// A pressure in pascals as a warning says it: "202650 Pa", "100000 Pa (1 bar)".
+std::string pressure_text(double pa) {
+    std::string text = pa == std::round(pa) && pa < 1e15 ? std::to_string(static_cast<long long>(pa))
+                                                         : decimal_from_double(pa).text;
+    return text + (pa == 1e5 ? " Pa (1 bar)" : " Pa");
+}
+
 // The warnings a taken entry carries from its own file.
 void own_warnings(Entry& e) {
     const Reading& r = e.reading;
@@ -43,8 +50,7 @@ void own_warnings(Entry& e) {
         e.warnings.push_back("the last job step uses " + r.method + ", the optimisation " + r.opt_method);
     if (depends_on_temperature(e.kind) && e.thermo_text.empty() && r.thermo.pressure &&
         std::fabs(*r.thermo.pressure - 101325.0) > 1.0)
-        e.warnings.push_back("the printed thermochemistry is at " + decimal_from_double(*r.thermo.pressure).text +
-                             " Pa, not 1 atm");
+        e.warnings.push_back("the printed thermochemistry is at " + pressure_text(*r.thermo.pressure) + ", not 1 atm");
 }
 
 std::string solvent_text(const std::string& solvent) {
@@ -122,6 +128,7 @@ void choose(Entry& e, bool allow_unfinished) {
 }
 
 std::string name_from_path(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);  // a directory: "dir/"
     std::size_t slash = path.rfind('/');
     std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
     std::size_t dot = base.rfind('.');

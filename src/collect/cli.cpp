@@ -43,8 +43,9 @@ constexpr std::string_view USAGE =
     "                         [NAME=]OUTPUT...\n";
 
 constexpr std::string_view HELP =
-    "Reads output files of Gaussian, ORCA, Psi4, NWChem, xtb and Q-Chem and writes the variable\n"
-    "block of a diagram description: a name, the energy in hartree and the mass of each file.\n"
+    "Reads output files of Gaussian, ORCA, Psi4, NWChem, xtb, Q-Chem and Turbomole (a file or\n"
+    "the calculation's directory) and writes the variable block of a diagram description: a\n"
+    "name, the energy in hartree and the mass of each file.\n"
     "\n"
     "  --energy KIND       electronic (the default), zpe, enthalpy, gibbs, zpe-correction,\n"
     "                      enthalpy-correction or gibbs-correction; for the files after it\n"

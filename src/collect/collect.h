@@ -25,7 +25,7 @@ namespace collect {
 
 // ------------------------------------------------------ values (values.cpp)
 
-enum class Program { Gaussian, Orca, Psi4, Nwchem, Xtb, Qchem };
+enum class Program { Gaussian, Orca, Psi4, Nwchem, Xtb, Qchem, Turbomole };
 // The program's name as its users write it ("Gaussian", "ORCA", "xtb"):
 // from the table of programs in reader.cpp.
 std::string_view program_name(Program p);
@@ -97,7 +97,7 @@ struct ThermoInput {
     std::optional<double> pressure;   // Pa, of the printed thermochemistry
     std::optional<int> symmetry;      // rotational symmetry number
     std::optional<int> multiplicity;
-    std::optional<int> electrons;     // xtb: the multiplicity follows from it and --uhf
+    std::optional<int> electrons;     // xtb: the multiplicity follows from it and --uhf; Turbomole: the lowest is assumed
     // Rotational constants in cm-1 of the final geometry, three as printed;
     // a zero, negative, huge or unprintable one ("*****") is taken as infinite.
     std::vector<double> rotational;
@@ -195,7 +195,8 @@ bool find_banner(textio::LineReader& lines, std::string_view& line, Program& pro
 // Reads an output file from a descriptor: finds the program's banner, then
 // hands the lines from it on to that program's reader. Throws ReadFailure.
 Reading read_output(int fd);
-// Opens the named file and reads it. Throws ReadFailure.
+// Opens the named file and reads it; a directory is read as a Turbomole
+// calculation (read_turbomole_directory). Throws ReadFailure.
 Reading read_output_file(const std::string& path);
 
 // --------------------------------------------- symmetry (symmetry.cpp)

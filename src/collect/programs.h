@@ -1,4 +1,4 @@
-// The readers of the five programs' output text and what they share: text
+// The readers of the programs' output text and what they share: text
 // helpers, the last frequency set, the last geometry table, the keyword
 // tables that tell methods and basis sets apart.
 #pragma once
@@ -37,6 +37,16 @@ std::unique_ptr<ProgramReader> psi4_reader();      // psi4.cpp
 std::unique_ptr<ProgramReader> nwchem_reader();    // nwchem.cpp
 std::unique_ptr<ProgramReader> xtb_reader();       // xtb.cpp
 std::unique_ptr<ProgramReader> qchem_reader();     // qchem.cpp
+std::unique_ptr<ProgramReader> turbomole_reader(); // turbomole.cpp
+
+// Hands the lines of the named file, from its banner on, to `reader`
+// (without finishing it); false when the file names another program or
+// none. Throws ReadFailure as read_output_file() does.
+bool read_program_file(const std::string& path, Program program, ProgramReader& reader);
+// A Turbomole calculation's directory: every file in it that is a Turbomole
+// program's output or data group, joined into one reading. Throws
+// ReadFailure when it holds none.
+Reading read_turbomole_directory(const std::string& path);  // turbomole.cpp
 
 // A table entry: lines beginning with `prefix` go to `handle`.
 template <class R>

@@ -28,6 +28,18 @@ bool xtb_title_line(std::string_view s) {
     return s.size() > 8 && s.front() == '|' && s.back() == '|' && trim(s.substr(1, s.size() - 2)) == "x T B";
 }
 
+// " ridft (host) : TURBOMOLE V7.2 ( 21285 ) ...": a program's header, its
+// lower-case name first (aoforce's is "force"); "$coord" and "$energy  SCF
+// ..." open the data-group files of the geometry and the energies.
+bool turbomole_first_line(std::string_view s) {
+    if (s.empty()) return false;
+    if (s[0] == '$') return s == "$coord" || (s.starts_with("$energy ") && token_at(s, 1) == "SCF");
+    if (s[0] < 'a' || s[0] > 'z') return false;
+    std::size_t blank = s.find(' ');
+    return blank != std::string_view::npos && blank + 1 < s.size() && s[blank + 1] == '(' &&
+           s.find(") : TURBOMOLE ", blank) != std::string_view::npos;
+}
+
 // Every program read: a sixth is one line here, its value of Program and
 // the file of its reader.
 struct ProgramEntry {
@@ -38,7 +50,7 @@ struct ProgramEntry {
     std::array<std::string_view, 4> banners;
     bool any_case;                             // the banners in any case
     bool (*banner_line)(std::string_view);     // another form of banner, or nullptr
-    char banner_line_first;                    // the first character of that form
+    char banner_line_first;                    // the first character of that form (0: any)
     std::unique_ptr<ProgramReader> (*reader)();
 };
 
@@ -52,6 +64,7 @@ constexpr ProgramEntry PROGRAMS[] = {
      nwchem_reader},
     {Program::Xtb, "xtb", {"* xtb version "}, false, xtb_title_line, '|', xtb_reader},
     {Program::Qchem, "Q-Chem", {"Welcome to Q-Chem"}, false, nullptr, 0, qchem_reader},
+    {Program::Turbomole, "Turbomole", {}, false, turbomole_first_line, 0, turbomole_reader},
 };
 
 char lower_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -69,6 +82,7 @@ std::array<bool, 256> first_characters(const ProgramEntry& e) {
             first[static_cast<unsigned char>(upper_case(b[0]))] = true;
         }
     }
+    if (e.banner_line != nullptr && e.banner_line_first == 0) first.fill(true);
     if (e.banner_line != nullptr) first[static_cast<unsigned char>(e.banner_line_first)] = true;
     return first;
 }
@@ -151,6 +165,31 @@ std::string_view path_marker(Program program, std::string_view text) {
     return {};
 }
 
+// Hands the lines from the banner line `line` on to the program's reader.
+// Returns the path run the lines show ("a Psi4 IRC"), or "".
+std::string_view feed(textio::LineReader& lines, std::string_view line, const ProgramEntry& e, ProgramReader& reader) {
+    const std::array<bool, 256> banner_starts = first_characters(e);
+    bool first = true;
+    std::string_view path;
+    do {
+        // A last line without its line end may be cut anywhere, even inside
+        // a number: no value is read from it, only whether it closes the run.
+        if (lines.unterminated()) {
+            if (!first) reader.closing(trim(line));
+            break;
+        }
+        std::string_view text = trim(line);
+        // The program's banner again: a run appended to the file, or the
+        // next job step of a Gaussian input.
+        if (!first && !text.empty() && banner_starts[static_cast<unsigned char>(text[0])] && names_program(e, text))
+            reader.new_run();
+        first = false;
+        if (path.empty()) path = path_marker(e.program, text);
+        reader.line(text, line);
+    } while (lines.next(line));
+    return path;
+}
+
 Reading read_lines(textio::LineReader& lines) {
     std::string_view line;
     Program program = Program::Gaussian;
@@ -159,27 +198,8 @@ Reading read_lines(textio::LineReader& lines) {
     if (!found)
         throw ReadFailure{"not an output of " + program_list() + " (no program banner in its first " +
                           std::to_string(BANNER_LINES) + " lines)"};
-    const ProgramEntry& e = entry(program);
-    std::unique_ptr<ProgramReader> reader = e.reader();
-    const std::array<bool, 256> banner_starts = first_characters(e);
-    bool first = true;
-    std::string_view path;
-    do {
-        // A last line without its line end may be cut anywhere, even inside
-        // a number: no value is read from it, only whether it closes the run.
-        if (lines.unterminated()) {
-            if (!first) reader->closing(trim(line));
-            break;
-        }
-        std::string_view text = trim(line);
-        // The program's banner again: a run appended to the file, or the
-        // next job step of a Gaussian input.
-        if (!first && !text.empty() && banner_starts[static_cast<unsigned char>(text[0])] && names_program(e, text))
-            reader->new_run();
-        first = false;
-        if (path.empty()) path = path_marker(program, text);
-        reader->line(text, line);
-    } while (lines.next(line));
+    std::unique_ptr<ProgramReader> reader = entry(program).reader();
+    std::string_view path = feed(lines, line, entry(program), *reader);
     Reading reading;
     reading.program = program;
     reader->finish(reading);
@@ -188,6 +208,22 @@ Reading read_lines(textio::LineReader& lines) {
 }
 
 }  // namespace
+
+bool read_program_file(const std::string& path, Program program, ProgramReader& reader) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw ReadFailure{std::string("cannot open: ") + std::strerror(errno)};
+    Descriptor guard{fd};
+    try {
+        textio::LineReader lines(fd, "output file", "");
+        std::string_view line;
+        Program found = program;
+        if (!find_banner(lines, line, found) || found != program) return false;
+        feed(lines, line, entry(program), reader);
+        return true;
+    } catch (const textio::FileError& e) {
+        throw ReadFailure{std::string("read error: ") + std::strerror(e.sys_errno)};
+    }
+}
 
 bool find_banner(textio::LineReader& lines, std::string_view& line, Program& program, std::uint64_t* banner_line) {
     bool found = false;
@@ -221,7 +257,7 @@ Reading read_output_file(const std::string& path) {
     if (fd < 0) throw ReadFailure{std::string("cannot open: ") + std::strerror(errno)};
     Descriptor guard{fd};
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) throw ReadFailure{"is a directory, not a file"};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return read_turbomole_directory(path);
     return read_output(fd);
 }
 

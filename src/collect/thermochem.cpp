@@ -36,7 +36,7 @@ std::string number_text(double x) { return decimal_from_double(x).text; }
 // thermochemistry: the standard atomic weight (ORCA, xtb) or the most
 // abundant isotope (the others); 0 when there is none.
 double program_atom_mass(Program program, int z) {
-    bool average = program == Program::Orca || program == Program::Xtb;
+    bool average = program == Program::Orca || program == Program::Xtb || program == Program::Turbomole;
     return average ? atomic_weight(z) : isotope_mass(z);
 }
 
@@ -187,7 +187,7 @@ std::string program_mass(const Reading& r, thermo::Molecule& m) {
         m.mass += n * each;
     }
     if (r.thermo.mass && !(std::fabs(*r.thermo.mass - m.mass) <= PRINTED_MASS + PRINTED_MASS_RELATIVE * m.mass)) {
-        bool average = r.program == Program::Orca || r.program == Program::Xtb;
+        bool average = r.program == Program::Orca || r.program == Program::Xtb || r.program == Program::Turbomole;
         return "the file's molecular mass, " + number_text(*r.thermo.mass) + " u, is not the sum of its atoms' " +
                (average ? "average masses" : "most abundant isotopes") + " (" + number_text(std::round(m.mass * 1e5) / 1e5) +
                " u): other isotopes in its input?";
@@ -388,6 +388,9 @@ void recompute(Entry& e, const Recompute& o, bool allow_unfinished) {
     if (!sources.projected.empty()) text += ", " + sources.projected;
     if (!sources.program_choice.empty() && depends_on_temperature(e.kind)) text += ", " + sources.program_choice;
     e.thermo_text = text;
+    if (r.program == Program::Turbomole && r.thermo.electrons && r.atoms.total > 1)
+        e.warnings.push_back("multiplicity " + std::to_string(m.multiplicity) + " assumed for " +
+                             std::to_string(*r.thermo.electrons) + " electrons (Turbomole's outputs do not print it)");
     if (r.thermo.scale && *r.thermo.scale != 1.0 && m.frequencies.size() > 0)
         e.warnings.push_back("the file's own thermochemistry scales the frequencies by " + number_text(*r.thermo.scale) +
                              (r.program == Program::Orca ? " (its printed frequencies are already scaled)" : "") +

@@ -70,11 +70,18 @@ bool scale_height(const Layout& l, double energy, double& y) {
     return true;
 }
 
-// True when an energy lies within the range the axis's ticks span.
+// True when an energy's height lies on the piece of the axis that holds
+// the ticks (an axis runs on past its first and last tick, up to its end
+// or a break).
 bool on_scale(const Layout& l, double energy) {
-    if (l.ticks.empty()) return false;
-    auto [low, high] = std::minmax(l.ticks.front().value, l.ticks.back().value);
-    return energy >= low && energy <= high;
+    double y = 0;
+    if (!scale_height(l, energy, y)) return false;
+    const double tick_y = l.ticks.front().y;
+    for (const Segment& s : l.axis) {
+        auto [top, bottom] = std::minmax(s.a.y, s.b.y);
+        if (tick_y >= top && tick_y <= bottom) return y >= top && y <= bottom;
+    }
+    return false;
 }
 
 // ------------------------------------------------------------- geometry
@@ -408,10 +415,30 @@ std::string path_name(const Path& p) {
     return p.name.empty() ? "the pathway on line " + std::to_string(p.records.front()->line) : "pathway \"" + p.name + "\"";
 }
 
+// A record the picture cannot draw (its energy or position not finite)
+// next to a pathway and belonging to it: the record just before its first
+// or just after its last whose position does not end the pathway there.
+// Null when there is none.
+const Record* undrawn_neighbour(std::span<const Record> records, const Path& p) {
+    const std::size_t first = static_cast<std::size_t>(p.records.front() - records.data());
+    const std::size_t last = static_cast<std::size_t>(p.records.back() - records.data());
+    if (first > 0) {
+        const Record& r = records[first - 1];
+        if (!r.drawable && !(r.position >= p.records.front()->position)) return &r;
+    }
+    if (last + 1 < records.size()) {
+        const Record& r = records[last + 1];
+        if (!r.drawable && !(r.position <= p.records.back()->position)) return &r;
+    }
+    return nullptr;
+}
+
 // The span arrow of one pathway: its last level is the regenerated catalyst.
 void add_span(Layout& l, std::span<const Record> records, const Path& p, span::Unit unit, double temperature) {
     const std::string name = path_name(p);
     const std::vector<const Record*>& r = p.records;
+    if (const Record* cut = undrawn_neighbour(records, p))
+        refuse("--span: " + name + ": " + describe(*cut) + " cannot be drawn, so the cycle would lack a state");
     for (const Record* x : r)
         if (x->unbalanced) refuse("--span: " + name + ": " + describe(*x) + " is not stoichiometrically equivalent to the base");
     if (r.size() < 3) refuse("--span: " + name + " has fewer than three levels");
@@ -538,6 +565,9 @@ std::string head(double x, double tip, double base, double half) {
 void add_arrows(Layout& layout, std::span<const Record> records, const Diagram& diagram, const ArrowRequest& request) {
     if (request.span) {
         span::Unit unit = unit_of(diagram, request);
+        if (unit == span::Unit::Hartree)
+            refuse("--span: a diagram file writes hartree with one decimal, rounding each energy by up to 0.05 hartree "
+                   "(31 kcal/mol): no span can be computed from it");
         std::vector<Path> paths = paths_of(records);
         bool named = std::any_of(paths.begin(), paths.end(), [](const Path& p) { return !p.name.empty(); });
         bool drawn = false;

@@ -149,7 +149,7 @@ struct Setup {
 
 // The energies' unit: a table's --unit (kcal/mol by default); a diagram's
 // header, or --unit, which must agree with it. Throws InputError when a
-// diagram names none.
+// diagram names none, or hartree (its one decimal is no usable energy).
 Unit choose_unit(const Settings& s, const Listing& listing) {
     Unit given = Unit::Kcal;
     if (s.unit_word) unit_from_word(*s.unit_word, given);
@@ -157,6 +157,12 @@ Unit choose_unit(const Settings& s, const Listing& listing) {
     if (listing.unit && s.unit_word && *listing.unit != given)
         throw InputError(listing.unit_line, "the header says " + std::string(unit_label(*listing.unit)) + ", --unit " +
                                                 std::string(unit_label(given)));
+    const Unit unit = listing.unit ? *listing.unit : given;
+    // A diagram file's energies have one decimal: of hartree, far more than
+    // the few RT the model tells apart.
+    if (unit == Unit::Hartree && (listing.unit || s.unit_word))
+        throw InputError(listing.unit_line, "a diagram file writes hartree with one decimal, rounding each energy by up "
+                                            "to 0.05 hartree (31 kcal/mol): give the energies in a table (.tsv)");
     if (listing.unit) return *listing.unit;
     if (s.unit_word) return given;
     throw InputError(0, "no line before the first record names the energies' unit (kcal/mol, kJ/mol, eV or hartree); "
@@ -196,14 +202,29 @@ Setup make_setup(const Settings& s, Listing listing) {
     return p;
 }
 
-// "TS2 (0.55), TS4 (0.45)": the states of a kind with a share worth naming.
+// "TS2 (0.55), TS4 (0.45)": the states of a kind with a share worth naming,
+// the largest always; when they hold less than DOMINANT together, the
+// rest counted: "T7 (0.04), T9 (0.04) and 23 more (together 0.92)".
 std::string shares(const Setup& p, const Result& r, Kind kind) {
+    const std::size_t largest = kind == Kind::TransitionState ? r.tdts : r.tdi;
     std::vector<std::size_t> named;
-    for (std::size_t k = 0; k < p.states.size(); ++k)
-        if (p.states[k].kind == kind && r.control[k] >= NAMED_SHARE) named.push_back(k);
+    std::size_t others = 0;
+    double named_sum = 0, others_sum = 0;
+    for (std::size_t k = 0; k < p.states.size(); ++k) {
+        if (p.states[k].kind != kind) continue;
+        if (r.control[k] >= NAMED_SHARE || k == largest) {
+            named.push_back(k);
+            named_sum += r.control[k];
+        } else {
+            ++others;
+            others_sum += r.control[k];
+        }
+    }
     std::stable_sort(named.begin(), named.end(), [&](std::size_t a, std::size_t b) { return r.control[a] > r.control[b]; });
     std::string text;
     for (std::size_t k : named) text += (text.empty() ? "" : ", ") + p.states[k].label + " (" + fixed(r.control[k], 2) + ")";
+    if (named_sum < DOMINANT && others > 0)
+        text += " and " + std::to_string(others) + " more (together " + fixed(others_sum, 2) + ")";
     return text;
 }
 
@@ -231,6 +252,16 @@ std::vector<std::string> report(const Settings& s, const Setup& p, const Result&
     if (r.control[r.tdts] < DOMINANT) shared = shares(p, r, Kind::TransitionState);
     if (r.control[r.tdi] < DOMINANT) shared += (shared.empty() ? "" : "; ") + shares(p, r, Kind::Intermediate);
     if (!shared.empty()) lines.push_back("TOF control shared: " + shared + ": the span approximation overestimates the TOF");
+    // The approximation leaves out the factor 1 - e^(dG_r/RT) of the TOF:
+    // near 1 only for a reaction energy of several RT.
+    const double g = p.cycle.reaction_energy * joules_per_mole(p.cycle.unit) / (GAS_CONSTANT * s.temperature);
+    if (r.tof_positive && -std::expm1(g) < DOMINANT) {
+        char factor[32], in_rt[32];
+        std::snprintf(factor, sizeof factor, "%.2g", -1 / std::expm1(g));
+        std::snprintf(in_rt, sizeof in_rt, "%.2g", g);
+        lines.push_back("reaction energy near zero: " + fixed(p.cycle.reaction_energy, p.digits) + " " + unit + " is " +
+                        in_rt + " RT: the span approximation overestimates the TOF " + factor + "-fold or more");
+    }
     return lines;
 }
 

@@ -11,6 +11,7 @@
 // and by intermediate alike: prefix and suffix log-sums make it O(n).
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -169,11 +170,17 @@ std::vector<Unit> units_named(std::string_view line) {
 }
 
 int decimals(std::string_view number) {
-    std::size_t point = number.find('.');
-    if (point == std::string_view::npos) return 0;
-    std::size_t end = number.find_first_of("eE", point);
-    if (end == std::string_view::npos) end = number.size();
-    return static_cast<int>(end - point - 1);
+    std::size_t end = number.find_first_of("eE");
+    std::size_t point = number.substr(0, end).find('.');
+    int digits = point == std::string_view::npos ? 0 : static_cast<int>(std::min(end, number.size()) - point - 1);
+    if (end == std::string_view::npos) return digits;
+    // An exponent moves the point: 2.5e-3 is 0.0025.
+    std::string_view exponent = number.substr(end + 1);
+    if (!exponent.empty() && exponent[0] == '+') exponent.remove_prefix(1);
+    int shift = 0;
+    auto res = std::from_chars(exponent.data(), exponent.data() + exponent.size(), shift);
+    if (res.ec != std::errc() || res.ptr != exponent.data() + exponent.size()) return digits;
+    return std::clamp(digits - shift, 0, 400);
 }
 
 std::string fixed(double value, int digits) {

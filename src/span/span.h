@@ -108,7 +108,8 @@ double log_eyring_prefactor(double temperature);
 // decimals in the mantissa as printf's %.*e would write e^log_value:
 // "6.615e-04", "1.000e-300", "2.500e-1200" where a double cannot hold it.
 std::string scientific(double log_value, int digits);
-// Digits after the decimal point of a number as written ("-27.50": 2).
+// Digits after the decimal point of a number as written ("-27.50": 2),
+// an exponent moving the point ("2.5e-3": 4, "1.5e3": 0).
 int decimals(std::string_view number);
 // An energy with `digits` decimals, never "-0.0".
 std::string fixed(double value, int digits);

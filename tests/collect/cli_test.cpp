@@ -142,9 +142,9 @@ TEST_F(Collect, EveryFailingFileIsReportedAndNothingWritten) {
     const std::pair<std::string, const char*> lines[] = {
         {empty, "empty file"},
         {binary, "binary file (it holds NUL bytes), not a program's text output"},
-        {unknown, "not an output of Gaussian, ORCA, Psi4, NWChem, xtb or Q-Chem (no program banner in its first 150 lines)"},
+        {unknown, "not an output of Gaussian, ORCA, Psi4, NWChem, xtb, Q-Chem or Turbomole (no program banner in its first 150 lines)"},
         {missing, "cannot open: No such file or directory"},
-        {directory, "is a directory, not a file"},
+        {directory, "a directory without Turbomole outputs or data groups (only a Turbomole calculation is read from a directory)"},
     };
     for (const auto& [path, reason] : lines)
         EXPECT_NE(r.err.find("Vostrelin-collect: " + path + ": " + reason + "\n"), std::string::npos) << r.err;

@@ -61,6 +61,9 @@ const OracleCase CASES[] = {
     // ("Rotational constant (GHZ):").
     {"fixtures/gaussian/g16_hcn_linear_thermo.log", PLAIN, 4, 1, 1, 1, true},
     {"fixtures/orca/orca5_nh3_thermo.out", PLAIN, 6, 3, 1, 3, true},
+    // The same NH3 as a Turbomole directory: freeh's kJ/mol at 0.1 MPa
+    // (2 decimals: 1.9e-6 hartree); at 1 atm G would be 1.3e-5 higher.
+    {"fixtures/turbomole/nh3", 2.5e-6, 6, 3, 1, 3, true},
 };
 
 // The own model's totals of one file against its printed ones.

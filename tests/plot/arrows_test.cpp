@@ -185,7 +185,22 @@ TEST(Arrows, Refusals) {
     shared_label.barriers = {"A1:Cat + P"};
     no_such_path = span_request("ligand L3");
     std::string unitless = std::string(AFTER).substr(std::string(AFTER).find('\n') + 1);
+    // A record the picture cannot draw cuts the cycle: its span would be
+    // that of the part before it, ending at the wrong catalyst.
+    auto starred = [](std::string text, const std::string& energy) {
+        text.replace(text.find(energy), energy.size(), std::string(energy.size(), '*'));
+        return text;
+    };
+    std::string cut_ts = starred(AFTER, "10.5"), cut_end = starred(AFTER, "-21.5");
+    std::string in_hartree = "Relative energies in hartree" + std::string(AFTER).substr(std::string(AFTER).find('\r'));
     const Case cases[] = {
+        {in_hartree.c_str(), span_request(),
+         "--span: a diagram file writes hartree with one decimal, rounding each energy by up to 0.05 hartree (31 "
+         "kcal/mol): no span can be computed from it"},
+        {cut_ts.c_str(), span_request(),
+         "--span: pathway \"cycle\": line 7 (TS \"TS2\") cannot be drawn, so the cycle would lack a state"},
+        {cut_end.c_str(), span_request(),
+         "--span: pathway \"cycle\": line 10 (P \"Cat + P\") cannot be drawn, so the cycle would lack a state"},
         {AFTER, missing_label, "--barrier Int2:TS9: no two levels have these labels"},
         {TWO, no_such_path, "--span: no pathway is named \"ligand L3\""},
         {unitless.c_str(), span_request(),
@@ -249,6 +264,7 @@ TEST(Arrows, OnlyOnTheAxisScale) {
         {-20.0, std::nullopt, true},   // Int3 (-32.0) beyond the break, Int3 - dG_r (-10.5) on the scale
         {std::nullopt, 5.0, false},    // TS2 (10.5) beyond the break
         {-5.0, std::nullopt, false},   // Int3 - dG_r below the scale
+        {-12.0, std::nullopt, true},   // Int3 - dG_r on the axis, below its lowest tick (-10)
     };
     for (const Case& c : cases) {
         plot::Options o;

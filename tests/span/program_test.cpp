@@ -104,6 +104,47 @@ TEST_F(SpanProgram, TdiAfterTheTdtsAndTheTable) {
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 5);
 }
 
+// The span approximation leaves out the factor 1 - e^(dG_r/RT): with one
+// pair holding the control it is still far off for a reaction energy of a
+// few RT or less, and the report says so. TS1 - I1 holds the control; the
+// TOF and its approximation from the model's formula (mpmath, 60 digits).
+TEST_F(SpanProgram, ReactionEnergyNearZeroSaysTheApproximationIsOff) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"-0.0000001",
+         "TOF: 4.958e-13 1/s at 298.15 K (span approximation: 2.939e-06 1/s)\n"
+         "reaction energy near zero: -0.0000001 kcal/mol is -1.7e-07 RT: the span approximation overestimates the TOF "
+         "5.9e+06-fold or more\n"},
+        {"-1.0",
+         "TOF: 1.292e-05 1/s at 298.15 K (span approximation: 1.589e-05 1/s)\n"
+         "reaction energy near zero: -1.0 kcal/mol is -1.7 RT: the span approximation overestimates the TOF 1.2-fold or "
+         "more\n"},
+        {"-3.0", "TOF: 4.322e-04 1/s at 298.15 K (span approximation: 4.647e-04 1/s)\n"},
+    };
+    for (const auto& [last, words] : cases) {
+        write("near.tsv", "label\tkind\tenergy\nC\tI\t0.0\nTS1\tTS\t20.0\nI1\tI\t-5.0\nTS2\tTS\t15.0\nCP\tI\t" + last + "\n");
+        ASSERT_EQ(run({"near.tsv"}), 0) << err_.str();
+        std::string out = out_.str();
+        EXPECT_EQ(out.substr(out.find("TOF: ")), words) << last;
+    }
+}
+
+// Control spread over many states, none with a share of 0.05: the line on
+// shared control still comes, naming the TDTS and the TDI and counting the
+// rest. 50 equal steps I 0, TS 20 with dG_r -30: TS k pairs with the k + 1
+// intermediates before it at span 20 + 30 (the others' terms are e^-b30
+// smaller), so its control is (k + 1)/1275, T49's and I0's 50/1275 = 0.039.
+TEST_F(SpanProgram, ControlSpreadThinIsStillSaidToBeShared) {
+    std::string rows = "label\tkind\tenergy\n";
+    for (int k = 0; k < 50; ++k) rows += "I" + std::to_string(k) + "\tI\t0.0\nT" + std::to_string(k) + "\tTS\t20.0\n";
+    write("flat.tsv", rows + "CP\tI\t-30.0\n");
+    ASSERT_EQ(run({"flat.tsv"}), 0) << err_.str();
+    std::string out = out_.str();
+    EXPECT_NE(out.find("\nTOF control shared: T49 (0.04) and 49 more (together 0.96); I0 (0.04) and 49 more (together "
+                       "0.96): the span approximation overestimates the TOF\n"),
+              std::string::npos)
+        << out;
+}
+
 TEST_F(SpanProgram, ReactionEnergyGivenTakesEveryState) {
     write("all.tsv", "label\tkind\tenergy\nA\tI\t0\nTS1\tTS\t20\nB\tI\t5\n");
     ASSERT_EQ(run({"--reaction-energy", "-10", "--unit", "kj", "all.tsv"}), 0) << err_.str();
@@ -111,6 +152,12 @@ TEST_F(SpanProgram, ReactionEnergyGivenTakesEveryState) {
     // Without it the last row is the regenerated catalyst: dG_r = +5, no TOF.
     ASSERT_EQ(run({"all.tsv"}), 0);
     EXPECT_NE(out_.str().find("TOF: not positive at 298.15 K: the reaction energy is +5.0 kcal/mol (an endergonic cycle)\n"),
+              std::string::npos)
+        << out_.str();
+    // A reaction energy in exponent form keeps its digits in the words.
+    ASSERT_EQ(run({"--reaction-energy", "1e-9", "all.tsv"}), 0);
+    EXPECT_NE(out_.str().find("TOF: not positive at 298.15 K: the reaction energy is +0.000000001 kcal/mol (an endergonic "
+                              "cycle)\n"),
               std::string::npos)
         << out_.str();
 }
@@ -180,6 +227,11 @@ TEST_F(SpanProgram, BadInputIsStatusOneWithItsLine) {
         {"kcal/mol or kJ/mol\r\n" + record + ts + "I    3.0      -5.0  \"B\"     black\r\n",
          "bad.lvo: line 1: the lines before the first record name more than one unit"},
         {"kcal/mol\r\n", "bad.lvo: the file holds no diagram records (a table must be named .tsv)"},
+        // A TS 0.03 hartree (19 kcal/mol) up is written 0.0: no span to be had.
+        {"Relative energies in hartree\r\n" + record + "TS   2.0       0.0  \"T\"     red\r\n" +
+             "I    3.0      -0.1  \"B\"     black\r\n",
+         "bad.lvo: line 1: a diagram file writes hartree with one decimal, rounding each energy by up to 0.05 hartree "
+         "(31 kcal/mol): give the energies in a table (.tsv)"},
     };
     for (const auto& [text, message] : diagrams) {
         write("bad.lvo", text);

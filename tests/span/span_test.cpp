@@ -284,6 +284,16 @@ TEST(SpanModel, WrittenNumbers) {
     for (const Case& c : cases) EXPECT_EQ(span::scientific(c.log_value, 3), c.text);
 }
 
+// The decimals a number as written carries, an exponent counted: a
+// reaction energy given as 1e-9 is shown as 0.000000001, not 0.0.
+TEST(SpanModel, DecimalsOfWrittenNumbers) {
+    const std::pair<std::string_view, int> cases[] = {
+        {"-27.50", 2}, {"12", 0},      {"0.0", 1},  {"1e-9", 9},   {"-2.5E-3", 4},
+        {"1.2345e+02", 2}, {"1.5e3", 0}, {"25e-1", 1}, {"-1.0e0", 1}, {"3.e-2", 2},
+    };
+    for (const auto& [text, digits] : cases) EXPECT_EQ(span::decimals(text), digits) << text;
+}
+
 TEST(SpanModel, RefusesCyclesWithoutASpan) {
     struct Case {
         span::Cycle cycle;
