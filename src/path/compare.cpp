@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "collect/jacobi.h"
 #include "path.h"
 
 namespace path {
@@ -14,32 +15,9 @@ using collect::AtomPosition;
 using Geometry = std::vector<AtomPosition>;
 using Matrix4 = std::array<std::array<double, 4>, 4>;
 
-// The largest eigenvalue of a symmetric 4x4 matrix (cyclic Jacobi).
+// The largest eigenvalue of a symmetric 4x4 matrix.
 double largest_eigenvalue(Matrix4 a) {
-    for (int sweep = 0; sweep < 50; ++sweep) {
-        double off = 0.0;
-        for (int p = 0; p < 4; ++p)
-            for (int q = p + 1; q < 4; ++q) off += a[p][q] * a[p][q];
-        if (off < 1e-30) break;
-        for (int p = 0; p < 4; ++p) {
-            for (int q = p + 1; q < 4; ++q) {
-                if (std::fabs(a[p][q]) < 1e-300) continue;
-                double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
-                double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-                double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
-                for (int k = 0; k < 4; ++k) {
-                    double akp = a[k][p], akq = a[k][q];
-                    a[k][p] = c * akp - s * akq;
-                    a[k][q] = s * akp + c * akq;
-                }
-                for (int k = 0; k < 4; ++k) {
-                    double apk = a[p][k], aqk = a[q][k];
-                    a[p][k] = c * apk - s * aqk;
-                    a[q][k] = s * apk + c * aqk;
-                }
-            }
-        }
-    }
+    collect::jacobi_diagonalise(a);
     return std::max(std::max(a[0][0], a[1][1]), std::max(a[2][2], a[3][3]));
 }
 
