@@ -9,6 +9,7 @@
 #include <set>
 
 #include "collect.h"
+#include "textio/record.h"
 #include "textio/textio.h"
 
 namespace collect {
@@ -411,8 +412,10 @@ bool record_number(std::string_view field) {
 
 // True when the named existing regular file is a diagram file: its name
 // ends in .lvo (any case), or one of its first lines is a diagram record
-// (type code, then the F6.1 and F10.1 fields, two blanks and a quote).
+// (type code, then the position and energy fields, two blanks and the
+// label's quote, in the columns of textio/record.h).
 bool diagram_file(const std::string& path) {
+    namespace rec = textio::record;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::string lower = path.size() >= 4 ? path.substr(path.size() - 4) : path;
@@ -426,8 +429,11 @@ bool diagram_file(const std::string& path) {
         textio::LineReader lines(fd, "output file", path);
         std::string_view line;
         for (int n = 0; !found && n < 200 && lines.next(line); ++n)
-            found = line.size() > 20 && line.substr(18, 2) == "  " && line[20] == '"' &&
-                    record_number(line.substr(2, 6)) && record_number(line.substr(8, 10));
+            found = line.size() > rec::LABEL_QUOTE &&
+                    line.substr(rec::LABEL_QUOTE - rec::LABEL_GAP, rec::LABEL_GAP) == "  " &&
+                    line[rec::LABEL_QUOTE] == '"' &&
+                    record_number(line.substr(rec::POSITION_START, rec::POSITION_WIDTH)) &&
+                    record_number(line.substr(rec::ENERGY_START, rec::ENERGY_WIDTH));
     } catch (const textio::FileError&) {
         found = false;
     }

@@ -117,6 +117,9 @@ struct AtomPosition {
 // Angstrom per bohr (CODATA 2018): tables printed in atomic units are
 // converted with it.
 constexpr double ANGSTROM_PER_BOHR = 0.529177210903;
+// kcal/mol per hartree (CODATA 2018, 4.184 J per cal): the factor of the
+// thermochemistry printed in kcal/mol (NWChem, Q-Chem).
+constexpr double KCAL_PER_HARTREE = 627.5094740631;
 
 // What one output file holds. An energy is present only when it belongs to
 // the final geometry of the last job step; for an absent kind `missing`

@@ -24,7 +24,6 @@ constexpr ModeWord MODE_WORDS[] = {
 
 // The weights' temperature when neither --temperature nor the files give one.
 constexpr double DEFAULT_TEMPERATURE = 298.15;
-constexpr double KCAL_PER_HARTREE = thermo::HARTREE_MOLAR / 4184.0;
 // Molecular masses (u) further apart than this are of other isotopes.
 constexpr double MASS_APART = 0.5;
 

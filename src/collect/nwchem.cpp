@@ -19,8 +19,6 @@ enum : std::size_t {
     TEMPERATURE = Thermo::TEMPERATURE,
 };
 
-// kcal/mol per hartree, as NWChem converts.
-constexpr double KCAL_PER_HARTREE = 627.5094740631;
 
 // Correlated totals: the value is the last word of the line.
 struct CorrelatedLine {

@@ -21,8 +21,6 @@ enum : std::size_t {
     TEMPERATURE = Thermo::TEMPERATURE,
 };
 
-// kcal/mol per hartree, the factor that converts the printed corrections.
-constexpr double KCAL_PER_HARTREE = 627.5094740631;
 // u bohr^2 to u Angstrom^2, for the printed moments of inertia.
 constexpr double BOHR2 = ANGSTROM_PER_BOHR * ANGSTROM_PER_BOHR;
 
