@@ -7,9 +7,9 @@
 // entropy in cal/(mol K): the totals are built on the job's energy.
 #include <cmath>
 
-#include "programs.h"
+#include "layout.h"
 
-namespace collect {
+namespace readers {
 
 namespace {
 
@@ -384,4 +384,4 @@ void QchemReader::finish(Reading& r) {
 
 std::unique_ptr<ProgramReader> qchem_reader() { return std::make_unique<QchemReader>(); }
 
-}  // namespace collect
+}  // namespace readers
