@@ -49,7 +49,7 @@ constexpr ProgramEntry PROGRAMS[] = {
     {Program::Nwchem, "NWChem", {"Northwest Computational Chemistry Package (NWChem)"}, false, nullptr, 0,
      nwchem_reader, nwchem_path_reader},
     {Program::Xtb, "xtb", {"* xtb version "}, false, xtb_title_line, '|', xtb_reader, xtb_path_reader},
-    {Program::Qchem, "Q-Chem", {"Welcome to Q-Chem"}, false, nullptr, 0, qchem_reader, nullptr},
+    {Program::Qchem, "Q-Chem", {"Welcome to Q-Chem"}, false, nullptr, 0, qchem_reader, qchem_path_reader},
     {Program::Turbomole, "Turbomole", {}, false, turbomole_first_line, 0, turbomole_reader, nullptr},
 };
 
@@ -137,11 +137,13 @@ constexpr PathMarker PATH_MARKERS[] = {
     {Program::Orca, "Intrinsic Reaction Coordinate Calculation", "an ORCA IRC"},
     {Program::Orca, "IRC PATH SUMMARY", "an ORCA IRC"},
     {Program::Orca, "Nudged Elastic Band Calculation", "an ORCA NEB"},
+    {Program::Qchem, "Starting direction for rxn path", "a Q-Chem reaction path (rpath)"},
 };
 
 // What path run the line shows, or "".
 std::string_view path_marker(Program program, std::string_view text) {
-    if (text.empty() || (text[0] != 'I' && text[0] != '@' && text[0] != 'F' && text[0] != 'B' && text[0] != 'N'))
+    if (text.empty() || (text[0] != 'I' && text[0] != '@' && text[0] != 'F' && text[0] != 'B' && text[0] != 'N' &&
+                          text[0] != 'S'))
         return {};
     for (const PathMarker& m : PATH_MARKERS)
         if (m.program == program && text.starts_with(m.start)) return m.what;
