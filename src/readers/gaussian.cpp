@@ -17,6 +17,16 @@ namespace readers {
 
 namespace {
 
+// How a job step ends, its SCF energy, its geometry tables and the scans' summaries: lines both readers of the file (values and paths)
+// look for, by how they begin.
+constexpr std::string_view NORMAL_TERMINATION = "Normal termination of Gaussian";
+constexpr std::string_view ERROR_TERMINATION = "Error termination";
+constexpr std::string_view SCF_DONE = "SCF Done:";
+constexpr std::string_view INPUT_ORIENTATION = "Input orientation:";
+constexpr std::string_view STANDARD_ORIENTATION = "Standard orientation:";
+constexpr std::string_view RELAXED_SCAN_SUMMARY = "Summary of Optimized Potential Surface Scan";
+constexpr std::string_view RIGID_SCAN_SUMMARY = "Summary of the potential surface scan";
+
 // Correlated totals printed after the last SCF, by level: a higher level
 // wins, a later line of the same level replaces an earlier one (the CCSD
 // iterations print one line each, the last is converged).
@@ -246,8 +256,8 @@ public:
     void new_step(std::string_view);
     void new_run() override;
     void closing(std::string_view s) override {
-        if (s.starts_with("Normal termination of Gaussian")) normal_end(s);
-        else if (s.starts_with("Error termination")) error_end(s);
+        if (s.starts_with(NORMAL_TERMINATION)) normal_end(s);
+        else if (s.starts_with(ERROR_TERMINATION)) error_end(s);
     }
     void stationary(std::string_view) { step_.stationary = true; }
     void stopped(std::string_view) { step_.stopped = true; }
@@ -285,7 +295,7 @@ private:
 };
 
 constexpr Pattern<GaussianReader> PATTERN_LIST[] = {
-    {"SCF Done:", &GaussianReader::scf_done},
+    {SCF_DONE, &GaussianReader::scf_done},
     {"Energy=", &GaussianReader::semiempirical_energy},
     {"E2", &GaussianReader::correlated},
     {"E3=", &GaussianReader::correlated},
@@ -310,11 +320,11 @@ constexpr Pattern<GaussianReader> PATTERN_LIST[] = {
     {"ROTATIONAL SYMMETRY NUMBER", &GaussianReader::symmetry_number_g98},
     {"Charge =", &GaussianReader::multiplicity},
     {"Frequencies -- ", &GaussianReader::frequencies},
-    {"Standard orientation:", &GaussianReader::orientation},
-    {"Input orientation:", &GaussianReader::orientation},
+    {STANDARD_ORIENTATION, &GaussianReader::orientation},
+    {INPUT_ORIENTATION, &GaussianReader::orientation},
     {"Z-Matrix orientation:", &GaussianReader::orientation},
-    {"Normal termination of Gaussian", &GaussianReader::normal_end},
-    {"Error termination", &GaussianReader::error_end},
+    {NORMAL_TERMINATION, &GaussianReader::normal_end},
+    {ERROR_TERMINATION, &GaussianReader::error_end},
     {"Link1:  Proceeding to internal job step number", &GaussianReader::new_step},
     {"-- Stationary point found.", &GaussianReader::stationary},
     {"Optimization stopped.", &GaussianReader::stopped},
@@ -323,8 +333,8 @@ constexpr Pattern<GaussianReader> PATTERN_LIST[] = {
     {"Maximum Displacement ", &GaussianReader::force_test},
     {"RMS     Displacement ", &GaussianReader::force_test},
     {"Scan completed.", &GaussianReader::scan},
-    {"Summary of the potential surface scan", &GaussianReader::scan},
-    {"Summary of Optimized Potential Surface Scan", &GaussianReader::scan},
+    {RIGID_SCAN_SUMMARY, &GaussianReader::scan},
+    {RELAXED_SCAN_SUMMARY, &GaussianReader::scan},
     {"Gaussian ", &GaussianReader::version},
     {"#", &GaussianReader::route_start},
     {"G", &GaussianReader::composite},
@@ -719,6 +729,11 @@ PathFailure not_a_number(std::string_view line) {
     return PathFailure{"an energy that is not a number (\"" + std::string(line) + "\"): the path is not read without it"};
 }
 
+// A table row numbered beyond any run's count: damaged, not a point.
+PathFailure damaged_row(std::string_view line) {
+    return PathFailure{"a row numbered beyond any run (\"" + std::string(line) + "\"): the path is not read without it"};
+}
+
 // Splits "-383.33875-383.33871" into its numbers; false for other text.
 bool split_numbers(std::string_view tok, std::vector<Decimal>& out) {
     while (!tok.empty()) {
@@ -736,8 +751,8 @@ class GaussianPathReader final : public PathReader {
 public:
     void line(std::string_view text, std::string_view raw) override;
     void closing(std::string_view text) override {
-        if (text.starts_with("Normal termination of Gaussian")) normal_ = true;
-        else if (text.starts_with("Error termination")) error_ = true, normal_ = false, error_line_ = text, error_reason_ = previous_;
+        if (text.starts_with(NORMAL_TERMINATION)) normal_ = true;
+        else if (text.starts_with(ERROR_TERMINATION)) error_ = true, normal_ = false, error_line_ = text, error_reason_ = previous_;
     }
     Path finish() override;
 
@@ -828,20 +843,20 @@ private:
 
 using G = GaussianPathReader;
 constexpr Pattern<G> PATTERN_LIST[] = {
-    {"SCF Done:", &G::scf_done},
-    {"Input orientation:", &G::orientation},
-    {"Standard orientation:", &G::orientation},
+    {SCF_DONE, &G::scf_done},
+    {INPUT_ORIENTATION, &G::orientation},
+    {STANDARD_ORIENTATION, &G::orientation},
     {"Cartesian Coordinates (Ang):", &G::current_structure},
     {"EUMP2 =", &G::correlated},
     {"E(CORR)=", &G::correlated},
     {"E2(", &G::double_hybrid},
     {"-- Stationary point found", &G::optimisation_end},
     {"-- Number of steps exceeded", &G::optimisation_end},
-    {"Summary of Optimized Potential Surface Scan", &G::relaxed_scan},
+    {RELAXED_SCAN_SUMMARY, &G::relaxed_scan},
     {"! ", &G::scan_mark},
-    {"Summary of the potential surface scan", &G::rigid_heading},
-    {"Normal termination of Gaussian", &G::normal_end},
-    {"Error termination", &G::error_end},
+    {RIGID_SCAN_SUMMARY, &G::rigid_heading},
+    {NORMAL_TERMINATION, &G::normal_end},
+    {ERROR_TERMINATION, &G::error_end},
     {"Point Number:", &G::point_block},
     {"NET REACTION COORDINATE UP TO THIS POINT", &G::net},
     {"Searching in the other side of the path", &G::searching_other_side},
@@ -919,6 +934,8 @@ void GaussianPathReader::rigid_line(std::string_view s) {
         rigid_ = 0;
         return;
     }
+    // A row number no scan reaches is a damaged row, not a point.
+    if (!(n.value >= 0 && n.value < 1e6)) throw damaged_row(s);
     if (!read_decimal(tok[1], x) || !read_decimal(tok.back(), e)) throw not_a_number(s);
     Point pt;
     pt.number = static_cast<int>(n.value);

@@ -14,6 +14,16 @@ namespace readers {
 
 namespace {
 
+// How a run ends, its SCF and DFT energies and its geometry tables: lines both readers of the file (values and paths)
+// look for, by how they begin.
+constexpr std::string_view TOTAL_TIMES = "Total times";
+constexpr std::string_view MANUAL_LINE = "For more information see the NWChem manual";
+constexpr std::string_view STOPPED = "NWChem stopped with an error";
+constexpr std::string_view TOTAL_SCF = "Total SCF energy";
+constexpr std::string_view TOTAL_DFT = "Total DFT energy";
+constexpr std::string_view COORDINATES_ANGSTROM = "Output coordinates in angstroms";
+constexpr std::string_view COORDINATES_AU = "Output coordinates in a.u.";
+
 // Slots of the thermochemistry block: corrections only, and the entropy.
 enum : std::size_t {
     ZPE_CORR = Thermo::of(Kind::ZpeCorrection),
@@ -88,7 +98,7 @@ public:
     void cosmo(std::string_view s) { solvent_ = "COSMO(" + std::string(token_at(s, 1)) + ")"; }
     void new_run() override { ending_ = Ending::Truncated; }
     void closing(std::string_view s) override {
-        if (s.starts_with("Total times")) total_times(s);
+        if (s.starts_with(TOTAL_TIMES)) total_times(s);
     }
     // Facts of the thermochemistry.
     void rotational_header(std::string_view) { facts_.rotational.clear(), facts_.linear = false; }
@@ -139,8 +149,8 @@ private:
 
 constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
     {"Northwest Computational Chemistry Package (NWChem)", &NwchemReader::version},
-    {"Total SCF energy", &NwchemReader::scf_energy},
-    {"Total DFT energy", &NwchemReader::scf_energy},
+    {TOTAL_SCF, &NwchemReader::scf_energy},
+    {TOTAL_DFT, &NwchemReader::scf_energy},
     {"NWChem Extensible Many-Electron Theory Module", &NwchemReader::correlated_module},
     {"NWChem MP2 Semi-direct", &NwchemReader::correlated_module},
     {"Total MP2 energy", &NwchemReader::correlated},
@@ -150,8 +160,8 @@ constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
     {"MP4 total energy / hartree", &NwchemReader::correlated},
     {"CCSD", &NwchemReader::correlated},
     {"Summary of \"ao basis\"", &NwchemReader::basis_summary},
-    {"Output coordinates in angstroms", &NwchemReader::coordinates},
-    {"Output coordinates in a.u.", &NwchemReader::coordinates_au},
+    {COORDINATES_ANGSTROM, &NwchemReader::coordinates},
+    {COORDINATES_AU, &NwchemReader::coordinates_au},
     {"Temperature ", &NwchemReader::temperature},
     {"Zero-Point correction to Energy", &NwchemReader::zpe},
     {"Thermal correction to Enthalpy", &NwchemReader::enthalpy},
@@ -159,8 +169,8 @@ constexpr Pattern<NwchemReader> PATTERN_LIST[] = {
     {"P.Frequency", &NwchemReader::frequencies},
     {"@", &NwchemReader::opt_step},
     {"Optimization converged", &NwchemReader::converged},
-    {"For more information see the NWChem manual", &NwchemReader::error},
-    {"Total times", &NwchemReader::total_times},
+    {MANUAL_LINE, &NwchemReader::error},
+    {TOTAL_TIMES, &NwchemReader::total_times},
     {"Total xTB energy", &NwchemReader::xtb_energy},
     {"atom:", &NwchemReader::displacement},
     {"task_raman_doit", &NwchemReader::raman},
@@ -359,7 +369,7 @@ void NwchemReader::fill_thermo(Reading& r, const std::optional<Decimal>& e) cons
 
 void NwchemReader::fill_ending(Reading& r) const {
     set_ending(r, ending_, opt_running_ ? "the geometry optimisation did not converge" : "",
-               "NWChem stopped with an error", "the file ends before NWChem's closing \"Total times\" line");
+               STOPPED, "the file ends before NWChem's closing \"Total times\" line");
 }
 
 void NwchemReader::finish(Reading& r) {
@@ -412,7 +422,7 @@ class NwchemPathReader final : public PathReader {
 public:
     void line(std::string_view text, std::string_view raw) override;
     void closing(std::string_view text) override {
-        if (text.starts_with("Total times")) normal_ = true;
+        if (text.starts_with(TOTAL_TIMES)) normal_ = true;
     }
     Path finish() override;
 
@@ -454,11 +464,11 @@ void NwchemPathReader::table_line(std::string_view s) {
 void NwchemPathReader::line(std::string_view text, std::string_view) {
     if (table_ > 0) return table_line(text);
     Decimal d;
-    if (text.starts_with("Output coordinates in angstroms") || text.starts_with("Output coordinates in a.u.")) {
+    if (text.starts_with(COORDINATES_ANGSTROM) || text.starts_with(COORDINATES_AU)) {
         table_ = 4;
-        scale_ = text.starts_with("Output coordinates in a.u.") ? ANGSTROM_PER_BOHR : 1.0;
+        scale_ = text.starts_with(COORDINATES_AU) ? ANGSTROM_PER_BOHR : 1.0;
         rows_.clear();
-    } else if (text.starts_with("Total DFT energy") || text.starts_with("Total SCF energy")) {
+    } else if (text.starts_with(TOTAL_DFT) || text.starts_with(TOTAL_SCF)) {
         // NaN or asterisks: refused, not a path without the point.
         if (!number_after(text, "=", d))
             throw PathFailure{"an energy that is not a number (\"" + std::string(text) + "\")"};
@@ -487,9 +497,9 @@ void NwchemPathReader::line(std::string_view text, std::string_view) {
         pt.energy = energy_ && std::fabs(energy_->value - e.value) < 6e-9 ? *energy_ : e;
         pt.geometry = geometry_;
         points_.push_back(pt);
-    } else if (text.starts_with("Total times")) {
+    } else if (text.starts_with(TOTAL_TIMES)) {
         normal_ = true;
-    } else if (text.starts_with("For more information see the NWChem manual")) {
+    } else if (text.starts_with(MANUAL_LINE)) {
         error_ = true;
     } else if (text.starts_with("mepgs:") && error_text_.empty()) {
         // "mepgs: could not optimize                   0": the words alone.
@@ -517,7 +527,7 @@ Path NwchemPathReader::finish() {
     p.reverse = backward_;
     p.finished = normal_ && !error_;
     if (error_)
-        p.unfinished = "NWChem stopped with an error" + (error_text_.empty() ? "" : " (" + error_text_ + ")");
+        p.unfinished = std::string(STOPPED) + (error_text_.empty() ? "" : " (" + error_text_ + ")");
     else if (!normal_)
         p.unfinished = "the file ends before NWChem's \"Total times\" line";
     return p;

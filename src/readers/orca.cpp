@@ -16,6 +16,12 @@ namespace readers {
 
 namespace {
 
+// How a run ends and its final energy: lines both readers of the file (values and paths)
+// look for, by how they begin.
+constexpr std::string_view NORMAL_END = "****ORCA TERMINATED NORMALLY****";
+constexpr std::string_view ERROR_END = "ORCA finished by error termination";
+constexpr std::string_view FINAL_ENERGY = "FINAL SINGLE POINT ENERGY";
+
 // Slots of the thermochemistry block: "Electronic energy", "Zero point
 // energy" (the correction), "Total Enthalpy", the Gibbs energy and G-E(el)
 // (the Gibbs correction).
@@ -74,8 +80,8 @@ public:
     void scan(std::string_view) { scan_ = true; }
     void new_run() override { ending_ = Ending::Truncated; }
     void closing(std::string_view s) override {
-        if (s.starts_with("****ORCA TERMINATED NORMALLY****")) normal_end(s);
-        else if (s.starts_with("ORCA finished by error termination")) error_end(s);
+        if (s.starts_with(NORMAL_END)) normal_end(s);
+        else if (s.starts_with(ERROR_END)) error_end(s);
     }
     // Facts of the thermochemistry.
     void pressure(std::string_view s);
@@ -124,7 +130,7 @@ private:
 constexpr Pattern<OrcaReader> PATTERN_LIST[] = {
     {"Program Version ", &OrcaReader::version},
     {"|", &OrcaReader::echo},
-    {"FINAL SINGLE POINT ENERGY", &OrcaReader::single_point},
+    {FINAL_ENERGY, &OrcaReader::single_point},
     {"Your calculation utilizes the basis:", &OrcaReader::basis},
     {"Electronic energy ", &OrcaReader::electronic},
     {"Zero point energy ", &OrcaReader::zero_point},
@@ -142,8 +148,8 @@ constexpr Pattern<OrcaReader> PATTERN_LIST[] = {
     {"Scaling factor for frequencies", &OrcaReader::scaling},
     {"VIBRATIONAL FREQUENCIES", &OrcaReader::frequency_block},
     {"CARTESIAN COORDINATES (ANGSTROEM)", &OrcaReader::coordinates},
-    {"****ORCA TERMINATED NORMALLY****", &OrcaReader::normal_end},
-    {"ORCA finished by error termination", &OrcaReader::error_end},
+    {NORMAL_END, &OrcaReader::normal_end},
+    {ERROR_END, &OrcaReader::error_end},
     {"The optimization has not yet converged", &OrcaReader::not_converged},
     {"* Parameter Scan Calculation *", &OrcaReader::scan},
     {"TRAJECTORY STEP", &OrcaReader::scan},
@@ -226,7 +232,7 @@ void OrcaReader::end_echo_job() {
 // total, "FINAL SINGLE POINT ENERGY (QM/QM2)   -382.1...". Once a job has
 // printed such a total, its plain lines are a region's energy alone.
 void OrcaReader::single_point(std::string_view s) {
-    std::string_view rest = trim(s.substr(std::string_view("FINAL SINGLE POINT ENERGY").size()));
+    std::string_view rest = trim(s.substr(std::string_view(FINAL_ENERGY).size()));
     std::string_view label;
     if (rest.starts_with("(")) {
         std::size_t close = rest.find(')');
@@ -395,8 +401,8 @@ class OrcaPathReader final : public PathReader {
 public:
     void line(std::string_view text, std::string_view raw) override;
     void closing(std::string_view text) override {
-        if (text.starts_with("****ORCA TERMINATED NORMALLY****")) normal_ = true;
-        else if (text.starts_with("ORCA finished by error termination")) error_ = true;
+        if (text.starts_with(NORMAL_END)) normal_ = true;
+        else if (text.starts_with(ERROR_END)) error_ = true;
     }
     Path finish() override;
 
@@ -504,8 +510,8 @@ void OrcaPathReader::line(std::string_view text, std::string_view) {
     Decimal d;
     switch (text[0]) {
     case 'F':
-        if (text.starts_with("FINAL SINGLE POINT ENERGY")) {
-            if (!number_after(text, "FINAL SINGLE POINT ENERGY", d)) throw not_a_number(text);
+        if (text.starts_with(FINAL_ENERGY)) {
+            if (!number_after(text, FINAL_ENERGY, d)) throw not_a_number(text);
             fspe_ = d;
             if (neb_ts_) ts_opt_fspe_ = d;
         }
@@ -540,14 +546,15 @@ void OrcaPathReader::line(std::string_view text, std::string_view) {
         else if (text.starts_with("Next a TS optimization is performed on the CI")) neb_ts_ = true;
         return;
     case 'C':
-        if (text.starts_with("Climbing image") && number_after(text, "....", d)) saddle_image_ = static_cast<int>(d.value);
+        if (text.starts_with("Climbing image") && number_after(text, "....", d) && d.value >= 0 && d.value < 1e6)
+            saddle_image_ = static_cast<int>(d.value);
         return;
     case 'E':
         if (text.starts_with("Energy") && saddle_image_ && !saddle_energy_ && number_after(text, "....", d))
             saddle_energy_ = d;
         return;
     case 'O':
-        if (text.starts_with("ORCA finished by error termination")) {
+        if (text.starts_with(ERROR_END)) {
             error_ = true;
             error_line_ = text;
         }
@@ -576,7 +583,7 @@ void OrcaPathReader::line(std::string_view text, std::string_view) {
 
 // The lines in stars: a direction's box, the convergence boxes, the end.
 void OrcaPathReader::star_line(std::string_view text) {
-    if (text.starts_with("****ORCA TERMINATED NORMALLY****")) {
+    if (text.starts_with(NORMAL_END)) {
         normal_ = true;
     } else if (text.ends_with("*") && (text.find("FORWARD IRC") != std::string_view::npos ||
                                        text.find("BACKWARD IRC") != std::string_view::npos)) {

@@ -18,6 +18,10 @@ namespace readers {
 
 namespace {
 
+// How a failed run says so: lines both readers of the file (values and paths)
+// look for, by how they begin.
+constexpr std::string_view PSI_EXCEPTION = "PsiException:";
+
 // Slots of the thermochemistry block; E0, the electronic energy it is built
 // on, begins a block.
 enum : std::size_t {
@@ -204,7 +208,7 @@ constexpr Pattern<Psi4Reader> PATTERN_LIST[] = {
     {"Correction G ", &Psi4Reader::thermo},
     {"//    Loading displacement ", &Psi4Reader::displacement},
     {"Basis Set:", &Psi4Reader::basis},
-    {"PsiException:", &Psi4Reader::exception},
+    {PSI_EXCEPTION, &Psi4Reader::exception},
     {"DF-MP2 Total Energy", &Psi4Reader::df_mp2},
     {"**** Optimization ", &Psi4Reader::optimization_end},
     {"Final optimized geometry and variables:", &Psi4Reader::optimized},
@@ -647,7 +651,7 @@ void Psi4PathReader::line(std::string_view text, std::string_view) {
         failed_ = true;
         failure_ = trim(text.substr(4, text.size() - 8));
     }
-    if (text.starts_with("*** Psi4 encountered an error") || text.starts_with("PsiException:")) {
+    if (text.starts_with("*** Psi4 encountered an error") || text.starts_with(PSI_EXCEPTION)) {
         error_ = true;
         if (error_text_.empty()) error_text_ = trim(text.substr(text.find(':') + 1));
     }

@@ -15,6 +15,11 @@ namespace readers {
 
 namespace {
 
+// How a run ends and where a relaxed scan begins: lines both readers of the file (values and paths)
+// look for, by how they begin.
+constexpr std::string_view FINISHED = "* finished run on ";
+constexpr std::string_view RELAXED_SCAN = "RELAXED SCAN";
+
 class XtbReader final : public ProgramReader {
 public:
     void line(std::string_view text, std::string_view raw) override;
@@ -44,7 +49,7 @@ public:
     // An appended run: nothing of the run before counts.
     void new_run() override { *this = XtbReader(); }
     void closing(std::string_view s) override {
-        if (s.starts_with("* finished run on ")) finished(s);
+        if (s.starts_with(FINISHED)) finished(s);
     }
     // Facts of the thermochemistry.
     void rotational(std::string_view s) { read_rotational(s, ":", 1.0, facts_.rotational); }
@@ -100,10 +105,10 @@ constexpr Pattern<XtbReader> PATTERN_LIST[] = {
     {"| TOTAL ENERGY ", &XtbReader::total_energy},
     {"| TOTAL ENTHALPY ", &XtbReader::total_enthalpy},
     {"| TOTAL FREE ENERGY ", &XtbReader::total_free_energy},
-    {"RELAXED SCAN", &XtbReader::relaxed_scan},
+    {RELAXED_SCAN, &XtbReader::relaxed_scan},
     {"*** GEOMETRY OPTIMIZATION CONVERGED", &XtbReader::converged},
     {"*** FAILED TO CONVERGE GEOMETRY OPTIMIZATION", &XtbReader::not_converged},
-    {"* finished run on ", &XtbReader::finished},
+    {FINISHED, &XtbReader::finished},
     {"vibrational frequencies (cm", &XtbReader::frequency_header},
     {"projected vibrational frequencies (cm", &XtbReader::frequency_header},
     {"eigval :", &XtbReader::frequencies},
@@ -335,7 +340,7 @@ class XtbPathReader final : public PathReader {
 public:
     void line(std::string_view text, std::string_view raw) override;
     void closing(std::string_view text) override {
-        if (scan_ && text.starts_with("* finished run on ")) finished_ = true;
+        if (scan_ && text.starts_with(FINISHED)) finished_ = true;
     }
     Path finish() override;
 
@@ -346,7 +351,7 @@ private:
 };
 
 void XtbPathReader::line(std::string_view text, std::string_view) {
-    if (text == "RELAXED SCAN") {
+    if (text == RELAXED_SCAN) {
         scan_ = true;
         return;
     }
@@ -369,7 +374,7 @@ void XtbPathReader::line(std::string_view text, std::string_view) {
             points_.push_back(pt);
         }
         step_ = 0;
-    } else if (text.starts_with("* finished run on ")) {
+    } else if (text.starts_with(FINISHED)) {
         finished_ = true;
     }
 }
