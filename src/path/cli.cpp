@@ -32,8 +32,8 @@ constexpr std::string_view USAGE =
     "usage: Vostrelin-path [options] OUTPUT [OUTPUT2]\n";
 
 constexpr std::string_view HELP =
-    "Reads the path of an IRC, a NEB or a scan from a Gaussian, ORCA, Psi4, NWChem or xtb\n"
-    "output file (two files: the two branches of one IRC, as Psi4 runs them) and writes its\n"
+    "Reads the path of an IRC, a NEB or a scan from a Gaussian, ORCA, Psi4, NWChem, xtb or\n"
+    "Q-Chem output file (two files: the two branches of one IRC, as Psi4 runs them) and writes its\n"
     "table, its picture and its end structures; compares the ends with optimised minima.\n"
     "\n"
     "  --table FILE          the path as a tab-separated table (default: standard output\n"

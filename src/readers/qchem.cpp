@@ -552,7 +552,7 @@ void QchemPathReader::list_step(std::string_view s) {
 Path QchemPathReader::finish() {
     if (!rpath_)
         throw PathFailure{"no path: Q-Chem paths are not read from a job other than a reaction path (jobtype rpath), "
-                          "and the file's last job is none"};
+                          "and the file's last job is not one"};
     if (!error_.empty()) throw PathFailure{"the reaction path failed: \"" + error_ + "\""};
     if (!ts_) throw PathFailure{"no path: the reaction path has no Step line"};
     if (branches_.size() > 2 || (branches_.size() == 2 && branches_[0].sign == branches_[1].sign))
