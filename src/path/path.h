@@ -4,9 +4,9 @@
 // structures and the picture: the pieces of Vostrelin-path.
 //
 // The readers (src/readers) return a Path (points in order along the
-// coordinate, with the file's energies); everything after reading works on Paths and returns
-// data (rows, verdicts, a layout) that the printers and the SVG writer turn
-// into text.
+// coordinate, with the file's energies); everything after reading works on
+// Paths and returns data (rows, verdicts, a layout) that the printers and
+// the SVG writer turn into text.
 #pragma once
 
 #include <memory>
