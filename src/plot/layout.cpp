@@ -28,10 +28,6 @@ constexpr double MARGIN = 0.8, TITLE = 1.2, TICK = 0.4, BREAK_GAP = 1.2;
 constexpr double TICK_SPACING = 2.5;  // the least distance between tick labels
 constexpr double SAMPLE = 2.0;        // the legend's sample of a pathway's line
 constexpr double ENTRY_GAP = 1.2;     // between the legend's entries in one row
-constexpr double DASH = 0.5, DASH_GAP = 0.35;  // the dash pattern of connectors
-// Pathways start their dashes this many phases of the pattern apart: any two
-// pathways of different phase both show where their lines lie on each other.
-constexpr int DASH_PHASES = 3;
 // A bar takes this share of the distance between neighbouring columns.
 constexpr double BAR_SHARE = 0.7;
 // Gaps between positions up to this many columns are drawn as written;
@@ -50,6 +46,7 @@ struct Level {
     int column = 0;
     std::vector<std::string> label;  // the label's lines as shown
     std::string energy;              // the energy as shown
+    std::vector<int> pathways;       // through it, in the legend's order
 };
 
 struct Link {
@@ -65,7 +62,7 @@ struct Profile {
 
 std::string colour_of(const Record& r, std::vector<std::string>& warnings) {
     if (r.colour.empty()) return "black";
-    if (is_svg_colour(r.colour)) return svg_colour(r.colour);
+    if (is_svg_colour(r.colour)) return drawn_colour(r.colour);
     warnings.push_back(describe(r) + ": colour \"" + r.colour + "\" is not an SVG colour; drawn in black");
     return "black";
 }
@@ -119,6 +116,7 @@ Profile profile(std::span<const Record> records, std::vector<std::string>& warni
         }
         p.levels[static_cast<std::size_t>(it->second)].unbalanced |= r.unbalanced;
         p.passes.back().push_back(it->second);
+        p.levels[static_cast<std::size_t>(it->second)].pathways.push_back(path);
         if (!starts && linked.insert({previous_level, it->second}).second)
             p.links.push_back({previous_level, it->second, path});
         previous = &r;
@@ -633,7 +631,8 @@ void add_bars(Layout& out, const Column& c, const Profile& p, std::vector<int>& 
     for (int index : c.levels) {
         const Level& l = p.levels[static_cast<std::size_t>(index)];
         bar_of[static_cast<std::size_t>(index)] = static_cast<int>(out.bars.size());
-        out.bars.push_back({c.x - half, c.x + half, l.y, BAR * out.font_size, l.colour, l.edge, l.unbalanced, l.record->line});
+        out.bars.push_back(
+            {c.x - half, c.x + half, l.y, BAR * out.font_size, l.colour, l.edge, l.unbalanced, l.record->line, l.pathways});
     }
 }
 
@@ -749,7 +748,6 @@ void add_connectors(Layout& out, const Profile& p, const std::vector<int>& bar_o
         c.from = from;
         c.to = to;
         c.pathway = k.pathway;
-        c.dash_offset = (k.pathway % DASH_PHASES) * (out.dash + out.dash_gap) / DASH_PHASES;
         out.connectors.push_back(std::move(c));
     }
 }
@@ -840,9 +838,10 @@ std::vector<Entry> legend_entries(const Profile& p) {
     return entries;
 }
 
-// A warning for each two named pathways of the legend drawn in one colour,
-// both with lines: their lines cannot be told apart.
-void warn_same_colours(const std::vector<Entry>& entries, const Profile& p, std::vector<std::string>& warnings) {
+// A warning for each two named pathways of the legend drawn in one colour
+// and one line pattern, both with lines: their lines cannot be told apart.
+void warn_same_colours(const std::vector<Entry>& entries, const Profile& p, LineStyle style,
+                       std::vector<std::string>& warnings) {
     std::set<int> drawn;  // pathways with a line
     for (const Link& k : p.links) drawn.insert(k.pathway);
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -850,9 +849,12 @@ void warn_same_colours(const std::vector<Entry>& entries, const Profile& p, std:
             if (!drawn.contains(entries[i].pathway) || !drawn.contains(entries[j].pathway)) continue;
             const Pathway& a = p.pathways[static_cast<std::size_t>(entries[j].pathway)];
             const Pathway& b = p.pathways[static_cast<std::size_t>(entries[i].pathway)];
-            if (a.colour != b.colour) continue;
+            if (a.colour != b.colour || line_pattern(entries[i].pathway, style).dashes !=
+                                            line_pattern(entries[j].pathway, style).dashes)
+                continue;
             warnings.push_back("the pathways \"" + a.name + "\" and \"" + b.name + "\" are drawn in one colour (" +
-                               a.colour + "); the legend cannot tell them apart");
+                               a.colour + (style == LineStyle::Patterns ? ") and one line pattern" : ")") +
+                               "; the legend cannot tell them apart");
             break;
         }
 }
@@ -883,7 +885,7 @@ void add_legend(Layout& out, const std::vector<Entry>& entries, const Profile& p
         double text_x = x;
         if (e.pathway >= 0) {
             const Pathway& w = p.pathways[static_cast<std::size_t>(e.pathway)];
-            out.legend_lines.push_back({{{x, middle}, {x + SAMPLE * size, middle}}, w.colour});
+            out.legend_lines.push_back({{{x, middle}, {x + SAMPLE * size, middle}}, w.colour, e.pathway, {}});
             text_x += (SAMPLE + 0.4) * size;
         } else {
             out.legend_rings.push_back({{x + RING * size, middle}, RING * size});
@@ -1001,7 +1003,7 @@ Layout layout(std::span<const Record> records, const Options& given) {
     mark_edges(p, scale);
     std::vector<Column> columns = make_columns(p);
     std::vector<Entry> entries = legend_entries(p);
-    warn_same_colours(entries, p, out.warnings);
+    warn_same_colours(entries, p, o.style, out.warnings);
 
     // Across: the font, the bar length and the columns.
     double requested = o.width > 0 ? o.width : DEFAULT_WIDTH, width = requested;
@@ -1034,8 +1036,6 @@ Layout layout(std::span<const Record> records, const Options& given) {
     out.height = f.height;
 
     // The parts.
-    out.dash = DASH * fit.font;
-    out.dash_gap = DASH_GAP * fit.font;
     std::vector<int> bar_of(p.levels.size(), -1);
     for (const Column& c : columns) add_bars(out, c, p, bar_of);
     add_connectors(out, p, bar_of, f);
@@ -1047,6 +1047,7 @@ Layout layout(std::span<const Record> records, const Options& given) {
         out.texts.push_back(make_text(o.title, {out.width / 2, f.title_baseline}, rows.title, Anchor::Middle, Role::Title));
     add_legend(out, entries, p, f);
     out.pathways = p.pathways;
+    set_line_styles(out, o);
     return out;
 }
 

@@ -153,6 +153,11 @@ Range scale_range(std::vector<Energy> energies);
 
 // ----------------------------------------------------------------- layout
 
+// How pathways are told apart: by a line pattern each (solid, dashed,
+// dotted, ... in the legend's order) as well as by colour, or by colour
+// alone, all lines dashed alike.
+enum class LineStyle { Patterns, Colour };
+
 struct Options {
     std::string quantity = "Relative energy";  // the energy axis title
     std::string unit;                      // after the quantity in parentheses, when given
@@ -162,6 +167,8 @@ struct Options {
     double font_size = 10.0;
     std::optional<double> ymin, ymax;      // the energy range shown
     bool labels_below = false;             // label below the bar, energy above
+    LineStyle style = LineStyle::Patterns;  // --style
+    bool colour_texts = false;             // a level's label and energy in its pathway's colour
 };
 
 constexpr double PX_PER_MM = 96.0 / 25.4;
@@ -186,6 +193,7 @@ struct Bar {
     int edge = 0;             // +1 above the axis range, -1 below it, 0 on scale
     bool unbalanced = false;  // drawn with a ring beside its energy
     int line = 0;             // the line of the level's first record
+    std::vector<int> pathways;  // the pathways through the level, in the legend's order
     Box box() const { return {left, y - thickness / 2, right, y + thickness / 2}; }
 };
 
@@ -205,17 +213,17 @@ struct Text {
     Box box;             // the space it takes
 };
 
-// A dashed line of a pathway from one bar's right end to another's left
-// end: one straight segment, interrupted where it passes an axis break.
-// The dashes of pathways start at different places of the dash pattern, so
-// that where two pathways' lines lie on each other both colours show.
+// A line of a pathway from one bar's right end to another's left end: one
+// straight segment, interrupted where it passes an axis break, in its
+// pathway's colour and line pattern (set_line_styles).
 struct Connector {
     std::vector<Point> points;  // its two ends
     std::vector<std::pair<double, double>> gaps;  // heights (top, bottom) left out
     std::string colour;         // its pathway's
     int from = -1, to = -1;     // bars
     int pathway = -1;
-    double dash_offset = 0.0;   // where along the dash pattern the line starts
+    std::vector<double> dashes;  // lengths drawn and left out in turn; empty: solid
+    double dash_offset = 0.0;    // where along the dash pattern the line starts
 };
 
 struct Segment {
@@ -232,6 +240,8 @@ struct Pathway {
 struct LegendLine {
     Segment line;
     std::string colour;
+    int pathway = -1;
+    std::vector<double> dashes;  // as its pathway's connectors, started at the pattern's start
 };
 
 struct Ring {
@@ -259,7 +269,6 @@ struct Layout {
     std::vector<Bar> bars;
     std::vector<Text> texts;
     double bar_length = 0.0;
-    double dash = 0.0, dash_gap = 0.0;  // the dash pattern of connectors and legend lines
     std::vector<Connector> connectors;
     std::vector<Segment> axis;        // the axis line
     std::vector<Segment> tick_marks;
@@ -281,6 +290,43 @@ struct Layout {
 // fit, straight connectors in their pathway's colour, a legend of named
 // pathways. Pure: the same records and options give the same layout.
 Layout layout(std::span<const Record> records, const Options& options);
+
+// ------------------------------------------------------------------ style
+
+// A colour of the palette: the name a description gives and the colour
+// drawn for it. Their grey values (luma), and black's, lie at least
+// PALETTE_LUMA_GAP apart, and they stay apart for readers without red or
+// green cones.
+struct PaletteColour {
+    std::string_view name, hex;
+};
+inline constexpr PaletteColour PALETTE[] = {
+    {"blue", "#003f8c"}, {"green", "#007f5c"}, {"red", "#d55e00"}, {"purple", "#cc79a7"}, {"orange", "#f7b500"},
+};
+inline constexpr double PALETTE_LUMA_GAP = 28.0;
+// The grey value of an #rrggbb colour, 0 (black) to 255 (white): the
+// Rec. 601 luma 0.299 R + 0.587 G + 0.114 B a grey print takes.
+double luma(std::string_view hex);
+// The colour drawn for a record's SVG colour (is_svg_colour): a palette
+// name (any case) as the palette's, any other name in lower case, #rgb and
+// #rrggbb as given.
+std::string drawn_colour(std::string_view colour);
+// The line pattern of pathway `pathway` (0 first in the legend), in units
+// of the font size: lengths drawn and left out in turn (empty: solid), and
+// the offset the line starts at. With Patterns: solid, dashed, dotted,
+// dash-dot, long dash, dash-dot-dot, then again with the dashes shifted;
+// with Colour: one dash pattern, pathways a third of it apart.
+struct LinePattern {
+    std::vector<double> dashes;
+    double offset = 0.0;
+};
+LinePattern line_pattern(int pathway, LineStyle style);
+// Gives the connectors and legend samples of a laid-out picture their
+// pathways' patterns at the picture's font size (a connector of no
+// pathway: solid); with colour_texts, draws the label and energy of a level
+// on one pathway in that pathway's colour and those of a level several
+// pathways share in black.
+void set_line_styles(Layout& layout, const Options& options);
 
 // ----------------------------------------------------------------- arrows
 
