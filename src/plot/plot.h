@@ -287,8 +287,9 @@ struct Layout {
 // one length, the texts of a level within its bar's ends (label above,
 // energy below, or swapped; levels of a column too close for that share
 // their texts out above and below the group), wrapped or made smaller to
-// fit, straight connectors in their pathway's colour, a legend of named
-// pathways. Pure: the same records and options give the same layout.
+// fit, straight connectors in their pathway's colour and line pattern, a
+// legend of named pathways. Pure: the same records and options give the
+// same layout.
 Layout layout(std::span<const Record> records, const Options& options);
 
 // ------------------------------------------------------------------ style

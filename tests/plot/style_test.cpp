@@ -9,7 +9,6 @@
 #include <cmath>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "plot/plot.h"
@@ -212,7 +211,6 @@ TEST(LinePatterns, SixThenAgainShifted) {
 // The attributes of the SVG's connectors and legend lines.
 struct Drawn {
     std::string stroke, dasharray;
-    bool operator<(const Drawn& o) const { return std::tie(stroke, dasharray) < std::tie(o.stroke, o.dasharray); }
     bool operator==(const Drawn& o) const = default;
 };
 
