@@ -315,8 +315,9 @@ std::string drawn_colour(std::string_view colour);
 // The line pattern of pathway `pathway` (0 first in the legend), in units
 // of the font size: lengths drawn and left out in turn (empty: solid), and
 // the offset the line starts at. With Patterns: solid, dashed, dotted,
-// dash-dot, long dash, dash-dot-dot, then again with the dashes shifted;
-// with Colour: one dash pattern, pathways a third of it apart.
+// dash-dot, long dash, dash-dot-dot, then the five broken ones again with
+// their dashes shifted; with Colour: one dash pattern, pathways a third of
+// it apart.
 struct LinePattern {
     std::vector<double> dashes;
     double offset = 0.0;

@@ -13,8 +13,8 @@ namespace {
 
 // The patterns of Patterns style in the legend's order, in units of the
 // font size: lengths drawn and left out in turn. Each differs from the
-// others within the shortest connector (1.5 font sizes) and in a legend
-// sample; after the last they begin again.
+// others within a legend sample; after the last the broken ones begin
+// again, so that no line hides one drawn before it.
 const std::vector<double> PATTERNS[] = {
     {},                                    // solid
     {0.5, 0.35},                           // dashed
@@ -64,7 +64,8 @@ LinePattern line_pattern(int pathway, LineStyle style) {
     int k = std::max(pathway, 0);
     if (style == LineStyle::Colour) return phased(DASHED, k);
     int count = static_cast<int>(std::size(PATTERNS));
-    return phased(PATTERNS[k % count], k / count);
+    if (k < count) return phased(PATTERNS[k], 0);
+    return phased(PATTERNS[1 + (k - count) % (count - 1)], 1 + (k - count) / (count - 1));
 }
 
 void set_line_styles(Layout& layout, const Options& options) {

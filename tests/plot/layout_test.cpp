@@ -628,7 +628,7 @@ TEST(Layout, LinesOfPathwaysOnEachOtherShowEveryPathway) {
 // Named pathways whose lines take one colour and one line pattern cannot
 // be told apart in the legend: a warning names them (once for each pathway
 // like an earlier one). With a pattern each, one colour is no fault until
-// the patterns begin again at the seventh pathway.
+// the patterns begin again at the seventh pathway (dashed, as the second).
 TEST(Layout, NamedPathwaysOfOneColourWarn) {
     std::string all_black = SHARED_PRODUCT;
     for (const char* colour : {"red", "blue"}) all_black.replace(all_black.find(colour), std::strlen(colour), "black");
@@ -649,7 +649,7 @@ TEST(Layout, NamedPathwaysOfOneColourWarn) {
         {all_black, LineStyle::Patterns, {}},
         {third, LineStyle::Patterns, {}},
         {seven, LineStyle::Patterns,
-         {"the pathways \"via 1\" and \"via 7\" are drawn in one colour (black) and one line pattern; the legend "
+         {"the pathways \"via 2\" and \"via 7\" are drawn in one colour (black) and one line pattern; the legend "
           "cannot tell them apart"}},
     };
     for (const auto& [text, style, warnings] : cases) {

@@ -198,14 +198,53 @@ TEST(LinePatterns, OnePerPathwayInTheLegendsOrder) {
         }
 }
 
-// Past the six patterns they begin again, the dashes started elsewhere.
-TEST(LinePatterns, SixThenAgainShifted) {
+// Past the six patterns the five broken ones begin again, their dashes
+// started elsewhere: only the first pathway is solid.
+TEST(LinePatterns, SixThenTheBrokenOnesAgainShifted) {
     std::set<std::vector<double>> six;
     for (int k = 0; k < 6; ++k) six.insert(plot::line_pattern(k, LineStyle::Patterns).dashes);
     EXPECT_EQ(six.size(), 6u);
-    plot::LinePattern dashed = plot::line_pattern(1, LineStyle::Patterns), again = plot::line_pattern(7, LineStyle::Patterns);
-    EXPECT_EQ(again.dashes, dashed.dashes);
-    EXPECT_NE(again.offset, dashed.offset);
+    for (int k : {6, 11}) {
+        plot::LinePattern first = plot::line_pattern(k - 5, LineStyle::Patterns);
+        plot::LinePattern again = plot::line_pattern(k, LineStyle::Patterns);
+        EXPECT_EQ(again.dashes, first.dashes) << k;
+        EXPECT_NE(again.offset, first.offset) << k;
+    }
+    for (int k = 1; k < 40; ++k) EXPECT_FALSE(plot::line_pattern(k, LineStyle::Patterns).dashes.empty()) << k;
+}
+
+// True where a line of the pattern is drawn, `s` along it.
+bool drawn_at(const plot::LinePattern& p, double s) {
+    double period = 0;
+    for (double d : p.dashes) period += d;
+    if (period == 0) return true;
+    double at = std::fmod(s + p.offset, period);
+    for (std::size_t i = 0; i < p.dashes.size(); at -= p.dashes[i++])
+        if (at < p.dashes[i]) return i % 2 == 0;
+    return true;
+}
+
+// Lines are drawn in the legend's order: where two pathways' lines lie on
+// each other (levels of one energy), the later one leaves some of what the
+// earlier one draws visible over a connector's least length (1.5 font
+// sizes), at least a fifth of it over 6 font sizes, for every two of the
+// first twelve pathways.
+TEST(LinePatterns, AnEarlierLineShowsUnderALaterOne) {
+    const std::pair<double, int> lengths[] = {{1.5, 25}, {6.0, 5}};  // and the share's denominator
+    for (LineStyle style : {LineStyle::Patterns, LineStyle::Colour})
+        for (const auto& [length, part] : lengths)
+            for (int under = 0; under < 12; ++under)
+                for (int over = under + 1; over < 12; ++over) {
+                    plot::LinePattern a = plot::line_pattern(under, style), b = plot::line_pattern(over, style);
+                    if (a.dashes == b.dashes && a.offset == b.offset) continue;  // solid twice: one colour over the other
+                    int drawn = 0, visible = 0, steps = 3000;
+                    for (int i = 0; i < steps; ++i) {
+                        double s = length * (i + 0.5) / steps;
+                        drawn += drawn_at(a, s);
+                        visible += drawn_at(a, s) && !drawn_at(b, s);
+                    }
+                    EXPECT_GE(visible, drawn / part) << under << " under " << over << " over " << length;
+                }
 }
 
 // The attributes of the SVG's connectors and legend lines.
