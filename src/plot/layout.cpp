@@ -114,7 +114,7 @@ Profile profile(std::span<const Record> records, std::vector<std::string>& warni
             Level l;
             l.record = &r;
             l.colour = colour_of(r, warnings);
-            l.energy = minus_sign(r.energy_text);
+            l.energy = paired_energy(r);
             p.levels.push_back(std::move(l));
         }
         p.levels[static_cast<std::size_t>(it->second)].unbalanced |= r.unbalanced;
@@ -818,16 +818,17 @@ void add_gap_marks(Layout& out, const std::vector<Column>& columns, const Frame&
 
 // ----------------------------------------------------- title and legend
 
-// An entry of the legend: a pathway's line and name, or the ring.
+// An entry of the legend: a pathway's line and name, the ring, or a note.
+constexpr int RING_ENTRY = -1, NOTE_ENTRY = -2;
 struct Entry {
-    int pathway = -1;  // -1: the ring of unbalanced systems
+    int pathway = RING_ENTRY;  // or NOTE_ENTRY
     std::string text;
     double width = 0.0;  // in units of the font size
 };
 
-// The named pathways when two or more have names, and the ring when a
-// level has one.
-std::vector<Entry> legend_entries(const Profile& p) {
+// The named pathways when two or more have names, the ring when a level
+// has one, and what the energies in parentheses are.
+std::vector<Entry> legend_entries(const Profile& p, const Options& o) {
     std::vector<Entry> entries;
     int named = 0;
     for (const Pathway& w : p.pathways) named += !w.name.empty();
@@ -836,7 +837,11 @@ std::vector<Entry> legend_entries(const Profile& p) {
             if (!p.pathways[i].name.empty())
                 entries.push_back({static_cast<int>(i), p.pathways[i].name, SAMPLE + 0.4 + text_width(p.pathways[i].name)});
     if (std::any_of(p.levels.begin(), p.levels.end(), [](const Level& l) { return l.unbalanced; }))
-        entries.push_back({-1, RING_LEGEND, 2 * RING + RING_GAP + text_width(RING_LEGEND)});
+        entries.push_back({RING_ENTRY, RING_LEGEND, 2 * RING + RING_GAP + text_width(RING_LEGEND)});
+    if (!o.second_name.empty()) {
+        std::string note = "In parentheses: " + o.second_name;
+        entries.push_back({NOTE_ENTRY, note, text_width(note)});
+    }
     return entries;
 }
 
@@ -885,7 +890,7 @@ void add_legend(Layout& out, const std::vector<Entry>& entries, const Profile& p
             const Pathway& w = p.pathways[static_cast<std::size_t>(e.pathway)];
             out.legend_lines.push_back({{{x, middle}, {x + SAMPLE * size, middle}}, w.colour});
             text_x += (SAMPLE + 0.4) * size;
-        } else {
+        } else if (e.pathway == RING_ENTRY) {
             out.legend_rings.push_back({{x + RING * size, middle}, RING * size});
             text_x += (2 * RING + RING_GAP) * size;
         }
@@ -1000,7 +1005,7 @@ Layout layout(std::span<const Record> records, const Options& given) {
     Scale scale = choose_range(p, o, out.warnings);
     mark_edges(p, scale);
     std::vector<Column> columns = make_columns(p);
-    std::vector<Entry> entries = legend_entries(p);
+    std::vector<Entry> entries = legend_entries(p, o);
     warn_same_colours(entries, p, out.warnings);
 
     // Across: the font, the bar length and the columns.

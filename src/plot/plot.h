@@ -29,6 +29,8 @@ struct Record {
     bool unbalanced = false;   // a mass-balance error line follows it
     std::string comment;       // the comment line just before it, without its "!"
                                // and outer blanks; empty when that line is no comment
+    std::string second_energy; // the level's energy in a second diagram file
+                               // (--second), as written; empty: none
 };
 
 // Numbers beyond this magnitude are not drawn: no diagram needs them, and
@@ -87,6 +89,34 @@ Diagram read_diagram(std::string_view text);
 // file that cannot be opened or read, ReadError for a line longer than
 // MAX_LINE or an unreadable record.
 Diagram read_diagram_file(const std::string& name);
+
+// ------------------------------------------------------------------ pairs
+
+// The second file's energy text for each record of the first, or the first
+// place where the two files' records are not the same levels.
+struct Pairing {
+    std::vector<std::string> energies;  // empty when they do not match
+    std::string mismatch;               // one line naming both files' records; empty when they match
+};
+// Matches the records of a second diagram file to the first's: the same
+// levels (type, position, label) in the same order and number. A drawable
+// record's partner must be drawable, and the records of one level of the
+// picture must get one energy. Messages name the files as given.
+Pairing pair_energies(std::span<const Record> first, std::span<const Record> second, const std::string& first_name,
+                      const std::string& second_name);
+// What a second file's energies are, for the picture's note: its first
+// header line ("Relative enthalpies in kcal/mol"), else the kind of energy
+// the collector's comment before its first record names ("enthalpy at
+// 298.15 K"), else "the energies of FILE".
+std::string second_quantity(const Diagram& second, const std::string& file);
+// A one-line refusal when the second file's header names another unit than
+// the first's header (or, when that names none, --unit's text); empty when
+// they agree or either names none.
+std::string unit_conflict(const Diagram& first, const Diagram& second, const std::string& unit_option,
+                          const std::string& first_name, const std::string& second_name);
+// A record's energy as the picture shows it: "12.3 (10.1)" with its second
+// energy, each with the minus sign U+2212.
+std::string paired_energy(const Record& r);
 
 // ------------------------------------------------------------------ texts
 
@@ -162,6 +192,8 @@ struct Options {
     double font_size = 10.0;
     std::optional<double> ymin, ymax;      // the energy range shown
     bool labels_below = false;             // label below the bar, energy above
+    std::string second_name;               // what the energies in parentheses are, said by
+                                           // the legend's note; empty: no note
 };
 
 constexpr double PX_PER_MM = 96.0 / 25.4;
