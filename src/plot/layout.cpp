@@ -862,14 +862,15 @@ void warn_same_colours(const std::vector<Entry>& entries, const Profile& p, std:
         }
 }
 
-// The legend's entries flow left to right in rows within the picture;
-// returns the row and the left end of each entry.
+// The legend's entries flow left to right in rows within the picture, the
+// note on a row of its own; returns the row and the left end of each entry.
 std::vector<std::pair<int, double>> flow(const std::vector<Entry>& entries, double width, double font) {
     std::vector<std::pair<int, double>> at;
     int row = 0;
     double x = MARGIN * font;
     for (const Entry& e : entries) {
-        if (x > MARGIN * font && x + e.width * font > width - MARGIN * font) ++row, x = MARGIN * font;
+        if (x > MARGIN * font && (e.pathway == NOTE_ENTRY || x + e.width * font > width - MARGIN * font))
+            ++row, x = MARGIN * font;
         at.push_back({row, x});
         x += (e.width + ENTRY_GAP) * font;
     }
