@@ -2,6 +2,7 @@
 // scale, columns with bars of one length, texts fitted to the bars, straight
 // connectors, the axis and the legend, as data.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -23,6 +24,13 @@ constexpr double STACK_GAP = 0.3;    // between the texts of levels above each o
 constexpr double TEXT_MARGIN = 0.1;  // between a text and the ends of its bar
 constexpr double MIN_LINK = 1.5;     // the least width of a connector between neighbouring columns
 constexpr double MAX_BAR = 10.0;     // the longest bar
+// Levels of a column whose bars' middles are closer than this many bar
+// thicknesses (their gap less than half a thickness) are drawn side by side,
+// SPLIT_GAP apart.
+constexpr double SPLIT_CLOSER = 1.5;
+constexpr double SPLIT_GAP = 0.4;
+// Levels of a crowded group closer than this (in font sizes) are split too.
+constexpr double JOINED = 1.5;
 constexpr double RING = 0.3, RING_GAP = 0.3;
 constexpr double MARGIN = 0.8, TITLE = 1.2, TICK = 0.4, BREAK_GAP = 1.2;
 constexpr double TICK_SPACING = 2.5;  // the least distance between tick labels
@@ -50,6 +58,13 @@ struct Level {
     int column = 0;
     std::vector<std::string> label;  // the label's lines as shown
     std::string energy;              // the energy as shown
+    // Levels of a column whose bars would run into each other are one
+    // split: their bars side by side across the column, `slot` from the left.
+    int split = -1;  // the split's first level in the column's order; -1: none
+    bool joined = false;  // split with the level below it: their texts crowd a group of three or more
+    bool up = false, down = false;  // a connector leaves it upward, downward
+    int slot = 0, slots = 1;
+    double x = 0.0, half = 0.0;  // its bar's middle and half its length
 };
 
 struct Link {
@@ -58,6 +73,12 @@ struct Link {
 
 struct Profile {
     std::vector<Level> levels;
+    double bar = 0.0;        // the length of every bar not split
+    double split_bar = 0.0;  // the length of every bar of a split
+    // How far the texts of a split may reach beyond their position's span,
+    // into half the least gap between neighbouring positions.
+    double overhang = 0.0;
+    double first_left = 0.0, last_right = 0.0;  // the ends of the first and last positions' spans
     std::vector<Link> links;
     std::vector<Pathway> pathways;
     std::vector<std::vector<int>> passes;  // the levels of each pathway
@@ -394,10 +415,9 @@ double left_part(bool axis_title, double tick_width) {
 
 // The widest text of a level (label lines, energy with its ring) with its
 // margins, in units of the font size.
-double level_need(const Level& l, bool wrap) {
-    std::string label = shown_label(l.record->label);
+double level_need(const Level& l, const std::vector<std::string>& label) {
     double w = 0.0;
-    for (const std::string& line : wrap ? wrap_label(label) : std::vector<std::string>{label}) w = std::max(w, text_width(line));
+    for (const std::string& line : label) w = std::max(w, text_width(line));
     double energy = text_width(l.energy) + (l.unbalanced ? RING_GAP + 2 * RING : 0.0);
     return std::max(w, energy) + 2 * TEXT_MARGIN;
 }
@@ -419,9 +439,10 @@ Fit fit_width(const Profile& p, const Options& o, double units, double tick_widt
     double plain = 0.0, wrapped = 0.0;
     std::vector<double> plain_need;
     for (const Level& l : p.levels) {
-        plain_need.push_back(level_need(l, false));
+        std::string label = shown_label(l.record->label);
+        plain_need.push_back(level_need(l, {label}));
         plain = std::max(plain, plain_need.back());
-        wrapped = std::max(wrapped, level_need(l, true));
+        wrapped = std::max(wrapped, level_need(l, wrap_label(label)));
     }
     bool axis_title = !o.quantity.empty() || !o.unit.empty();
     double floor = std::min(o.font_size, FLOOR_FONT);
@@ -490,14 +511,68 @@ ColumnLines column_lines(const Column& c, const Profile& p) {
     return out;
 }
 
+const Level& level_at(const Profile& p, const Column& c, std::size_t i) {
+    return p.levels[static_cast<std::size_t>(c.levels[i])];
+}
+
+// The left end of a split level's texts `width` wide, centred on its bar
+// and kept within the column's span and its overhang.
+double texts_left(const Level& l, double width, const Profile& p, double column_x) {
+    double low = std::max(column_x - p.bar / 2 - p.overhang, p.first_left);
+    double high = std::min(column_x + p.bar / 2 + p.overhang, p.last_right);
+    return std::clamp(l.x - width / 2, low, std::max(low, high - width));
+}
+
+// True when the group is one split whose levels' texts, each centred on its
+// own bar (moved within the column's span where they would stick out of
+// it), stay apart across: each level then shows its texts above and below
+// its own bar.
+bool side_by_side(const Group& g, const Column& c, const Profile& p, double font) {
+    const Level& first = level_at(p, c, g.first);
+    if (first.split < 0 || static_cast<int>(g.last - g.first + 1) != first.slots ||
+        level_at(p, c, g.last).split != first.split)
+        return false;
+    std::vector<std::pair<double, double>> across;  // the texts' ends, in the order of the bars
+    for (std::size_t i = g.first; i <= g.last; ++i) {
+        const Level& l = level_at(p, c, i);
+        double width = level_need(l, l.label) * font, left = texts_left(l, width, p, c.x);
+        across.push_back({left, left + width});
+    }
+    std::sort(across.begin(), across.end());
+    for (std::size_t i = 1; i < across.size(); ++i)
+        if (across[i].first < across[i - 1].second) return false;
+    return true;
+}
+
+// Where a group's texts divide between above and below (in the column's
+// levels): the upper half of its levels above; all of them above a group
+// of a peak, whose every connector leaves it downward, and all below one of
+// a valley. `mode` 1 puts all above, 2 all below.
+std::size_t divide(const Group& g, const Column& c, const Profile& p, int mode = 0) {
+    std::size_t k = g.last - g.first + 1;
+    if (k == 1) return g.first + 1;
+    if (mode > 0) return mode == 1 ? g.last + 1 : g.first;
+    bool up = false, down = false;
+    for (std::size_t i = g.first; i <= g.last; ++i) up |= level_at(p, c, i).up, down |= level_at(p, c, i).down;
+    if (down && !up) return g.last + 1;
+    if (up && !down) return g.first;
+    return g.first + (k + 1) / 2;
+}
+
 void size_group(Group& g, const Column& c, const ColumnLines& lines, const Profile& p, bool labels_below, double font) {
     std::size_t k = g.last - g.first + 1;
-    if (k == 1) {
+    if (side_by_side(g, c, p, font)) {
+        int label = *std::max_element(lines.label.begin() + static_cast<std::ptrdiff_t>(g.first),
+                                      lines.label.begin() + static_cast<std::ptrdiff_t>(g.last) + 1);
+        std::size_t half = divide(g, c, p);
+        g.above = half > g.last ? label + 1 : half == g.first ? 0 : labels_below ? 1 : label;
+        g.below = half > g.last ? 0 : half == g.first ? label + 1 : labels_below ? label : 1;
+    } else if (k == 1) {
         int label = lines.label[g.first];
         g.above = labels_below ? 1 : label;
         g.below = labels_below ? label : 1;
     } else {
-        std::size_t half = g.first + (k + 1) / 2;
+        std::size_t half = divide(g, c, p);
         g.above = lines.sums[half] - lines.sums[g.first];
         g.below = lines.sums[g.last + 1] - lines.sums[half];
     }
@@ -514,7 +589,13 @@ std::vector<Group> group_column(const Column& c, const Profile& p, bool labels_b
         g.first = g.last = i;
         size_group(g, c, lines, p, labels_below, font);
         groups.push_back(g);
-        while (groups.size() >= 2 && groups.back().top < groups[groups.size() - 2].bottom + STACK_GAP * font) {
+        // A split is never cut between groups.
+        auto splits = [&] {
+            int split = level_at(p, c, groups.back().first).split;
+            return split >= 0 && level_at(p, c, groups[groups.size() - 2].last).split == split;
+        };
+        while (groups.size() >= 2 &&
+               (groups.back().top < groups[groups.size() - 2].bottom + STACK_GAP * font || splits())) {
             std::size_t last = groups.back().last;
             groups.pop_back();
             groups.back().last = last;
@@ -526,7 +607,7 @@ std::vector<Group> group_column(const Column& c, const Profile& p, bool labels_b
 
 // The lines of a group's texts, top to bottom, above and below it.
 std::pair<std::vector<Line>, std::vector<Line>> group_lines(const Group& g, const Column& c, const Profile& p,
-                                                            bool labels_below) {
+                                                            bool labels_below, int mode) {
     std::vector<Line> above, below;
     auto block = [&](std::vector<Line>& out, int level, bool label, bool energy) {
         const Level& l = p.levels[static_cast<std::size_t>(level)];
@@ -540,7 +621,7 @@ std::pair<std::vector<Line>, std::vector<Line>> group_lines(const Group& g, cons
         block(above, level, !labels_below, labels_below);
         block(below, level, labels_below, !labels_below);
     } else {
-        std::size_t half = g.first + (k + 1) / 2;
+        std::size_t half = divide(g, c, p, mode);
         for (std::size_t i = g.first; i <= g.last; ++i) block(i < half ? above : below, c.levels[i], true, true);
     }
     return {std::move(above), std::move(below)};
@@ -564,6 +645,147 @@ Margins needed(const std::vector<std::vector<Group>>& groups, const std::vector<
     return m;
 }
 
+// True when the segment from p to q passes through the inside of the box.
+bool crosses(Point p, Point q, const Box& b) {
+    double t0 = 0, t1 = 1, dx = q.x - p.x, dy = q.y - p.y;
+    const double ps[] = {-dx, dx, -dy, dy};
+    const double qs[] = {p.x - b.left, b.right - p.x, p.y - b.top, b.bottom - p.y};
+    for (int i = 0; i < 4; ++i) {
+        if (ps[i] == 0) {
+            if (qs[i] <= 0) return false;
+            continue;
+        }
+        double t = qs[i] / ps[i];
+        if (ps[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    return t0 < t1;
+}
+
+// The most levels of a split whose order across is chosen among all orders.
+constexpr std::size_t MOST_ORDERED = 4;
+
+// The order across of a split's levels (given in the order of their first
+// records): the first order in which no line runs into another bar of the
+// split and the texts have one side free of lines, else the first in which
+// no line runs into another bar. A line into a bar
+// passes the bars left of it, above them when it comes from a higher level
+// (and then misses those lower than its own bar); a line out of a bar
+// passes those right of it. False when every order runs a line into
+// another bar of the split.
+bool order_split(std::vector<int>& members, const Profile& p, const std::vector<std::array<bool, 4>>& lines) {
+    if (members.size() > MOST_ORDERED) return true;
+    std::vector<int> order = members;
+    bool found = false;
+    do {
+        bool above = false, below = false, into = false;
+        for (std::size_t s = 0; s < order.size(); ++s) {
+            const std::array<bool, 4>& l = lines[static_cast<std::size_t>(order[s])];
+            double y = p.levels[static_cast<std::size_t>(order[s])].y;
+            for (std::size_t t = 0; t < order.size(); ++t) {
+                if (t == s) continue;
+                double other = p.levels[static_cast<std::size_t>(order[t])].y;  // below when greater
+                bool passes_above = t < s ? l[0] : l[2], passes_below = t < s ? l[1] : l[3];
+                above |= passes_above, below |= passes_below;
+                into |= (passes_above && other <= y) || (passes_below && other >= y);
+            }
+        }
+        if (!into && (!above || !below)) {
+            members = order;
+            return true;
+        }
+        if (!into && !found) members = order, found = true;
+    } while (std::next_permutation(order.begin(), order.end()));
+    return found;
+}
+
+// True when a line into or out of a split's bar, placed as `members` says,
+// would run through a bar of the column that is not of the split: the
+// split is then not drawn (its bars lie on each other), nor when no order
+// keeps the lines out of its own bars and one side free for its texts.
+bool lines_into_others(const std::vector<int>& members, const Column& c, const std::vector<Column>& columns,
+                       const Profile& p, const std::vector<std::vector<int>>& links_of, double font) {
+    if (members.size() > MOST_ORDERED || c.levels.size() > MOST_ORDERED * MOST_ORDERED) return false;
+    double n = static_cast<double>(members.size()), gap = SPLIT_GAP * font;
+    double bar = (p.bar - (n - 1) * gap) / n, left = c.x - p.bar / 2;
+    for (std::size_t s = 0; s < members.size(); ++s) {
+        int m = members[s];
+        double y = p.levels[static_cast<std::size_t>(m)].y;
+        Point start{left + s * (bar + gap), y}, end{start.x + bar, y};
+        for (int index : links_of[static_cast<std::size_t>(m)]) {
+            const Link& k = p.links[static_cast<std::size_t>(index)];
+            const Level& o = p.levels[static_cast<std::size_t>(k.to == m ? k.from : k.to)];
+            double x = columns[static_cast<std::size_t>(o.column)].x + (k.to == m ? p.bar / 2 : -p.bar / 2);
+            Point a = k.to == m ? Point{x, o.y} : end, b = k.to == m ? start : Point{x, o.y};
+            for (int other : c.levels) {
+                if (std::find(members.begin(), members.end(), other) != members.end()) continue;
+                double h = p.levels[static_cast<std::size_t>(other)].y;
+                if (crosses(a, b, {c.x - p.bar / 2, h - BAR / 2 * font, c.x + p.bar / 2, h + BAR / 2 * font})) return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The splits of every column (its levels sorted top to bottom): runs of
+// levels each closer to the one above than SPLIT_CLOSER bar thicknesses.
+// A split's bars take their places across the column in the order
+// order_split chooses; the bars of all splits have the one length the
+// largest split allows. Sets every level's bar middle and half length.
+void split_columns(Profile& p, const std::vector<Column>& columns, double font) {
+    // For each level: lines in from above, from below, out above, out below.
+    std::vector<std::array<bool, 4>> lines(p.levels.size(), {false, false, false, false});
+    std::vector<std::vector<int>> links_of(p.levels.size());
+    for (std::size_t i = 0; i < p.links.size(); ++i) {
+        links_of[static_cast<std::size_t>(p.links[i].from)].push_back(static_cast<int>(i));
+        links_of[static_cast<std::size_t>(p.links[i].to)].push_back(static_cast<int>(i));
+    }
+    for (const Link& k : p.links) {
+        double from = p.levels[static_cast<std::size_t>(k.from)].y, to = p.levels[static_cast<std::size_t>(k.to)].y;
+        lines[static_cast<std::size_t>(k.to)][from < to ? 0 : 1] = true;
+        lines[static_cast<std::size_t>(k.from)][to < from ? 2 : 3] = true;
+    }
+    std::size_t most = 1;
+    for (const Column& c : columns)
+        for (std::size_t i = 0; i < c.levels.size();) {
+            std::size_t j = i + 1;
+            while (j < c.levels.size() && (level_at(p, c, j).y - level_at(p, c, j - 1).y < SPLIT_CLOSER * BAR * font ||
+                                           level_at(p, c, j - 1).joined))
+                ++j;
+            std::vector<int> members(c.levels.begin() + static_cast<std::ptrdiff_t>(i),
+                                     c.levels.begin() + static_cast<std::ptrdiff_t>(j));
+            std::sort(members.begin(), members.end());
+            bool apart = order_split(members, p, lines);
+            if (j - i > 1 && (!apart || lines_into_others(members, c, columns, p, links_of, font))) {
+                for (int m : members) p.levels[static_cast<std::size_t>(m)].slots = 0;  // placed as one, below
+                i = j;
+                continue;
+            }
+            for (std::size_t k = 0; k < members.size(); ++k) {
+                Level& l = p.levels[static_cast<std::size_t>(members[k])];
+                l.split = j - i > 1 ? c.levels[i] : -1;
+                l.slot = static_cast<int>(k);
+                l.slots = static_cast<int>(j - i);
+            }
+            most = std::max(most, j - i);
+            i = j;
+        }
+    double gap = std::min(SPLIT_GAP * font, p.bar / (2.0 * static_cast<double>(most)));
+    p.split_bar = most > 1 ? (p.bar - static_cast<double>(most - 1) * gap) / static_cast<double>(most) : p.bar;
+    for (const Column& c : columns)
+        for (int index : c.levels) {
+            Level& l = p.levels[static_cast<std::size_t>(index)];
+            if (l.slots <= 1) {
+                l.slots = 1, l.split = -1, l.slot = 0;
+                l.x = c.x, l.half = p.bar / 2;
+                continue;
+            }
+            double across = l.slots * p.split_bar + (l.slots - 1) * gap;
+            l.x = c.x - across / 2 + l.slot * (p.split_bar + gap) + p.split_bar / 2;
+            l.half = p.split_bar / 2;
+        }
+}
+
 // The heights of the levels and the groups of every column.
 std::vector<std::vector<Group>> place_vertically(Profile& p, std::vector<Column>& columns, const Frame& f,
                                                  const Scale& s, bool labels_below) {
@@ -577,7 +799,33 @@ std::vector<std::vector<Group>> place_vertically(Profile& p, std::vector<Column>
             const Level& y = p.levels[static_cast<std::size_t>(b)];
             return x.y != y.y ? x.y < y.y : x.record->energy > y.record->energy;
         });
-        groups.push_back(group_column(c, p, labels_below, f.font));
+    }
+    // A group of three levels or more stacks the texts of a middle level
+    // beyond another's bar: its levels within JOINED of each other are
+    // split, so that each text stands across from its own bar. Joining only
+    // adds to splits: a few rounds.
+    for (Level& l : p.levels) l.joined = l.up = l.down = false;
+    for (const Link& k : p.links) {
+        Level &a = p.levels[static_cast<std::size_t>(k.from)], &b = p.levels[static_cast<std::size_t>(k.to)];
+        (b.y < a.y ? a.up : a.down) = true;
+        (a.y < b.y ? b.up : b.down) = true;
+    }
+    for (bool again = true; again;) {
+        split_columns(p, columns, f.font);
+        groups.clear();
+        for (Column& c : columns) groups.push_back(group_column(c, p, labels_below, f.font));
+        again = false;
+        for (std::size_t k = 0; k < columns.size(); ++k)
+            for (const Group& g : groups[k]) {
+                const Level& first = level_at(p, columns[k], g.first);
+                if (g.last - g.first < 2 || (first.split >= 0 && static_cast<int>(g.last - g.first + 1) == first.slots))
+                    continue;
+                for (std::size_t i = g.first; i < g.last; ++i) {
+                    Level& l = p.levels[static_cast<std::size_t>(columns[k].levels[i])];
+                    if (l.joined || level_at(p, columns[k], i + 1).y - l.y > JOINED * f.font) continue;
+                    l.joined = again = true;
+                }
+            }
     }
     return groups;
 }
@@ -604,55 +852,47 @@ Text make_text(std::string text, Point at, double size, Anchor anchor, Role role
 // the bar's left or right end (out of the way of a line passing the column).
 enum class Side { Middle, Left, Right };
 
-// One line of a group's texts at `baseline`, on the `side` of a bar centred
-// at x `half` long.
+// Moves a text (and the ring after it, `ring` wide) across by the least
+// that brings it within [low, high], when it is no wider.
+void keep_within(Text& t, double ring, double low, double high) {
+    double right = t.box.right + ring;
+    if (right - t.box.left > high - low) return;
+    double d = t.box.left < low ? low - t.box.left : right > high ? high - right : 0.0;
+    t.at.x += d, t.box.left += d, t.box.right += d;
+}
+
+// One line of a group's texts at `baseline`, on the `side` of its level's
+// bar, kept within the column's span [low, high] (and the overhang beyond it
+// for a split level). The energy of a split level takes its level's
+// colour, as its label does.
 void add_line(std::vector<Text>& texts, std::vector<Ring>& rings, const Line& line, const Profile& p,
-              const std::vector<int>& bar_of, double x, double half, Side side, double baseline, double font) {
+              const std::vector<int>& bar_of, double low, double high, Side side, double baseline, double font) {
     const Level& l = p.levels[static_cast<std::size_t>(line.level)];
     int bar = bar_of[static_cast<std::size_t>(line.level)];
+    double x = l.x, half = l.half;
     Anchor anchor = side == Side::Left ? Anchor::Start : side == Side::Right ? Anchor::End : Anchor::Middle;
     double at = side == Side::Left ? x - half + TEXT_MARGIN * font : side == Side::Right ? x + half - TEXT_MARGIN * font : x;
-    if (!line.energy) {
-        Text t = make_text(l.label[line.part], {at, baseline}, font, anchor, Role::Label);
-        t.colour = l.colour;
-        t.bar = bar;
-        texts.push_back(std::move(t));
-        return;
-    }
-    double ring = l.unbalanced ? (RING_GAP + 2 * RING) * font : 0.0;
+    double ring = line.energy && l.unbalanced ? (RING_GAP + 2 * RING) * font : 0.0;
     double shift = side == Side::Left ? 0.0 : side == Side::Right ? ring : ring / 2;
-    Text t = make_text(l.energy, {at - shift, baseline}, font, anchor, Role::Energy);
+    Text t = line.energy ? make_text(l.energy, {at - shift, baseline}, font, anchor, Role::Energy)
+                         : make_text(l.label[line.part], {at, baseline}, font, anchor, Role::Label);
+    if (!line.energy || l.slots > 1) t.colour = l.colour;
     t.bar = bar;
-    if (l.unbalanced) rings.push_back({{t.box.right + (RING_GAP + RING) * font, baseline - 0.3 * font}, RING * font});
+    if (l.slots > 1) low = std::max(low - p.overhang, p.first_left), high = std::min(high + p.overhang, p.last_right);
+    keep_within(t, ring, low + TEXT_MARGIN * font, high - TEXT_MARGIN * font);
+    if (ring > 0) rings.push_back({{t.box.right + (RING_GAP + RING) * font, baseline - 0.3 * font}, RING * font});
     texts.push_back(std::move(t));
 }
 
 // The bars of a column.
 void add_bars(Layout& out, const Column& c, const Profile& p, std::vector<int>& bar_of) {
-    double half = out.bar_length / 2;
     for (int index : c.levels) {
         const Level& l = p.levels[static_cast<std::size_t>(index)];
         bar_of[static_cast<std::size_t>(index)] = static_cast<int>(out.bars.size());
-        out.bars.push_back({c.x - half, c.x + half, l.y, BAR * out.font_size, l.colour, l.edge, l.unbalanced, l.record->line});
+        out.bars.push_back({l.x - l.half, l.x + l.half, l.y, BAR * out.font_size, l.colour, l.edge, l.unbalanced, l.record->line});
     }
 }
 
-// True when the segment from p to q passes through the inside of the box.
-bool crosses(Point p, Point q, const Box& b) {
-    double t0 = 0, t1 = 1, dx = q.x - p.x, dy = q.y - p.y;
-    const double ps[] = {-dx, dx, -dy, dy};
-    const double qs[] = {p.x - b.left, b.right - p.x, p.y - b.top, b.bottom - p.y};
-    for (int i = 0; i < 4; ++i) {
-        if (ps[i] == 0) {
-            if (qs[i] <= 0) return false;
-            continue;
-        }
-        double t = qs[i] / ps[i];
-        if (ps[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
-    }
-    return t0 < t1;
-}
 
 // The texts of one group set out above its top bar and below its bottom bar.
 struct SetOut {
@@ -663,15 +903,43 @@ struct SetOut {
 
 // The sides say where across the bar the texts above and below it stand.
 SetOut set_out(const std::vector<Line>& above, const std::vector<Line>& below, double top, double bottom,
-               const Profile& p, const std::vector<int>& bar_of, double x, double half, Side up, Side down, double font) {
+               const Profile& p, const std::vector<int>& bar_of, double low, double high, Side up, Side down,
+               double font) {
     SetOut out;
     double baseline = top - (BAR / 2 + PAD + DESCENT) * font - std::max(0.0, above.size() - 1.0) * LINE * font;
     for (const Line& line : above)
-        add_line(out.texts, out.rings, line, p, bar_of, x, half, up, baseline, font), baseline += LINE * font;
+        add_line(out.texts, out.rings, line, p, bar_of, low, high, up, baseline, font), baseline += LINE * font;
     baseline = bottom + (BAR / 2 + PAD + ASCENT) * font;
     for (const Line& line : below)
-        add_line(out.texts, out.rings, line, p, bar_of, x, half, down, baseline, font), baseline += LINE * font;
+        add_line(out.texts, out.rings, line, p, bar_of, low, high, down, baseline, font), baseline += LINE * font;
     for (const Text& t : out.texts) out.top = std::min(out.top, t.box.top), out.bottom = std::max(out.bottom, t.box.bottom);
+    return out;
+}
+
+// The texts of a split whose texts stand apart across: each level's label
+// above its own bar and its energy below (or swapped), the labels' last
+// lines on one baseline above the split's top bar, the energies on one below
+// its bottom bar; both above a peak and both below a valley, out of the way
+// of the lines into the bars beside.
+SetOut side_by_side_out(const Group& g, const Column& c, const Profile& p, const std::vector<int>& bar_of,
+                        bool labels_below, double low, double high, double font, int mode) {
+    SetOut out;
+    double top = level_at(p, c, g.first).y, bottom = level_at(p, c, g.last).y;
+    std::size_t half = divide(g, c, p, mode);
+    for (std::size_t i = g.first; i <= g.last; ++i) {
+        int level = c.levels[i];
+        std::vector<Line> label, energy{{level, true, 0}};
+        for (std::size_t k = 0; k < level_at(p, c, i).label.size(); ++k) label.push_back({level, false, k});
+        std::vector<Line> both = label;
+        both.push_back(energy.front());
+        SetOut one = half > g.last  ? set_out(both, {}, top, bottom, p, bar_of, low, high, Side::Middle, Side::Middle, font)
+                     : half == g.first ? set_out({}, both, top, bottom, p, bar_of, low, high, Side::Middle, Side::Middle, font)
+                     : labels_below ? set_out(energy, label, top, bottom, p, bar_of, low, high, Side::Middle, Side::Middle, font)
+                                    : set_out(label, energy, top, bottom, p, bar_of, low, high, Side::Middle, Side::Middle, font);
+        for (Text& t : one.texts) out.texts.push_back(std::move(t));
+        for (const Ring& r : one.rings) out.rings.push_back(r);
+        out.top = std::min(out.top, one.top), out.bottom = std::max(out.bottom, one.bottom);
+    }
     return out;
 }
 
@@ -684,7 +952,7 @@ constexpr std::size_t MOST_PASSING = 64;
 // keeps within its room: label and energy swapped, both above, both below;
 // then each of the four with its texts against the ends of the bar (above
 // right and below left, the other way round, all right, all left).
-void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, const Profile& p, bool labels_below,
+void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, Profile& p, bool labels_below,
                const std::vector<int>& bar_of, const Frame& f) {
     double font = out.font_size, half = out.bar_length / 2;
     std::vector<const Connector*> passing;
@@ -696,16 +964,47 @@ void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, c
                 if (crosses(k->points[0], k->points[1], t.box)) return true;
         return false;
     };
+    // Lines into the bars of a split pass beside the other bars of it.
+    std::vector<const Connector*> near;
+    double reach = half + p.overhang;
+    for (const Connector& k : out.connectors)
+        if (k.points[0].x < c.x + reach && k.points[1].x > c.x - reach && near.size() <= MOST_PASSING) near.push_back(&k);
+    auto crossed_near = [&](const SetOut& s) {
+        for (const Connector* k : near)
+            for (const Text& t : s.texts)
+                if (crosses(k->points[0], k->points[1], t.box)) return true;
+        return false;
+    };
     double previous_bottom = f.room_top;  // of the texts and bars set out so far
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const Group& g = groups[i];
         const Level& top = p.levels[static_cast<std::size_t>(c.levels[g.first])];
         const Level& bottom = p.levels[static_cast<std::size_t>(c.levels[g.last])];
-        auto [above, below] = group_lines(g, c, p, labels_below);
-        SetOut chosen = set_out(above, below, top.y, bottom.y, p, bar_of, c.x, half, Side::Middle, Side::Middle, font);
+        double low = c.x - half, high = c.x + half;
+        double room_top = i > 0 ? previous_bottom + STACK_GAP * font : f.room_top;
+        double room_bottom = i + 1 < groups.size() ? groups[i + 1].top - STACK_GAP * font : f.room_bottom;
+        // A group of several levels: their texts divided as sized, else all
+        // above, else all below, then the same two within the position's
+        // span, whichever first keeps its room and out of the way of the
+        // lines near it.
+        SetOut chosen;
+        double overhang = p.overhang;
+        for (int mode = 0; mode < (g.first == g.last || near.size() > MOST_PASSING ? 1 : 5); ++mode) {
+            p.overhang = mode < 3 ? overhang : 0.0;
+            auto [above, below] = group_lines(g, c, p, labels_below, mode < 3 ? mode : mode - 2);
+            SetOut s = side_by_side(g, c, p, font)
+                           ? side_by_side_out(g, c, p, bar_of, labels_below, low, high, font, mode < 3 ? mode : mode - 2)
+                           : set_out(above, below, top.y, bottom.y, p, bar_of, low, high, Side::Middle, Side::Middle, font);
+            bool fits = mode == 0 || (s.top >= room_top && s.bottom <= room_bottom);
+            if (mode == 0) chosen = s;
+            if (fits && (g.first == g.last || near.size() > MOST_PASSING || !crossed_near(s))) {
+                chosen = std::move(s);
+                break;
+            }
+        }
+        p.overhang = overhang;
+        auto [above, below] = group_lines(g, c, p, labels_below, 0);
         if (g.first == g.last && top.edge == 0 && !passing.empty() && passing.size() <= MOST_PASSING && crossed(chosen)) {
-            double room_top = i > 0 ? previous_bottom + STACK_GAP * font : f.room_top;
-            double room_bottom = i + 1 < groups.size() ? groups[i + 1].top - STACK_GAP * font : f.room_bottom;
             std::vector<Line> label, energy{{c.levels[g.first], true, 0}};
             for (std::size_t k = 0; k < top.label.size(); ++k) label.push_back({c.levels[g.first], false, k});
             std::vector<Line> both = label;
@@ -721,7 +1020,7 @@ void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, c
             for (std::size_t k = 1; !found && k < std::size(arrangements) * std::size(sides); ++k) {
                 const auto& [up, down] = arrangements[k % std::size(arrangements)];
                 auto [side_up, side_down] = sides[k / std::size(arrangements)];
-                SetOut s = set_out(up, down, top.y, top.y, p, bar_of, c.x, half, side_up, side_down, font);
+                SetOut s = set_out(up, down, top.y, top.y, p, bar_of, low, high, side_up, side_down, font);
                 if (s.top >= room_top && s.bottom <= room_bottom && !crossed(s)) chosen = std::move(s), found = true;
             }
         }
@@ -1013,6 +1312,8 @@ Layout layout(std::span<const Record> records, const Options& given) {
                                size_text(requested) + " (" + percent_more(fit.width, requested) + ")");
     out.font_size = fit.font;
     out.bar_length = fit.bar;
+    p.bar = fit.bar;
+    p.overhang = std::max(0.0, (fit.pitch - fit.bar) / 2 - 0.5 * fit.font);
     out.width = fit.width;
     for (std::size_t i = 0; i < p.levels.size(); ++i) {
         Level& l = p.levels[i];
@@ -1020,6 +1321,8 @@ Layout layout(std::span<const Record> records, const Options& given) {
         if (!label.empty()) l.label = fit.wrapped[i] ? wrap_label(label) : std::vector<std::string>{label};
     }
     place_columns(columns, fit);
+    p.first_left = columns.front().x - fit.bar / 2;
+    p.last_right = columns.back().x + fit.bar / 2;
 
     // Down: the rows, the heights of the levels and their groups.
     Rows rows;
@@ -1032,6 +1335,7 @@ Layout layout(std::span<const Record> records, const Options& given) {
     std::vector<std::vector<Group>> groups;
     Frame f = place_levels(p, columns, scale, rows, o, fit.font, groups, out.warnings);
     out.height = f.height;
+    out.split_bar_length = p.split_bar;
 
     // The parts.
     out.dash = DASH * fit.font;

@@ -259,6 +259,7 @@ struct Layout {
     std::vector<Bar> bars;
     std::vector<Text> texts;
     double bar_length = 0.0;
+    double split_bar_length = 0.0;  // of the bars drawn side by side at one position
     double dash = 0.0, dash_gap = 0.0;  // the dash pattern of connectors and legend lines
     std::vector<Connector> connectors;
     std::vector<Segment> axis;        // the axis line

@@ -96,9 +96,11 @@ std::string check_properties(const Layout& l, std::span<const Record> records, b
         if (t.box.left < -1e-9 || t.box.top < -1e-9 || t.box.right > l.width + 1e-9 || t.box.bottom > l.height + 1e-9)
             return "text outside the picture: " + t.text;
     }
-    for (const plot::Bar& b : l.bars) {
+    for (std::size_t i = 0; i < l.bars.size(); ++i) {
+        const plot::Bar& b = l.bars[i];
         if (!finite(b.box()) || !overlap(b.box(), picture)) return "bar not finite or outside";
-        if (std::fabs(b.right - b.left - l.bar_length) > 1e-9) return "bars of different lengths";
+        if (std::fabs(b.right - b.left - l.bar_length) > 1e-9 && std::fabs(b.right - b.left - l.split_bar_length) > 1e-9)
+            return "bars of different lengths";
     }
     for (const plot::Connector& c : l.connectors) {
         if (c.points.size() != 2) return "a connector of more than one segment";
@@ -118,8 +120,12 @@ std::string check_properties(const Layout& l, std::span<const Record> records, b
         for (const plot::Bar& b : l.bars)
             if (overlap(t.box, b.box())) return "text overlaps a bar: " + t.text;
         if (t.bar >= 0) {
+            // The texts of a bar drawn beside others at its position lie
+            // within that position's span.
             const plot::Bar& own = l.bars[static_cast<std::size_t>(t.bar)];
-            if (t.box.left < own.left - 1e-9 || t.box.right > own.right + 1e-9) return "text beyond its bar: " + t.text;
+            double more = own.right - own.left < l.bar_length - 1e-9 ? l.bar_length - (own.right - own.left) : 0.0;
+            if (t.box.left < own.left - more - 1e-9 || t.box.right > own.right + more + 1e-9)
+                return "text beyond its bar: " + t.text;
         }
         if (ordinary)
             for (const plot::Connector& c : l.connectors)
@@ -269,24 +275,29 @@ TEST(Layout, ChosenRangeDrawsLevelsOutsideItAtTheEdges) {
 
 // --------------------------------------------------------- columns, sizes
 
-// Levels of a column too close for their own texts keep their place and
-// bar; the upper half of them shows label and energy above the group, the
-// rest below it, in the order of their bars.
+// Levels of a column too close for their own texts keep their place; bars
+// that would run into each other stand side by side; the upper half of the
+// levels shows label and energy above the group, the rest below it, in the
+// order of their bars.
 TEST(Layout, NearDegenerateLevelsShareTheirTextsOutAboveAndBelow) {
     std::vector<Record> r = {level(1, 0, "R", 1),      level(2, 10.0, "TS a", 2), level(2, 10.1, "TS b", 3),
-                             level(2, 10.2, "TS c", 4), level(2, 9.9, "TS d", 5), level(3, -1, "P", 6)};
+                             level(2, 10.2, "TS c", 4), level(2, 9.9, "TS d", 5), level(3, 20, "P", 6)};
     Layout l = plot::layout(r, {});
     EXPECT_EQ(check_properties(l, r), "");
     const plot::Bar& top = bar_of(l, 4);
     const plot::Bar& bottom = bar_of(l, 5);
-    for (int line : {2, 3, 4, 5}) EXPECT_EQ(bar_of(l, line).left, top.left);
-    const std::pair<const char*, bool> texts[] = {{"TS c", true},  {"10.2", true},  {"TS b", true},  {"10.1", true},
-                                                  {"TS a", false}, {"10.0", false}, {"TS d", false}, {"9.9", false}};
+    for (int line : {3, 4, 5}) EXPECT_LT(bar_of(l, line - 1).right, bar_of(l, line).left);  // in the records' order
+    // Above and below the group (all on one side where a line would cross
+    // the texts on the other), in the order of the bars.
+    const char* const texts[] = {"TS c", "10.2", "TS b", "10.1", "TS a", "10.0", "TS d", "9.9"};
     double previous = -HUGE_VAL;
-    for (auto [text, above] : texts) {
+    bool below = false;
+    for (const char* text : texts) {
         const plot::Text& t = text_of(l, text);
-        EXPECT_EQ(t.box.bottom < top.y - top.thickness / 2, above) << text;
-        EXPECT_EQ(t.box.top > bottom.y + bottom.thickness / 2, !above) << text;
+        bool above = t.box.bottom < top.y - top.thickness / 2;
+        EXPECT_TRUE(above || t.box.top > bottom.y + bottom.thickness / 2) << text;
+        EXPECT_FALSE(above && below) << text;  // no text above after one below
+        below |= !above;
         EXPECT_GT(t.box.top, previous) << text;  // in the order of the bars
         previous = t.box.bottom;
     }
@@ -296,6 +307,82 @@ TEST(Layout, NearDegenerateLevelsShareTheirTextsOutAboveAndBelow) {
         if (t.bar >= 0) {
             EXPECT_LT(distance(t.box, apart.bars[static_cast<std::size_t>(t.bar)].box()), apart.font_size);
         }
+}
+
+// Levels at one position whose bars would cover each other stand side by
+// side, each bar at its own true height, no two bars overlapping, every text
+// nearer its own bar than any other; bars a few kcal/mol apart keep their
+// whole length. Two and three levels, each in a pathway of its own from a
+// shared reactant to a shared product, or one pathway and lone records;
+// short labels, and long ones that cannot stand beside each other.
+TEST(Layout, LevelsThatNearlyCoincideStandSideBySide) {
+    struct Case {
+        int levels;
+        double apart;  // kcal/mol between neighbouring levels
+        bool split;    // drawn side by side
+    };
+    // Three levels 3 kcal/mol apart have bars apart but texts crowded into
+    // one stack, where a middle level's texts would stand beyond another's
+    // bar: they are split too.
+    const Case cases[] = {{2, 0.1, true}, {2, 0.3, true}, {2, 0.8, true}, {2, 3.0, false}, {3, 0.1, true},
+                          {3, 0.3, true}, {3, 0.8, true}, {3, 3.0, true},  {3, 30.0, false}};
+    for (const Case& k : cases)
+        for (bool pathways : {true, false})
+            for (const char* name : {"TS", "Transition structure"}) {
+                std::vector<Record> r;
+                int line = 1;
+                auto add = [&](double position, double energy, std::string label) {
+                    r.push_back(level(position, energy, std::move(label), line++));
+                };
+                for (int i = 0; i < k.levels; ++i) {
+                    std::string label = name + std::string(1, static_cast<char>('a' + i));
+                    if (pathways || i == 0) {
+                        add(1, 0, "R");
+                        add(2, 40 + i * k.apart, label);
+                        add(3, 80, "P");
+                    } else {
+                        add(2, 40 + i * k.apart, label);  // a lone record after the pathway
+                    }
+                }
+                // Long labels at two columns' width: three of them centred
+                // on the bars of one split need more than one column gives.
+                plot::Options o;
+                if (name[1] != 'S') o.width = 170 * plot::PX_PER_MM;
+                Layout l = plot::layout(r, o);
+                std::string where = std::to_string(k.levels) + " levels " + std::to_string(k.apart) + " apart, " +
+                                    (pathways ? "pathways " : "lone ") + name;
+                EXPECT_EQ(check_properties(l, r), "") << where;
+                for (std::size_t i = 0; i < l.bars.size(); ++i)
+                    for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(l.bars[i].box(), l.bars[j].box())) << where;
+                ASSERT_EQ(l.bars.size(), static_cast<std::size_t>(k.levels + 2)) << where;
+                std::vector<const plot::Bar*> middle;
+                for (const plot::Bar& b : l.bars)
+                    if (b.line != 1 && b.line != 3) middle.push_back(&b);
+                ASSERT_EQ(middle.size(), static_cast<std::size_t>(k.levels)) << where;
+                for (const plot::Bar* b : middle) {
+                    EXPECT_EQ(b->right - b->left < l.bar_length - 1e-9, k.split) << where;
+                    // Its true height on the scale of the ticks, to half a pixel.
+                    double e = r[static_cast<std::size_t>(b->line - 1)].energy;
+                    const plot::Tick &t0 = l.ticks.front(), &t1 = l.ticks.back();
+                    EXPECT_NEAR(b->y, t0.y + (e - t0.value) * (t1.y - t0.y) / (t1.value - t0.value), 0.5) << where;
+                }
+                // Bars side by side are told apart across: the middle of each
+                // text lies nearer the middle of its own bar than of any other
+                // at its position. Bars above each other are told apart by
+                // the distance of their texts.
+                auto off = [&](const plot::Text& t, const plot::Bar* b) {
+                    if (!k.split) return distance(t.box, b->box());
+                    return std::fabs((t.box.left + t.box.right) / 2 - (b->left + b->right) / 2);
+                };
+                for (const plot::Text& t : l.texts) {
+                    if (t.bar < 1 || t.bar > k.levels) continue;
+                    const plot::Bar* own = &l.bars[static_cast<std::size_t>(t.bar)];
+                    for (const plot::Bar* b : middle) {
+                        if (b == own) continue;
+                        EXPECT_LT(off(t, own), off(t, b)) << where << ": " << t.text;
+                    }
+                }
+            }
 }
 
 double column_gap(const Layout& l, int a, int b) {
@@ -569,9 +656,10 @@ double left_visible(double length, double dash, double gap, double under, double
     return static_cast<double>(visible) / steps;
 }
 
-// Pathways whose lines lie on each other (the same or near-degenerate
-// levels, three pathways from one reactant): every pathway's line still
-// shows where another pathway's is drawn over it.
+// Pathways whose lines run close together (from one level into the same or
+// near-degenerate levels drawn side by side, three pathways from one
+// reactant): every pathway's line still shows where another pathway's is
+// drawn over it.
 TEST(Layout, LinesOfPathwaysOnEachOtherShowEveryPathway) {
     const char* const cases[] = {
         // two pathways through levels of the same energies
@@ -598,9 +686,11 @@ TEST(Layout, LinesOfPathwaysOnEachOtherShowEveryPathway) {
                 const plot::Connector& under = l.connectors[i];
                 const plot::Connector& over = l.connectors[j];  // drawn later
                 plot::Point a = under.points[0], b = under.points[1];
-                if (under.pathway == over.pathway || std::hypot(over.points[0].x - a.x, over.points[0].y - a.y) > 2 ||
-                    std::hypot(over.points[1].x - b.x, over.points[1].y - b.y) > 2)
-                    continue;
+                double start = std::hypot(over.points[0].x - a.x, over.points[0].y - a.y);
+                double end = std::hypot(over.points[1].x - b.x, over.points[1].y - b.y);
+                // Lines from one level into one bar, or into neighbouring
+                // bars of levels that nearly coincide, drawn side by side.
+                if (under.pathway == over.pathway || start > 2 || end > l.bar_length) continue;
                 ++pairs;
                 double share = left_visible(std::hypot(b.x - a.x, b.y - a.y), l.dash, l.dash_gap, under.dash_offset,
                                             over.dash_offset);
