@@ -29,6 +29,9 @@ constexpr double MAX_BAR = 10.0;     // the longest bar
 // SPLIT_GAP apart.
 constexpr double SPLIT_CLOSER = 1.5;
 constexpr double SPLIT_GAP = 0.4;
+// Levels that would be split into bars shorter than this stay one over the
+// other: a column of dozens of levels is no split.
+constexpr double SHORTEST_SPLIT = 1.0;
 // Levels of a crowded group closer than this (in font sizes) are split too.
 constexpr double JOINED = 1.5;
 constexpr double RING = 0.3, RING_GAP = 0.3;
@@ -67,8 +70,10 @@ struct Level {
     double x = 0.0, half = 0.0;  // its bar's middle and half its length
 };
 
+// A step from one level to the next, taken by one pathway or shared by several.
 struct Link {
-    int from, to, pathway;
+    int from, to;
+    std::vector<int> pathways;  // in their order
 };
 
 struct Profile {
@@ -116,7 +121,7 @@ void colour_pathways(Profile& p) {
 Profile profile(std::span<const Record> records, std::vector<std::string>& warnings) {
     Profile p;
     std::map<std::tuple<double, std::string_view, std::string_view>, int> index;
-    std::set<std::pair<int, int>> linked;
+    std::map<std::pair<int, int>, std::size_t> linked;  // the link of each two levels
     const Record* previous = nullptr;
     int previous_level = -1;
     for (const Record& r : records) {
@@ -140,8 +145,11 @@ Profile profile(std::span<const Record> records, std::vector<std::string>& warni
         }
         p.levels[static_cast<std::size_t>(it->second)].unbalanced |= r.unbalanced;
         p.passes.back().push_back(it->second);
-        if (!starts && linked.insert({previous_level, it->second}).second)
-            p.links.push_back({previous_level, it->second, path});
+        if (!starts) {
+            auto [link, first] = linked.try_emplace({previous_level, it->second}, p.links.size());
+            if (first) p.links.push_back({previous_level, it->second, {path}});
+            else if (p.links[link->second].pathways.back() != path) p.links[link->second].pathways.push_back(path);
+        }
         previous = &r;
         previous_level = it->second;
     }
@@ -491,6 +499,7 @@ struct Group {
     std::size_t first = 0, last = 0;  // in the column's levels, top to bottom
     int above = 0, below = 0;         // lines of text above and below it
     double top = 0.0, bottom = 0.0;   // the far sides of its texts
+    bool up = false, down = false;    // a line leaves one of its levels upward, downward
 };
 
 // The texts of a column's levels: for each level, from the top, the lines
@@ -548,14 +557,12 @@ bool side_by_side(const Group& g, const Column& c, const Profile& p, double font
 // levels): the upper half of its levels above; all of them above a group
 // of a peak, whose every connector leaves it downward, and all below one of
 // a valley. `mode` 1 puts all above, 2 all below.
-std::size_t divide(const Group& g, const Column& c, const Profile& p, int mode = 0) {
+std::size_t divide(const Group& g, int mode = 0) {
     std::size_t k = g.last - g.first + 1;
     if (k == 1) return g.first + 1;
     if (mode > 0) return mode == 1 ? g.last + 1 : g.first;
-    bool up = false, down = false;
-    for (std::size_t i = g.first; i <= g.last; ++i) up |= level_at(p, c, i).up, down |= level_at(p, c, i).down;
-    if (down && !up) return g.last + 1;
-    if (up && !down) return g.first;
+    if (g.down && !g.up) return g.last + 1;
+    if (g.up && !g.down) return g.first;
     return g.first + (k + 1) / 2;
 }
 
@@ -564,7 +571,7 @@ void size_group(Group& g, const Column& c, const ColumnLines& lines, const Profi
     if (side_by_side(g, c, p, font)) {
         int label = *std::max_element(lines.label.begin() + static_cast<std::ptrdiff_t>(g.first),
                                       lines.label.begin() + static_cast<std::ptrdiff_t>(g.last) + 1);
-        std::size_t half = divide(g, c, p);
+        std::size_t half = divide(g);
         g.above = half > g.last ? label + 1 : half == g.first ? 0 : labels_below ? 1 : label;
         g.below = half > g.last ? 0 : half == g.first ? label + 1 : labels_below ? label : 1;
     } else if (k == 1) {
@@ -572,7 +579,7 @@ void size_group(Group& g, const Column& c, const ColumnLines& lines, const Profi
         g.above = labels_below ? 1 : label;
         g.below = labels_below ? label : 1;
     } else {
-        std::size_t half = divide(g, c, p);
+        std::size_t half = divide(g);
         g.above = lines.sums[half] - lines.sums[g.first];
         g.below = lines.sums[g.last + 1] - lines.sums[half];
     }
@@ -587,6 +594,7 @@ std::vector<Group> group_column(const Column& c, const Profile& p, bool labels_b
     for (std::size_t i = 0; i < c.levels.size(); ++i) {
         Group g;
         g.first = g.last = i;
+        g.up = level_at(p, c, i).up, g.down = level_at(p, c, i).down;
         size_group(g, c, lines, p, labels_below, font);
         groups.push_back(g);
         // A split is never cut between groups.
@@ -596,9 +604,10 @@ std::vector<Group> group_column(const Column& c, const Profile& p, bool labels_b
         };
         while (groups.size() >= 2 &&
                (groups.back().top < groups[groups.size() - 2].bottom + STACK_GAP * font || splits())) {
-            std::size_t last = groups.back().last;
+            Group merged = groups.back();
             groups.pop_back();
-            groups.back().last = last;
+            groups.back().last = merged.last;
+            groups.back().up |= merged.up, groups.back().down |= merged.down;
             size_group(groups.back(), c, lines, p, labels_below, font);
         }
     }
@@ -621,7 +630,7 @@ std::pair<std::vector<Line>, std::vector<Line>> group_lines(const Group& g, cons
         block(above, level, !labels_below, labels_below);
         block(below, level, labels_below, !labels_below);
     } else {
-        std::size_t half = divide(g, c, p, mode);
+        std::size_t half = divide(g, mode);
         for (std::size_t i = g.first; i <= g.last; ++i) block(i < half ? above : below, c.levels[i], true, true);
     }
     return {std::move(above), std::move(below)};
@@ -645,22 +654,6 @@ Margins needed(const std::vector<std::vector<Group>>& groups, const std::vector<
     return m;
 }
 
-// True when the segment from p to q passes through the inside of the box.
-bool crosses(Point p, Point q, const Box& b) {
-    double t0 = 0, t1 = 1, dx = q.x - p.x, dy = q.y - p.y;
-    const double ps[] = {-dx, dx, -dy, dy};
-    const double qs[] = {p.x - b.left, b.right - p.x, p.y - b.top, b.bottom - p.y};
-    for (int i = 0; i < 4; ++i) {
-        if (ps[i] == 0) {
-            if (qs[i] <= 0) return false;
-            continue;
-        }
-        double t = qs[i] / ps[i];
-        if (ps[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
-    }
-    return t0 < t1;
-}
 
 // The most levels of a split whose order across is chosen among all orders.
 constexpr std::size_t MOST_ORDERED = 4;
@@ -756,7 +749,9 @@ void split_columns(Profile& p, const std::vector<Column>& columns, double font) 
                                      c.levels.begin() + static_cast<std::ptrdiff_t>(j));
             std::sort(members.begin(), members.end());
             bool apart = order_split(members, p, lines);
-            if (j - i > 1 && (!apart || lines_into_others(members, c, columns, p, links_of, font))) {
+            double n = static_cast<double>(j - i);
+            bool too_many = (p.bar - (n - 1) * SPLIT_GAP * font) / n < SHORTEST_SPLIT * font;
+            if (j - i > 1 && (too_many || !apart || lines_into_others(members, c, columns, p, links_of, font))) {
                 for (int m : members) p.levels[static_cast<std::size_t>(m)].slots = 0;  // placed as one, below
                 i = j;
                 continue;
@@ -925,7 +920,7 @@ SetOut side_by_side_out(const Group& g, const Column& c, const Profile& p, const
                         bool labels_below, double low, double high, double font, int mode) {
     SetOut out;
     double top = level_at(p, c, g.first).y, bottom = level_at(p, c, g.last).y;
-    std::size_t half = divide(g, c, p, mode);
+    std::size_t half = divide(g, mode);
     for (std::size_t i = g.first; i <= g.last; ++i) {
         int level = c.levels[i];
         std::vector<Line> label, energy{{level, true, 0}};
@@ -1033,7 +1028,9 @@ void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, P
 // ------------------------------------------------------------- connectors
 
 // Straight from the right end of one bar to the left end of the next, in
-// the pathway's colour, left out where it passes an axis break.
+// the pathway's colour, left out where it passes an axis break. A step that
+// several pathways share is one line, belonging to none of them: black, or
+// its levels' colour when both ends have the same one.
 void add_connectors(Layout& out, const Profile& p, const std::vector<int>& bar_of, const Frame& f) {
     double d = 0.5 * f.font;
     for (const Link& k : p.links) {
@@ -1044,11 +1041,13 @@ void add_connectors(Layout& out, const Profile& p, const std::vector<int>& bar_o
         c.points = {{a.right, a.y}, {b.left, b.y}};
         if ((a.edge > 0) != (b.edge > 0)) c.gaps.push_back({f.high_break - d, f.high_break + d});
         if ((a.edge < 0) != (b.edge < 0)) c.gaps.push_back({f.low_break - d, f.low_break + d});
-        c.colour = p.pathways[static_cast<std::size_t>(k.pathway)].colour;
+        bool shared = k.pathways.size() > 1;
+        c.pathway = shared ? -1 : k.pathways.front();
+        c.pathways = k.pathways;
+        c.colour = !shared ? p.pathways[static_cast<std::size_t>(c.pathway)].colour : a.colour == b.colour ? a.colour : "black";
         c.from = from;
         c.to = to;
-        c.pathway = k.pathway;
-        c.dash_offset = (k.pathway % DASH_PHASES) * (out.dash + out.dash_gap) / DASH_PHASES;
+        c.dash_offset = shared ? 0.0 : (c.pathway % DASH_PHASES) * (out.dash + out.dash_gap) / DASH_PHASES;
         out.connectors.push_back(std::move(c));
     }
 }
@@ -1140,10 +1139,11 @@ std::vector<Entry> legend_entries(const Profile& p) {
 }
 
 // A warning for each two named pathways of the legend drawn in one colour,
-// both with lines: their lines cannot be told apart.
+// both with lines of their own: their lines cannot be told apart.
 void warn_same_colours(const std::vector<Entry>& entries, const Profile& p, std::vector<std::string>& warnings) {
     std::set<int> drawn;  // pathways with a line
-    for (const Link& k : p.links) drawn.insert(k.pathway);
+    for (const Link& k : p.links)
+        if (k.pathways.size() == 1) drawn.insert(k.pathways.front());
     for (std::size_t i = 0; i < entries.size(); ++i)
         for (std::size_t j = 0; j < i; ++j) {
             if (!drawn.contains(entries[i].pathway) || !drawn.contains(entries[j].pathway)) continue;
@@ -1350,6 +1350,10 @@ Layout layout(std::span<const Record> records, const Options& given) {
     if (rows.title > 0)
         out.texts.push_back(make_text(o.title, {out.width / 2, f.title_baseline}, rows.title, Anchor::Middle, Role::Title));
     add_legend(out, entries, p, f);
+    std::vector<std::string> bar_names(out.bars.size());
+    for (std::size_t i = 0; i < p.levels.size(); ++i)
+        bar_names[static_cast<std::size_t>(bar_of[i])] = describe(*p.levels[i].record);
+    route_connectors(out, bar_names);
     out.pathways = p.pathways;
     return out;
 }

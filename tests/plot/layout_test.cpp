@@ -63,7 +63,7 @@ double distance(const Box& a, const Box& b) {
 
 // True when the segment passes through the inside of the box
 // (Liang-Barsky clipping against the box shrunk by a hair).
-bool crosses(plot::Point p, plot::Point q, Box b) {
+bool cuts(plot::Point p, plot::Point q, Box b) {
     const double e = 1e-9;
     double t0 = 0, t1 = 1, dx = q.x - p.x, dy = q.y - p.y;
     const double ps[] = {-dx, dx, -dy, dy};
@@ -80,14 +80,20 @@ bool crosses(plot::Point p, plot::Point q, Box b) {
     return t0 < t1;
 }
 
+// True when a segment of the connector's line passes through the box.
+bool cuts(const plot::Connector& c, const Box& b) {
+    for (std::size_t i = 1; i < c.points.size(); ++i)
+        if (cuts(c.points[i - 1], c.points[i], b)) return true;
+    return false;
+}
+
 bool finite(const Box& b) {
     return std::isfinite(b.left) && std::isfinite(b.top) && std::isfinite(b.right) && std::isfinite(b.bottom);
 }
 
 // Every property the layout promises, checked on its data; returns the
-// first failure or "". Connectors are straight, so only a profile whose
-// pathways never skip a column (`ordinary`) is held to connectors that
-// cross no text or bar.
+// first failure or "". A connector that crosses a text or a foreign bar
+// must be warned of; an `ordinary` profile has none.
 std::string check_properties(const Layout& l, std::span<const Record> records, bool ordinary = false) {
     if (!std::isfinite(l.width) || !std::isfinite(l.height)) return "size not finite";
     Box picture{0, 0, l.width, l.height};
@@ -102,15 +108,41 @@ std::string check_properties(const Layout& l, std::span<const Record> records, b
         if (std::fabs(b.right - b.left - l.bar_length) > 1e-9 && std::fabs(b.right - b.left - l.split_bar_length) > 1e-9)
             return "bars of different lengths";
     }
+    // Connectors: from the end of one bar to the start of the next, going
+    // on rightward, of at most three segments; bent only where the straight
+    // line would cross a bar other than its own two, a text or a ring; a
+    // line that still crosses one has a warning (an ordinary profile none).
+    std::vector<Box> rings;
+    for (const plot::Ring& r : l.rings)
+        rings.push_back({r.centre.x - r.radius, r.centre.y - r.radius, r.centre.x + r.radius, r.centre.y + r.radius});
+    std::size_t crossing = 0, warned = 0;
+    for (const std::string& w : l.warnings) warned += w.find("crosses other bars or texts") != std::string::npos;
     for (const plot::Connector& c : l.connectors) {
-        if (c.points.size() != 2) return "a connector of more than one segment";
+        if (c.points.size() < 2 || c.points.size() > 4) return "a connector of more than three segments";
         for (const plot::Point& p : c.points)
             if (!std::isfinite(p.x) || !std::isfinite(p.y)) return "connector not finite";
+        for (std::size_t i = 1; i < c.points.size(); ++i)
+            if (!(c.points[i].x > c.points[i - 1].x)) return "a connector turning back";
         const plot::Bar& a = l.bars[static_cast<std::size_t>(c.from)];
         const plot::Bar& b = l.bars[static_cast<std::size_t>(c.to)];
-        if (c.points[0].x != a.right || c.points[0].y != a.y || c.points[1].x != b.left || c.points[1].y != b.y)
+        if (c.points.front().x != a.right || c.points.front().y != a.y || c.points.back().x != b.left ||
+            c.points.back().y != b.y)
             return "a connector not from the end of one bar to the start of the next";
+        std::vector<Box> marks = rings;
+        for (const plot::Text& t : l.texts) marks.push_back(t.box);
+        for (std::size_t i = 0; i < l.bars.size(); ++i)
+            if (static_cast<int>(i) != c.from && static_cast<int>(i) != c.to) marks.push_back(l.bars[i].box());
+        bool straight_crosses = false, crosses_now = false;
+        double touch = plot::LINE_TOUCH * l.font_size;
+        for (const Box& m : marks) {
+            Box near{m.left - touch, m.top - touch, m.right + touch, m.bottom + touch};
+            straight_crosses = straight_crosses || cuts(c.points.front(), c.points.back(), near);
+            for (std::size_t i = 1; i < c.points.size(); ++i) crosses_now = crosses_now || cuts(c.points[i - 1], c.points[i], m);
+        }
+        if (c.points.size() > 2 && !straight_crosses) return "a connector bent where nothing is in its way";
+        crossing += crosses_now;
     }
+    if (crossing > warned || (ordinary && crossing > 0)) return "a connector crosses a bar or text";
     // No two texts overlap; no text overlaps a bar; a level's texts lie
     // within the ends of its bar.
     for (std::size_t i = 0; i < l.texts.size(); ++i) {
@@ -127,14 +159,7 @@ std::string check_properties(const Layout& l, std::span<const Record> records, b
             if (t.box.left < own.left - more - 1e-9 || t.box.right > own.right + more + 1e-9)
                 return "text beyond its bar: " + t.text;
         }
-        if (ordinary)
-            for (const plot::Connector& c : l.connectors)
-                if (crosses(c.points[0], c.points[1], t.box)) return "connector crosses text " + t.text;
     }
-    if (ordinary)
-        for (const plot::Connector& c : l.connectors)
-            for (const plot::Bar& b : l.bars)
-                if (crosses(c.points[0], c.points[1], b.box())) return "connector crosses a bar";
     // Each level once; on-scale levels and ticks on one linear scale, the
     // others beyond the ticks.
     std::map<int, const Record*> by_line;
@@ -656,6 +681,48 @@ double left_visible(double length, double dash, double gap, double under, double
     return static_cast<double>(visible) / steps;
 }
 
+// A step several pathways take is one line that belongs to none of them:
+// black, or its levels' colour when both have the same one; each pathway's
+// own steps and its legend line keep its colour.
+TEST(Layout, AStepSeveralPathwaysShareIsOneLineOfNone) {
+    struct Case {
+        const char *reactant, *shared;  // colours of the two levels of the shared step
+        const char* line;               // the shared step's colour
+    };
+    const Case cases[] = {{"", "", "black"}, {"", "green", "black"}, {"green", "green", "green"}, {"red", "blue", "black"}};
+    for (const Case& k : cases) {
+        std::vector<Record> r;
+        for (int path : {0, 1}) {
+            const char* colour = path == 0 ? "red" : "blue";
+            std::string tag = path == 0 ? "a" : "b";
+            double energies[] = {0.0, -5.0, 20.0 + 5 * path, -10.0 - 2 * path};
+            std::string labels[] = {"R", "Int", "TS" + tag, "P" + tag};
+            for (int i = 0; i < 4; ++i) {
+                r.push_back(level(i + 1, energies[i], labels[i], static_cast<int>(r.size()) + 1));
+                r.back().colour = i == 0 ? k.reactant : i == 1 ? k.shared : colour;
+            }
+            r[r.size() - 4].comment = "via TS" + tag;
+        }
+        Layout l = plot::layout(r, {});
+        std::string where = std::string(k.reactant) + "/" + k.shared;
+        EXPECT_EQ(check_properties(l, r, true), "") << where;
+        ASSERT_EQ(l.connectors.size(), 5u) << where;  // the shared step once
+        int shared = 0;
+        for (const plot::Connector& c : l.connectors) {
+            bool trunk = l.bars[static_cast<std::size_t>(c.from)].line == 1;
+            shared += trunk;
+            EXPECT_EQ(c.pathway, trunk ? -1 : c.pathways.at(0)) << where;
+            EXPECT_EQ(c.pathways, trunk ? std::vector<int>({0, 1}) : std::vector<int>{c.pathway}) << where;
+            EXPECT_EQ(c.colour, trunk ? k.line : c.pathway == 0 ? "red" : "blue") << where;
+        }
+        EXPECT_EQ(shared, 1) << where;
+        ASSERT_EQ(l.legend_lines.size(), 2u) << where;
+        EXPECT_EQ(l.legend_lines[0].colour, "red") << where;
+        EXPECT_EQ(l.legend_lines[1].colour, "blue") << where;
+        EXPECT_TRUE(l.warnings.empty()) << where << ": " << l.warnings[0];
+    }
+}
+
 // Pathways whose lines run close together (from one level into the same or
 // near-degenerate levels drawn side by side, three pathways from one
 // reactant): every pathway's line still shows where another pathway's is
@@ -785,7 +852,7 @@ TEST(Layout, TextsMoveOutOfTheWayOfALinePassingTheirColumn) {
         const plot::Connector& line = l.connectors[0];  // R to TS
         Box wide = bar.box();
         wide.top -= 2, wide.bottom += 2;
-        if (crosses(line.points[0], line.points[1], wide)) continue;
+        if (cuts(line, wide)) continue;
         ++tried;
         EXPECT_EQ(check_properties(l, r, true), "") << energy;
         bool label_above = text_of(l, "Intermediate").box.bottom < bar.y, energy_above = text_of(l, plot::minus_sign(r[3].energy_text)).box.bottom < bar.y;
@@ -824,14 +891,71 @@ TEST(Layout, TextsStandAsideOfALineAcrossTheirBar) {
             EXPECT_EQ(check_properties(l, d.records), "") << text;
             for (const plot::Connector& c : l.connectors)
                 for (const plot::Text& t : l.texts)
-                    EXPECT_FALSE(crosses(c.points[0], c.points[1], t.box)) << t.text << " crossed in\n" << text;
+                    EXPECT_FALSE(cuts(c, t.box)) << t.text << " crossed in\n" << text;
             for (const plot::Ring& r : l.rings)
                 for (const plot::Connector& c : l.connectors)
-                    EXPECT_FALSE(crosses(c.points[0], c.points[1],
+                    EXPECT_FALSE(cuts(c,
                                          {r.centre.x - r.radius, r.centre.y - r.radius, r.centre.x + r.radius,
                                           r.centre.y + r.radius}))
                         << "a ring crossed in\n" << text;
         }
+}
+
+// A random profile with pathways that skip positions: a stepwise pathway
+// through every position 1 to n (4 to 8), and one or two others from its
+// reactant to its product through some of the positions between only;
+// energies within +-40 kcal/mol, short labels.
+std::vector<Record> skipping_profile(std::mt19937& gen) {
+    auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+    auto energy = [&] { return (pick(801) - 400) / 10.0; };
+    static const char* const names[] = {"Int", "TS", "complex", "I", "TS-", "adduct"};
+    static const char* const colours[] = {"blue", "red", "#080"};
+    int n = 4 + pick(5), paths = 2 + pick(2);
+    double product = energy();
+    std::vector<Record> records;
+    for (int p = 0; p < paths; ++p) {
+        for (int k = 1; k <= n; ++k) {
+            bool end = k == 1 || k == n;
+            if (p > 0 && !end && pick(3) > 0) continue;  // skipped
+            std::string label = k == 1 ? "R" : k == n ? "P" : names[pick(6)] + std::to_string(k) + std::string(1, 'a' + p);
+            double e = k == 1 ? 0.0 : k == n ? product : energy();
+            records.push_back(level(k, e, label, static_cast<int>(records.size()) + 1));
+            records.back().colour = end ? "black" : colours[p];
+        }
+    }
+    return records;
+}
+
+// Lines that skip positions go around the bars and texts there: across
+// random profiles none crosses a bar other than its own two or a text
+// (check_properties: nor is one bent where nothing is in its way), and many
+// are bent.
+TEST(LayoutProperties, LinesAroundTheLevelsTheySkip) {
+    std::mt19937 gen(28);
+    int bent = 0, straight = 0;
+    for (int n = 0; n < 200; ++n) {
+        std::vector<Record> records = skipping_profile(gen);
+        plot::Options o;
+        o.width = n % 2 ? 170 * plot::PX_PER_MM : 0.0;
+        Layout l = plot::layout(records, o);
+        ASSERT_EQ(check_properties(l, records, true), "") << "profile " << n;
+        for (const plot::Connector& c : l.connectors) (c.points.size() > 2 ? bent : straight) += 1;
+    }
+    EXPECT_GT(bent, 50);
+    EXPECT_GT(straight, 10 * bent);
+}
+
+// A line with no way around the marks in its way stays straight, and the
+// picture says which: a pathway skipping a column of levels stacked from
+// the top of the picture to its bottom.
+TEST(Layout, ALineWithNoWayAroundIsNamed) {
+    std::vector<Record> r = {level(1, 0, "R", 1), level(3, 0, "P", 2)};
+    for (int i = 0; i <= 40; ++i) r.push_back(level(2, -20 + i, "L", 3 + i));
+    Layout l = plot::layout(r, {});
+    EXPECT_EQ(check_properties(l, r), "");
+    ASSERT_FALSE(l.warnings.empty());
+    EXPECT_EQ(l.warnings.back(), "the line from line 1 (X \"R\") to line 2 (X \"P\") crosses other bars or texts: "
+                                 "no way around them was found");
 }
 
 // ------------------------------------------------------------ typography
