@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "plot.h"
 
@@ -121,7 +122,7 @@ void colour_pathways(Profile& p) {
 Profile profile(std::span<const Record> records, std::vector<std::string>& warnings) {
     Profile p;
     std::map<std::tuple<double, std::string_view, std::string_view>, int> index;
-    std::map<std::pair<int, int>, std::size_t> linked;  // the link of each two levels
+    std::unordered_map<std::uint64_t, std::size_t> linked;  // the link of each two levels
     const Record* previous = nullptr;
     int previous_level = -1;
     for (const Record& r : records) {
@@ -146,7 +147,8 @@ Profile profile(std::span<const Record> records, std::vector<std::string>& warni
         p.levels[static_cast<std::size_t>(it->second)].unbalanced |= r.unbalanced;
         p.passes.back().push_back(it->second);
         if (!starts) {
-            auto [link, first] = linked.try_emplace({previous_level, it->second}, p.links.size());
+            std::uint64_t key = static_cast<std::uint64_t>(previous_level) << 32 | static_cast<std::uint32_t>(it->second);
+            auto [link, first] = linked.try_emplace(key, p.links.size());
             if (first) p.links.push_back({previous_level, it->second, {path}});
             else if (p.links[link->second].pathways.back() != path) p.links[link->second].pathways.push_back(path);
         }
@@ -500,6 +502,7 @@ struct Group {
     int above = 0, below = 0;         // lines of text above and below it
     double top = 0.0, bottom = 0.0;   // the far sides of its texts
     bool up = false, down = false;    // a line leaves one of its levels upward, downward
+    bool split = false;               // some of its levels stand side by side
 };
 
 // The texts of a column's levels: for each level, from the top, the lines
@@ -554,15 +557,16 @@ bool side_by_side(const Group& g, const Column& c, const Profile& p, double font
 }
 
 // Where a group's texts divide between above and below (in the column's
-// levels): the upper half of its levels above; all of them above a group
-// of a peak, whose every connector leaves it downward, and all below one of
+// levels): the upper half of its levels above; of a group with levels side
+// by side, whose lines pass beneath or over the bars beside their own, all
+// of them above a peak, whose every line leaves it downward, and all below
 // a valley. `mode` 1 puts all above, 2 all below.
 std::size_t divide(const Group& g, int mode = 0) {
     std::size_t k = g.last - g.first + 1;
     if (k == 1) return g.first + 1;
     if (mode > 0) return mode == 1 ? g.last + 1 : g.first;
-    if (g.down && !g.up) return g.last + 1;
-    if (g.up && !g.down) return g.first;
+    if (g.split && g.down && !g.up) return g.last + 1;
+    if (g.split && g.up && !g.down) return g.first;
     return g.first + (k + 1) / 2;
 }
 
@@ -594,7 +598,7 @@ std::vector<Group> group_column(const Column& c, const Profile& p, bool labels_b
     for (std::size_t i = 0; i < c.levels.size(); ++i) {
         Group g;
         g.first = g.last = i;
-        g.up = level_at(p, c, i).up, g.down = level_at(p, c, i).down;
+        g.up = level_at(p, c, i).up, g.down = level_at(p, c, i).down, g.split = level_at(p, c, i).split >= 0;
         size_group(g, c, lines, p, labels_below, font);
         groups.push_back(g);
         // A split is never cut between groups.
@@ -607,7 +611,7 @@ std::vector<Group> group_column(const Column& c, const Profile& p, bool labels_b
             Group merged = groups.back();
             groups.pop_back();
             groups.back().last = merged.last;
-            groups.back().up |= merged.up, groups.back().down |= merged.down;
+            groups.back().up |= merged.up, groups.back().down |= merged.down, groups.back().split |= merged.split;
             size_group(groups.back(), c, lines, p, labels_below, font);
         }
     }
