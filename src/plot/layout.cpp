@@ -1,6 +1,7 @@
 // The layout of a picture: levels and pathways from records, the energy
-// scale, columns with bars of one length, texts fitted to the bars, straight
-// connectors, the axis and the legend, as data.
+// scale, columns with bars of one length (levels that nearly coincide side
+// by side), texts fitted to the bars, connectors (bent around what is in
+// their way by route.cpp), the axis and the legend, as data.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -946,11 +947,15 @@ SetOut side_by_side_out(const Group& g, const Column& c, const Profile& p, const
 // arrangement: looking for another costs lines times levels.
 constexpr std::size_t MOST_PASSING = 64;
 
-// The texts of a column's groups. A level alone whose texts a line passing
-// the column would cross takes the first arrangement no line crosses that
-// keeps within its room: label and energy swapped, both above, both below;
-// then each of the four with its texts against the ends of the bar (above
-// right and below left, the other way round, all right, all left).
+// The texts of a column's groups. A group of several levels sets its texts
+// out as sized, else all above, else all below, then the same two within the
+// column's span, whichever first keeps its room and out of the way of the
+// lines near it. A level alone whose texts a line passing the column would
+// cross takes the first arrangement no line crosses that keeps within its
+// room: label and energy swapped, both above, both below; then each of the
+// four with its texts against the ends of the bar (above right and below
+// left, the other way round, all right, all left). Lines still crossing a
+// text are bent afterwards (route_connectors).
 void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, Profile& p, bool labels_below,
                const std::vector<int>& bar_of, const Frame& f) {
     double font = out.font_size, half = out.bar_length / 2;

@@ -178,7 +178,8 @@ struct Box {
 };
 
 // A level of the profile: records with the same position, energy text and
-// label are one level. All bars of a picture have one length.
+// label are one level. All bars of a picture have one length, but for
+// those of levels drawn side by side, which have another, shorter one.
 struct Bar {
     double left = 0.0, right = 0.0, y = 0.0;
     double thickness = 0.0;
@@ -280,10 +281,12 @@ struct Layout {
 
 // The layout of the drawable records: levels on one linear energy scale
 // (a mistake-sized outlier beyond a break) at their positions, all bars
-// one length, the texts of a level within its bar's ends (label above,
-// energy below, or swapped; levels of a column too close for that share
-// their texts out above and below the group), wrapped or made smaller to
-// fit, straight connectors in their pathway's colour, a legend of named
+// one length (levels whose bars would cover each other side by side, on
+// shorter bars of one length), the texts of a level within its bar's ends
+// (label above, energy below, or swapped; levels of a column too close for
+// that share their texts out above and below the group), wrapped or made
+// smaller to fit, connectors in their pathway's colour (a shared step once,
+// black) bent around the bars and texts in their way, a legend of named
 // pathways. Pure: the same records and options give the same layout.
 Layout layout(std::span<const Record> records, const Options& options);
 
