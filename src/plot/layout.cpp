@@ -663,18 +663,55 @@ Margins needed(const std::vector<std::vector<Group>>& groups, const std::vector<
 // The most levels of a split whose order across is chosen among all orders.
 constexpr std::size_t MOST_ORDERED = 4;
 
-// The order across of a split's levels (given in the order of their first
-// records): the first order in which no line runs into another bar of the
-// split and the texts have one side free of lines, else the first in which
-// no line runs into another bar. A line into a bar
-// passes the bars left of it, above them when it comes from a higher level
-// (and then misses those lower than its own bar); a line out of a bar
-// passes those right of it. False when every order runs a line into
-// another bar of the split.
-bool order_split(std::vector<int>& members, const Profile& p, const std::vector<std::array<bool, 4>>& lines) {
-    if (members.size() > MOST_ORDERED) return true;
+// The lines into or out of the levels of a split whose bars stand across
+// the column in `order` that cross another bar of the column: of a level
+// not split (at its whole length), and with `split` of the split too (at
+// its place).
+int lines_into_bars(const std::vector<int>& order, const Column& c, const std::vector<Column>& columns,
+                    const Profile& p, const std::vector<std::vector<int>>& links_of, bool split, double font) {
+    double n = static_cast<double>(order.size()), gap = SPLIT_GAP * font;
+    double bar = (p.bar - (n - 1) * gap) / n, left = c.x - p.bar / 2, half = BAR / 2 * font;
+    auto into_bar = [&](Point a, Point b, int level) {
+        double h = p.levels[static_cast<std::size_t>(level)].y;
+        auto at = std::find(order.begin(), order.end(), level);
+        if (at == order.end()) return crosses(a, b, {left, h - half, c.x + p.bar / 2, h + half});
+        double x = left + static_cast<double>(at - order.begin()) * (bar + gap);
+        return split && crosses(a, b, {x, h - half, x + bar, h + half});
+    };
+    int into = 0;
+    for (std::size_t s = 0; s < order.size(); ++s) {
+        int m = order[s];
+        double y = p.levels[static_cast<std::size_t>(m)].y;
+        Point start{left + static_cast<double>(s) * (bar + gap), y}, end{start.x + bar, y};
+        for (int index : links_of[static_cast<std::size_t>(m)]) {
+            const Link& k = p.links[static_cast<std::size_t>(index)];
+            const Level& o = p.levels[static_cast<std::size_t>(k.to == m ? k.from : k.to)];
+            double x = columns[static_cast<std::size_t>(o.column)].x + (k.to == m ? p.bar / 2 : -p.bar / 2);
+            Point a = k.to == m ? Point{x, o.y} : end, b = k.to == m ? start : Point{x, o.y};
+            into += std::any_of(c.levels.begin(), c.levels.end(), [&](int other) { return other != m && into_bar(a, b, other); });
+        }
+    }
+    return into;
+}
+
+// Chooses the order across of a split's levels (given in the order of their
+// first records): the first order, by preference, in which no line runs
+// into another bar of the split and the texts have one side free of lines;
+// in which no line runs into another bar of the split; in which the texts
+// have one side free. A line into a bar passes the bars left of it, above
+// them when it comes from a higher level (and then misses those lower than
+// its own bar); a line out of a bar passes those right of it; a line that
+// would pass a neighbour on its wrong side may still miss it by its slope.
+// Lines that still run into a neighbour are bent around it later. False
+// when every order runs a line into a bar of the column that is not of the
+// split. A split of more than MOST_ORDERED levels, or in a column of many
+// levels, keeps its order.
+bool order_split(std::vector<int>& members, const Column& c, const std::vector<Column>& columns, const Profile& p,
+                 const std::vector<std::vector<int>>& links_of, const std::vector<std::array<bool, 4>>& lines,
+                 double font) {
+    if (members.size() > MOST_ORDERED || c.levels.size() > MOST_ORDERED * MOST_ORDERED) return true;
     std::vector<int> order = members;
-    bool found = false;
+    int best = -1;  // the preference of the order kept: 3 best
     do {
         bool above = false, below = false, into = false;
         for (std::size_t s = 0; s < order.size(); ++s) {
@@ -688,46 +725,19 @@ bool order_split(std::vector<int>& members, const Profile& p, const std::vector<
                 into |= (passes_above && other <= y) || (passes_below && other >= y);
             }
         }
-        if (!into && (!above || !below)) {
-            members = order;
-            return true;
-        }
-        if (!into && !found) members = order, found = true;
-    } while (std::next_permutation(order.begin(), order.end()));
-    return found;
-}
-
-// True when a line into or out of a split's bar, placed as `members` says,
-// would run through a bar of the column that is not of the split: the
-// split is then not drawn (its bars lie on each other), nor when no order
-// keeps the lines out of its own bars and one side free for its texts.
-bool lines_into_others(const std::vector<int>& members, const Column& c, const std::vector<Column>& columns,
-                       const Profile& p, const std::vector<std::vector<int>>& links_of, double font) {
-    if (members.size() > MOST_ORDERED || c.levels.size() > MOST_ORDERED * MOST_ORDERED) return false;
-    double n = static_cast<double>(members.size()), gap = SPLIT_GAP * font;
-    double bar = (p.bar - (n - 1) * gap) / n, left = c.x - p.bar / 2;
-    for (std::size_t s = 0; s < members.size(); ++s) {
-        int m = members[s];
-        double y = p.levels[static_cast<std::size_t>(m)].y;
-        Point start{left + s * (bar + gap), y}, end{start.x + bar, y};
-        for (int index : links_of[static_cast<std::size_t>(m)]) {
-            const Link& k = p.links[static_cast<std::size_t>(index)];
-            const Level& o = p.levels[static_cast<std::size_t>(k.to == m ? k.from : k.to)];
-            double x = columns[static_cast<std::size_t>(o.column)].x + (k.to == m ? p.bar / 2 : -p.bar / 2);
-            Point a = k.to == m ? Point{x, o.y} : end, b = k.to == m ? start : Point{x, o.y};
-            for (int other : c.levels) {
-                if (std::find(members.begin(), members.end(), other) != members.end()) continue;
-                double h = p.levels[static_cast<std::size_t>(other)].y;
-                if (crosses(a, b, {c.x - p.bar / 2, h - BAR / 2 * font, c.x + p.bar / 2, h + BAR / 2 * font})) return true;
-            }
-        }
-    }
-    return false;
+        if (lines_into_bars(order, c, columns, p, links_of, false, font) > 0) continue;
+        into = into && lines_into_bars(order, c, columns, p, links_of, true, font) > 0;
+        bool free = !above || !below;
+        int preference = !into && free ? 3 : !into ? 2 : free ? 1 : 0;
+        if (preference > best) best = preference, members = order;
+    } while (best < 3 && std::next_permutation(order.begin(), order.end()));
+    return best >= 0;
 }
 
 // The splits of every column (its levels sorted top to bottom): runs of
-// levels each closer to the one above than SPLIT_CLOSER bar thicknesses.
-// A split's bars take their places across the column in the order
+// levels each closer to the one above than SPLIT_CLOSER bar thicknesses (or
+// joined), unless their bars would be shorter than SHORTEST_SPLIT. A
+// split's bars take their places across the column in the order
 // order_split chooses; the bars of all splits have the one length the
 // largest split allows. Sets every level's bar middle and half length.
 void split_columns(Profile& p, const std::vector<Column>& columns, double font) {
@@ -753,10 +763,9 @@ void split_columns(Profile& p, const std::vector<Column>& columns, double font) 
             std::vector<int> members(c.levels.begin() + static_cast<std::ptrdiff_t>(i),
                                      c.levels.begin() + static_cast<std::ptrdiff_t>(j));
             std::sort(members.begin(), members.end());
-            bool apart = order_split(members, p, lines);
             double n = static_cast<double>(j - i);
             bool too_many = (p.bar - (n - 1) * SPLIT_GAP * font) / n < SHORTEST_SPLIT * font;
-            if (j - i > 1 && (too_many || !apart || lines_into_others(members, c, columns, p, links_of, font))) {
+            if (j - i > 1 && (too_many || !order_split(members, c, columns, p, links_of, lines, font))) {
                 for (int m : members) p.levels[static_cast<std::size_t>(m)].slots = 0;  // placed as one, below
                 i = j;
                 continue;
@@ -853,11 +862,13 @@ Text make_text(std::string text, Point at, double size, Anchor anchor, Role role
 enum class Side { Middle, Left, Right };
 
 // Moves a text (and the ring after it, `ring` wide) across by the least
-// that brings it within [low, high], when it is no wider.
+// that brings it within [low, high]; one wider is centred on it.
 void keep_within(Text& t, double ring, double low, double high) {
     double right = t.box.right + ring;
-    if (right - t.box.left > high - low) return;
-    double d = t.box.left < low ? low - t.box.left : right > high ? high - right : 0.0;
+    double d = right - t.box.left > high - low ? (low + high - t.box.left - right) / 2
+               : t.box.left < low              ? low - t.box.left
+               : right > high                  ? high - right
+                                               : 0.0;
     t.at.x += d, t.box.left += d, t.box.right += d;
 }
 

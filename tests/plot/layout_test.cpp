@@ -353,6 +353,7 @@ TEST(Layout, LevelsThatNearlyCoincideStandSideBySide) {
                           {3, 0.3, true}, {3, 0.8, true}, {3, 3.0, true},  {3, 30.0, false}};
     for (const Case& k : cases)
         for (bool pathways : {true, false})
+            for (double product : {80.0, 10.0})  // rising through the levels, or a peak
             for (const char* name : {"TS", "Transition structure"}) {
                 std::vector<Record> r;
                 int line = 1;
@@ -364,7 +365,7 @@ TEST(Layout, LevelsThatNearlyCoincideStandSideBySide) {
                     if (pathways || i == 0) {
                         add(1, 0, "R");
                         add(2, 40 + i * k.apart, label);
-                        add(3, 80, "P");
+                        add(3, product, "P");
                     } else {
                         add(2, 40 + i * k.apart, label);  // a lone record after the pathway
                     }
@@ -375,7 +376,7 @@ TEST(Layout, LevelsThatNearlyCoincideStandSideBySide) {
                 if (name[1] != 'S') o.width = 170 * plot::PX_PER_MM;
                 Layout l = plot::layout(r, o);
                 std::string where = std::to_string(k.levels) + " levels " + std::to_string(k.apart) + " apart, " +
-                                    (pathways ? "pathways " : "lone ") + name;
+                                    (pathways ? "pathways " : "lone ") + name + (product > 40 ? " rising" : " peak");
                 EXPECT_EQ(check_properties(l, r), "") << where;
                 for (std::size_t i = 0; i < l.bars.size(); ++i)
                     for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(l.bars[i].box(), l.bars[j].box())) << where;
