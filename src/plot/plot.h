@@ -210,7 +210,8 @@ struct Box {
 };
 
 // A level of the profile: records with the same position, energy text and
-// label are one level. All bars of a picture have one length.
+// label are one level. All bars of a picture have one length, but for
+// those of levels drawn side by side, which have another, shorter one.
 struct Bar {
     double left = 0.0, right = 0.0, y = 0.0;
     double thickness = 0.0;
@@ -238,15 +239,19 @@ struct Text {
 };
 
 // A dashed line of a pathway from one bar's right end to another's left
-// end: one straight segment, interrupted where it passes an axis break.
-// The dashes of pathways start at different places of the dash pattern, so
-// that where two pathways' lines lie on each other both colours show.
+// end: straight where nothing is in its way, else bent above or below the
+// bars and texts it would cross (route_connectors); interrupted where it
+// passes an axis break. The dashes of pathways start at different places of
+// the dash pattern, so that where two pathways' lines lie on each other
+// both colours show. A step several pathways share is one line, in black
+// (or in its levels' colour when both have the same one).
 struct Connector {
-    std::vector<Point> points;  // its two ends
+    std::vector<Point> points;  // its ends, and the bends between them
     std::vector<std::pair<double, double>> gaps;  // heights (top, bottom) left out
     std::string colour;         // its pathway's
     int from = -1, to = -1;     // bars
-    int pathway = -1;
+    int pathway = -1;           // -1: a step of several pathways
+    std::vector<int> pathways;  // every pathway that takes the step, in their order
     double dash_offset = 0.0;   // where along the dash pattern the line starts
 };
 
@@ -291,6 +296,7 @@ struct Layout {
     std::vector<Bar> bars;
     std::vector<Text> texts;
     double bar_length = 0.0;
+    double split_bar_length = 0.0;  // of the bars drawn side by side at one position
     double dash = 0.0, dash_gap = 0.0;  // the dash pattern of connectors and legend lines
     std::vector<Connector> connectors;
     std::vector<Segment> axis;        // the axis line
@@ -307,12 +313,33 @@ struct Layout {
 
 // The layout of the drawable records: levels on one linear energy scale
 // (a mistake-sized outlier beyond a break) at their positions, all bars
-// one length, the texts of a level within its bar's ends (label above,
-// energy below, or swapped; levels of a column too close for that share
-// their texts out above and below the group), wrapped or made smaller to
-// fit, straight connectors in their pathway's colour, a legend of named
+// one length (levels whose bars would cover each other side by side, on
+// shorter bars of one length), the texts of a level within its bar's ends
+// (label above, energy below, or swapped; levels of a column too close for
+// that share their texts out above and below the group), wrapped or made
+// smaller to fit, connectors in their pathway's colour (a shared step once,
+// black) bent around the bars and texts in their way, a legend of named
 // pathways. Pure: the same records and options give the same layout.
 Layout layout(std::span<const Record> records, const Options& options);
+
+// ---------------------------------------------------------------- routing
+
+// True when the segment from p to q passes through the inside of the box
+// (touching its edge is no crossing).
+bool crosses(Point p, Point q, const Box& b);
+// True when a segment of the polyline passes through the inside of the box.
+bool polyline_crosses(const std::vector<Point>& points, const Box& b);
+// A line that passes a mark nearer than this many font sizes is in its way.
+constexpr double LINE_TOUCH = 0.15;
+// Bends every connector of a laid-out picture that would cross or touch
+// (LINE_TOUCH) a bar other than its own two, a text or a ring: the shortest
+// line of one or two bends through corners of the marks in its way, going
+// on rightward within the height of the levels and their texts, keeping a
+// quarter font size from the marks (else touching them). Straight lines
+// that cross nothing stay straight. A line with no way around is left straight
+// with a warning naming its two levels (`bar_names`, by bar); a picture of
+// thousands of lines is drawn straight with one warning.
+void route_connectors(Layout& out, std::span<const std::string> bar_names);
 
 // ----------------------------------------------------------------- arrows
 
