@@ -220,13 +220,18 @@ constexpr Pattern<Psi4Reader> PATTERN_LIST[] = {
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
+// The lines exit_line, cbs_total and version_line read begin with '*',
+// 't' or "psi" in any case: the others are not asked.
+constexpr bool may_close_or_name(char c) { return c == '*' || c == 't' || c == 'p' || c == 'P'; }
+
 void Psi4Reader::line(std::string_view text, std::string_view) {
     if (input_ > 0) {
         input_line(text);
     } else if (table_.open && table_line(text)) {
         return;
-    } else if (!dispatch(*this, PATTERNS, text) && !exit_line(text) && !own_total(text) && !cbs_total(text)) {
-        version_line(text);
+    } else if (!dispatch(*this, PATTERNS, text)) {
+        const bool named = !text.empty() && may_close_or_name(text[0]);
+        if (!(named && exit_line(text)) && !own_total(text) && named && !cbs_total(text)) version_line(text);
     }
 }
 
@@ -634,7 +639,10 @@ private:
 };
 
 void Psi4PathReader::line(std::string_view text, std::string_view) {
-    if (text.starts_with("@IRC")) {
+    // Every line asked about begins with '@', '*' or 'P': the others are
+    // told apart by their first character alone.
+    const char first = text.empty() ? '\0' : text[0];
+    if (first == '@' && text.starts_with("@IRC")) {
         // The report after the last point closes an IRC that reached its
         // end (a failing run may print one before its last point).
         if (text.find("****      IRC Report      ****") != std::string_view::npos) {
@@ -645,6 +653,7 @@ void Psi4PathReader::line(std::string_view text, std::string_view) {
     }
     if (in_geometry_ && !points_.empty()) complete_.back().geometry_open = false;
     in_geometry_ = false;
+    if (first != '*' && first != PSI_EXCEPTION[0]) return;
     if (text.starts_with("*** Psi4 exiting successfully")) exited_ = true;
     // An input script that catches the failure lets Psi4 exit normally.
     if (text.starts_with("**** Optimization has failed!")) {
