@@ -197,7 +197,9 @@ public:
 
 private:
     bool refill();  // more bytes after the unread ones; false at the end
-    bool next_slowly(std::string_view& line);  // next() past the end of the buffer, or of a long line
+    // next() past the end of the buffer, or of a long line; kept out of
+    // next() so that a whole line in the buffer costs no more than its search.
+    [[gnu::noinline]] bool next_slowly(std::string_view& line);
     int fd_;
     std::string stream_, name_;
     std::unique_ptr<char[]> buf_;  // BUFFER bytes, not cleared
