@@ -116,7 +116,7 @@ Path read_lines(textio::LineReader& lines, bool with_method) {
         // Most lines differ from every banner of the program in their first
         // character: only the others are asked.
         if (!first && !text.empty() && banner_starts[static_cast<unsigned char>(text[0])] &&
-            recognise(text, again) && again == program) {
+            names_program(make, text) && recognise(text, again) && again == program) {
             // The program's banner again: a run appended to the file (or a
             // Gaussian job step). A run with a path is kept as the earlier one.
             RunPath ended = finish_run(run);
