@@ -91,24 +91,8 @@ bool overlap(const Box& a, const Box& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// True when the segment passes through the inside of the box (Liang-Barsky).
-bool crosses(const Segment& s, const Box& b) {
-    double t0 = 0, t1 = 1;
-    double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
-    const double p[] = {-dx, dx, -dy, dy};
-    const double q[] = {s.a.x - b.left, b.right - s.a.x, s.a.y - b.top, b.bottom - s.a.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] <= 0) return false;
-            continue;
-        }
-        double t = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
-        if (t0 >= t1) return false;
-    }
-    return true;
-}
+// True when the segment passes through the inside of the box.
+bool crosses(const Segment& s, const Box& b) { return plot::crosses(s.a, s.b, b); }
 
 Box grown(Box b, double d) { return {b.left - d, b.top - d, b.right + d, b.bottom + d}; }
 
