@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "plot.h"
+#include "room.h"
 
 namespace plot {
 
@@ -23,6 +24,12 @@ constexpr double STACK_GAP = 0.3;    // between the texts of levels above each o
 constexpr double TEXT_MARGIN = 0.1;  // between a text and the ends of its bar
 constexpr double MIN_LINK = 1.5;     // the least width of a connector between neighbouring columns
 constexpr double MAX_BAR = 10.0;     // the longest bar
+constexpr double TEXT_GAP = 0.4;     // between texts of neighbouring columns
+constexpr double AXIS_GAP = 0.6;     // between the axis and the plot region
+// A text wider than its bar keeps this far from other bars and lines,
+// across and up or down.
+constexpr double CLEAR_ACROSS = 0.2, CLEAR_DOWN = 0.1;
+constexpr int MOST_LINES = 3;        // of a wrapped label
 constexpr double RING = 0.3, RING_GAP = 0.3;
 constexpr double MARGIN = 0.8, TITLE = 1.2, TICK = 0.4, BREAK_GAP = 1.2;
 constexpr double TICK_SPACING = 2.5;  // the least distance between tick labels
@@ -55,6 +62,9 @@ struct Level {
 struct Link {
     int from, to, pathway;
 };
+
+// The texts that found no free place: (level, true for its energy).
+using Failures = std::set<std::pair<int, bool>>;
 
 struct Profile {
     std::vector<Level> levels;
@@ -380,10 +390,11 @@ std::string percent_more(double bigger, double smaller) {
     return "+" + std::string(buf, res.ptr) + "%";
 }
 
-// The font size, bar length and places of the columns across the picture.
+// The font size, bar length and places of the columns across the picture,
+// and the lines of each level's label.
 struct Fit {
     double font = 0.0, bar = 0.0, pitch = 0.0, left = 0.0, width = 0.0;
-    std::vector<bool> wrapped;  // per level
+    std::vector<int> lines;  // per level
 };
 
 // The width left of the first column: margin, axis title, tick labels,
@@ -392,14 +403,13 @@ double left_part(bool axis_title, double tick_width) {
     return MARGIN + (axis_title ? ASCENT + DESCENT + 0.5 : 0.0) + tick_width + 0.3 + TICK + 0.6;
 }
 
-// The widest text of a level (label lines, energy with its ring) with its
-// margins, in units of the font size.
-double level_need(const Level& l, bool wrap) {
-    std::string label = shown_label(l.record->label);
+// The width of a level's widest text (its label on at most `lines` lines,
+// its energy with its ring), in units of the font size.
+double level_width(const Level& l, int lines) {
     double w = 0.0;
-    for (const std::string& line : wrap ? wrap_label(label) : std::vector<std::string>{label}) w = std::max(w, text_width(line));
+    for (const std::string& line : wrap_label(shown_label(l.record->label), lines)) w = std::max(w, text_width(line));
     double energy = text_width(l.energy) + (l.unbalanced ? RING_GAP + 2 * RING : 0.0);
-    return std::max(w, energy) + 2 * TEXT_MARGIN;
+    return std::max(w, energy);
 }
 
 // The longest bar a picture `width` wide allows, and the pitch of one
@@ -412,39 +422,81 @@ std::pair<double, double> bar_and_pitch(double width, double left, double units,
     return {bar, (room - bar) / units};
 }
 
-// The largest font from the requested one down to the floor at which every
-// level's texts fit its bar, first as they are, then with labels wrapped;
-// past the floor the picture grows.
-Fit fit_width(const Profile& p, const Options& o, double units, double tick_width, double width) {
-    double plain = 0.0, wrapped = 0.0;
-    std::vector<double> plain_need;
-    for (const Level& l : p.levels) {
-        plain_need.push_back(level_need(l, false));
-        plain = std::max(plain, plain_need.back());
-        wrapped = std::max(wrapped, level_need(l, true));
-    }
-    bool axis_title = !o.quantity.empty() || !o.unit.empty();
-    double floor = std::min(o.font_size, FLOOR_FONT);
+// The bars and columns of a picture `width` wide at `font`, the labels on
+// one line; `left` is left_part() and `units` the drawn columns after the
+// first.
+Fit fit_at(const Profile& p, double width, double font, double left, double units) {
     Fit fit;
+    fit.font = font;
     fit.width = width;
-    auto wraps = [&](double bar, double font) {
-        fit.wrapped.clear();
-        for (double need : plain_need) fit.wrapped.push_back(need * font > bar);
-    };
-    for (double font = o.font_size;; font = std::max(floor, font - 0.25)) {
-        fit.font = font;
-        fit.left = left_part(axis_title, tick_width) * font;
-        std::tie(fit.bar, fit.pitch) = bar_and_pitch(width, fit.left, units, font);
-        if (plain * font <= fit.bar && font == o.font_size) return wraps(fit.bar, font), fit;
-        if (wrapped * font <= fit.bar) return wraps(fit.bar, font), fit;
-        if (font == floor) break;
-    }
-    // Even at the floor the texts do not fit: the picture grows.
-    fit.bar = std::max(wrapped * fit.font, MIN_LINK * fit.font);
-    fit.pitch = units > 0 ? std::max(fit.bar / BAR_SHARE, fit.bar + MIN_LINK * fit.font) : 0.0;
-    fit.width = fit.left + units * fit.pitch + fit.bar + MARGIN * fit.font;
-    wraps(fit.bar, fit.font);
+    fit.left = left * font;
+    std::tie(fit.bar, fit.pitch) = bar_and_pitch(width, fit.left, units, font);
+    fit.lines.assign(p.levels.size(), 1);
     return fit;
+}
+
+// The picture wider than asked, at the floor font: bars as long as the
+// widest text of any level with its label on up to three lines, each label
+// on the fewest lines that fit its bar.
+Fit grown_fit(const Profile& p, double font, double left, double units) {
+    Fit fit;
+    fit.font = font;
+    fit.left = left * font;
+    fit.bar = MIN_LINK * font;
+    for (const Level& l : p.levels) fit.bar = std::max(fit.bar, (level_width(l, MOST_LINES) + 2 * TEXT_MARGIN) * font);
+    fit.pitch = units > 0 ? std::max(fit.bar / BAR_SHARE, fit.bar + MIN_LINK * font) : 0.0;
+    fit.width = fit.left + units * fit.pitch + fit.bar + MARGIN * font;
+    for (const Level& l : p.levels) {
+        int n = 1;
+        while (n < MOST_LINES && (level_width(l, n) + 2 * TEXT_MARGIN) * font > fit.bar) ++n;
+        fit.lines.push_back(n);
+    }
+    return fit;
+}
+
+// The stretch across the picture each column's texts may take: its half of
+// the way to each neighbouring column less half a gap, or to the axis and
+// to the picture's right edge. Shares never reach another column's bars.
+std::vector<Span> shares(const std::vector<Column>& columns, const Fit& fit) {
+    double gap = TEXT_GAP * fit.font;
+    std::vector<Span> out;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        double left = i == 0 ? fit.left - AXIS_GAP * fit.font + gap : (columns[i - 1].x + columns[i].x) / 2 + gap / 2;
+        double right = i + 1 == columns.size() ? fit.width - gap : (columns[i].x + columns[i + 1].x) / 2 - gap / 2;
+        out.push_back({left, right});
+    }
+    return out;
+}
+
+// The label lines each level starts from: one, or the fewest that make the
+// label no wider than its column's share; empty when a level's energy or
+// label on three lines is wider than that.
+std::vector<int> first_lines(const Profile& p, const Fit& fit, const std::vector<Span>& share) {
+    std::vector<int> lines;
+    for (const Level& l : p.levels) {
+        const Span& s = share[static_cast<std::size_t>(l.column)];
+        double room = (s.second - s.first) / fit.font;
+        int n = 1;
+        while (n <= MOST_LINES && level_width(l, n) > room) ++n;
+        if (n > MOST_LINES) return {};
+        lines.push_back(n);
+    }
+    return lines;
+}
+
+// The labels that found no free place wrapped onto one more line; false
+// when none of them can be.
+bool wrap_more(const Profile& p, std::vector<int>& lines, const Failures& failed) {
+    bool more = false;
+    for (auto [level, energy] : failed) {
+        int& n = lines[static_cast<std::size_t>(level)];
+        if (energy || n >= MOST_LINES) continue;
+        std::string label = shown_label(p.levels[static_cast<std::size_t>(level)].record->label);
+        if (wrap_label(label, n + 1).size() <= wrap_label(label, n).size()) continue;
+        ++n;
+        more = true;
+    }
+    return more;
 }
 
 // ------------------------------------------------- the texts of a column
@@ -604,16 +656,55 @@ Text make_text(std::string text, Point at, double size, Anchor anchor, Role role
 // the bar's left or right end (out of the way of a line passing the column).
 enum class Side { Middle, Left, Right };
 
+// Where the texts of a column may overhang their bars: the column's share
+// of the width and the marks there that they keep clear of; the texts that
+// found no free place.
+struct Overhang {
+    Span share;
+    std::vector<Box> bars;                  // the column's
+    std::vector<std::vector<Point>> lines;  // connectors that reach into the share
+    Failures* failed = nullptr;
+};
+
+// A text wider than the inside of its bar `half` long centred at x (with
+// `extra` room after it: a ring) moved the least way to a place within the
+// column's share that no bar or line meets; noted as failed, and left
+// where it is, when there is none. A text within its bar stays.
+void settle(Text& t, double extra, double x, double half, const Overhang& room, int level, bool energy) {
+    double font = t.size, margin = TEXT_MARGIN * font, slack = 1e-9 * (1 + std::fabs(x) + half);
+    double left = t.box.left, width = t.box.right + extra - left;
+    if (left >= x - half + margin - slack && left + width <= x + half - margin + slack) return;
+    double top = t.box.top - CLEAR_DOWN * font, bottom = t.box.bottom + CLEAR_DOWN * font, clear = CLEAR_ACROSS * font;
+    std::vector<Span> taken;
+    auto take = [&](std::optional<Span> s) {
+        if (s) taken.push_back({s->first - clear, s->second + clear});
+    };
+    for (const Box& b : room.bars) take(box_span(b, top, bottom));
+    for (const std::vector<Point>& line : room.lines)
+        for (std::size_t k = 1; k < line.size(); ++k) take(segment_span(line[k - 1], line[k], top, bottom));
+    std::optional<double> at = free_place(taken, room.share.first, room.share.second, width, left);
+    if (!at) {
+        room.failed->insert({level, energy});
+        return;
+    }
+    double d = *at - left;
+    t.at.x += d;
+    t.box.left += d;
+    t.box.right += d;
+}
+
 // One line of a group's texts at `baseline`, on the `side` of a bar centred
-// at x `half` long.
+// at x `half` long; one wider than the bar overhangs it where there is room.
 void add_line(std::vector<Text>& texts, std::vector<Ring>& rings, const Line& line, const Profile& p,
-              const std::vector<int>& bar_of, double x, double half, Side side, double baseline, double font) {
+              const std::vector<int>& bar_of, double x, double half, Side side, double baseline, double font,
+              const Overhang& room) {
     const Level& l = p.levels[static_cast<std::size_t>(line.level)];
     int bar = bar_of[static_cast<std::size_t>(line.level)];
     Anchor anchor = side == Side::Left ? Anchor::Start : side == Side::Right ? Anchor::End : Anchor::Middle;
     double at = side == Side::Left ? x - half + TEXT_MARGIN * font : side == Side::Right ? x + half - TEXT_MARGIN * font : x;
     if (!line.energy) {
         Text t = make_text(l.label[line.part], {at, baseline}, font, anchor, Role::Label);
+        settle(t, 0.0, x, half, room, line.level, false);
         t.colour = l.colour;
         t.bar = bar;
         texts.push_back(std::move(t));
@@ -622,6 +713,7 @@ void add_line(std::vector<Text>& texts, std::vector<Ring>& rings, const Line& li
     double ring = l.unbalanced ? (RING_GAP + 2 * RING) * font : 0.0;
     double shift = side == Side::Left ? 0.0 : side == Side::Right ? ring : ring / 2;
     Text t = make_text(l.energy, {at - shift, baseline}, font, anchor, Role::Energy);
+    settle(t, ring, x, half, room, line.level, true);
     t.bar = bar;
     if (l.unbalanced) rings.push_back({{t.box.right + (RING_GAP + RING) * font, baseline - 0.3 * font}, RING * font});
     texts.push_back(std::move(t));
@@ -663,14 +755,15 @@ struct SetOut {
 
 // The sides say where across the bar the texts above and below it stand.
 SetOut set_out(const std::vector<Line>& above, const std::vector<Line>& below, double top, double bottom,
-               const Profile& p, const std::vector<int>& bar_of, double x, double half, Side up, Side down, double font) {
+               const Profile& p, const std::vector<int>& bar_of, double x, double half, Side up, Side down, double font,
+               const Overhang& room) {
     SetOut out;
     double baseline = top - (BAR / 2 + PAD + DESCENT) * font - std::max(0.0, above.size() - 1.0) * LINE * font;
     for (const Line& line : above)
-        add_line(out.texts, out.rings, line, p, bar_of, x, half, up, baseline, font), baseline += LINE * font;
+        add_line(out.texts, out.rings, line, p, bar_of, x, half, up, baseline, font, room), baseline += LINE * font;
     baseline = bottom + (BAR / 2 + PAD + ASCENT) * font;
     for (const Line& line : below)
-        add_line(out.texts, out.rings, line, p, bar_of, x, half, down, baseline, font), baseline += LINE * font;
+        add_line(out.texts, out.rings, line, p, bar_of, x, half, down, baseline, font, room), baseline += LINE * font;
     for (const Text& t : out.texts) out.top = std::min(out.top, t.box.top), out.bottom = std::max(out.bottom, t.box.bottom);
     return out;
 }
@@ -684,12 +777,21 @@ constexpr std::size_t MOST_PASSING = 64;
 // keeps within its room: label and energy swapped, both above, both below;
 // then each of the four with its texts against the ends of the bar (above
 // right and below left, the other way round, all right, all left).
+// A text wider than its bar overhangs it within the column's `share` where no
+// bar or line is in the way; those that find no such place go to `failed`.
 void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, const Profile& p, bool labels_below,
-               const std::vector<int>& bar_of, const Frame& f) {
+               const std::vector<int>& bar_of, const Frame& f, Span share, Failures& failed) {
     double font = out.font_size, half = out.bar_length / 2;
     std::vector<const Connector*> passing;
-    for (const Connector& k : out.connectors)
+    Overhang room;
+    room.share = share;
+    for (int level : c.levels) room.bars.push_back(out.bars[static_cast<std::size_t>(bar_of[static_cast<std::size_t>(level)])].box());
+    for (const Connector& k : out.connectors) {
         if (k.points[0].x < c.x - half && k.points[1].x > c.x + half) passing.push_back(&k);
+        auto [low, high] = std::minmax_element(k.points.begin(), k.points.end(),
+                                               [](const Point& a, const Point& b) { return a.x < b.x; });
+        if (low->x < share.second && high->x > share.first) room.lines.push_back(k.points);
+    }
     auto crossed = [&](const SetOut& s) {
         for (const Connector* k : passing)
             for (const Text& t : s.texts)
@@ -702,7 +804,10 @@ void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, c
         const Level& top = p.levels[static_cast<std::size_t>(c.levels[g.first])];
         const Level& bottom = p.levels[static_cast<std::size_t>(c.levels[g.last])];
         auto [above, below] = group_lines(g, c, p, labels_below);
-        SetOut chosen = set_out(above, below, top.y, bottom.y, p, bar_of, c.x, half, Side::Middle, Side::Middle, font);
+        Failures first;  // of the first arrangement
+        room.failed = &first;
+        SetOut chosen =
+            set_out(above, below, top.y, bottom.y, p, bar_of, c.x, half, Side::Middle, Side::Middle, font, room);
         if (g.first == g.last && top.edge == 0 && !passing.empty() && passing.size() <= MOST_PASSING && crossed(chosen)) {
             double room_top = i > 0 ? previous_bottom + STACK_GAP * font : f.room_top;
             double room_bottom = i + 1 < groups.size() ? groups[i + 1].top - STACK_GAP * font : f.room_bottom;
@@ -721,10 +826,14 @@ void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, c
             for (std::size_t k = 1; !found && k < std::size(arrangements) * std::size(sides); ++k) {
                 const auto& [up, down] = arrangements[k % std::size(arrangements)];
                 auto [side_up, side_down] = sides[k / std::size(arrangements)];
-                SetOut s = set_out(up, down, top.y, top.y, p, bar_of, c.x, half, side_up, side_down, font);
-                if (s.top >= room_top && s.bottom <= room_bottom && !crossed(s)) chosen = std::move(s), found = true;
+                Failures trial;
+                room.failed = &trial;
+                SetOut s = set_out(up, down, top.y, top.y, p, bar_of, c.x, half, side_up, side_down, font, room);
+                if (s.top >= room_top && s.bottom <= room_bottom && !crossed(s) && trial.empty())
+                    chosen = std::move(s), found = true, first.clear();
             }
         }
+        failed.insert(first.begin(), first.end());
         previous_bottom = std::max(chosen.bottom, bottom.y + BAR / 2 * font);
         for (Text& t : chosen.texts) out.texts.push_back(std::move(t));
         for (const Ring& r : chosen.rings) out.rings.push_back(r);
@@ -989,37 +1098,19 @@ void place_columns(std::vector<Column>& columns, const Fit& fit) {
     for (Column& c : columns) c.x = x + c.units * fit.pitch;
 }
 
-}  // namespace
-
-Layout layout(std::span<const Record> records, const Options& given) {
-    Options o = sane(given);
-    Layout out;
-    out.font_size = o.font_size;
-    Profile p = profile(records, out.warnings);
-    if (p.levels.empty()) return out;
-    Scale scale = choose_range(p, o, out.warnings);
-    mark_edges(p, scale);
-    std::vector<Column> columns = make_columns(p);
-    std::vector<Entry> entries = legend_entries(p);
-    warn_same_colours(entries, p, out.warnings);
-
-    // Across: the font, the bar length and the columns.
-    double requested = o.width > 0 ? o.width : DEFAULT_WIDTH, width = requested;
-    width = std::max(width, least_width(o, entries));
-    double plot_guess = std::max(4.0 * o.font_size, (o.height > 0 ? o.height : DEFAULT_HEIGHT));
-    Fit fit = fit_width(p, o, columns.back().units, widest_tick(scale, p, plot_guess, o.font_size), width);
-    if (fit.width > requested + 1e-9)
-        out.warnings.push_back("the texts need a picture " + size_text(fit.width) + " wide; drawn that wide instead of " +
-                               size_text(requested) + " (" + percent_more(fit.width, requested) + ")");
+// The picture at a fit: the parts of `out` (which holds the warnings so
+// far) laid out with the columns placed; texts that overhang their bars
+// and find no free place go to `failed`.
+Layout draw(Layout out, Profile p, std::vector<Column> columns, Scale scale, const Options& o,
+            const std::vector<Entry>& entries, const Fit& fit, const std::vector<Span>& share, Failures& failed) {
     out.font_size = fit.font;
     out.bar_length = fit.bar;
     out.width = fit.width;
     for (std::size_t i = 0; i < p.levels.size(); ++i) {
         Level& l = p.levels[i];
         std::string label = shown_label(l.record->label);
-        if (!label.empty()) l.label = fit.wrapped[i] ? wrap_label(label) : std::vector<std::string>{label};
+        if (!label.empty()) l.label = wrap_label(label, fit.lines[i]);
     }
-    place_columns(columns, fit);
 
     // Down: the rows, the heights of the levels and their groups.
     Rows rows;
@@ -1039,8 +1130,9 @@ Layout layout(std::span<const Record> records, const Options& given) {
     std::vector<int> bar_of(p.levels.size(), -1);
     for (const Column& c : columns) add_bars(out, c, p, bar_of);
     add_connectors(out, p, bar_of, f);
-    for (std::size_t c = 0; c < columns.size(); ++c) add_texts(out, columns[c], groups[c], p, o.labels_below, bar_of, f);
-    add_axis(out, f, scale, fit.left - 0.6 * fit.font, rows.high, rows.low);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        add_texts(out, columns[c], groups[c], p, o.labels_below, bar_of, f, share[c], failed);
+    add_axis(out, f, scale, fit.left - AXIS_GAP * fit.font, rows.high, rows.low);
     add_axis_title(out, o, f);
     add_gap_marks(out, columns, f);
     if (rows.title > 0)
@@ -1048,6 +1140,78 @@ Layout layout(std::span<const Record> records, const Options& given) {
     add_legend(out, entries, p, f);
     out.pathways = p.pathways;
     return out;
+}
+
+// The widths a picture is tried at: the one asked for (or the least its
+// title and legend need), then each page width wider than that.
+std::vector<double> widths_to_try(double first) {
+    std::vector<double> widths{first};
+    for (double page : PAGE_WIDTHS)
+        if (page > first + 1e-9) widths.push_back(page);
+    return widths;
+}
+
+// The warning for a picture drawn wider than asked.
+std::string width_warning(double width, double requested, bool page) {
+    std::string more = " (" + percent_more(width, requested) + ")";
+    if (page)
+        return "the texts do not fit a picture " + size_text(requested) + " wide; drawn " + size_text(width) +
+               " wide instead, the next page width" + more;
+    return "the texts need a picture " + size_text(width) + " wide; drawn that wide instead of " + size_text(requested) +
+           more;
+}
+
+}  // namespace
+
+Layout layout(std::span<const Record> records, const Options& given) {
+    Options o = sane(given);
+    Layout out;
+    out.font_size = o.font_size;
+    Profile p = profile(records, out.warnings);
+    if (p.levels.empty()) return out;
+    Scale scale = choose_range(p, o, out.warnings);
+    mark_edges(p, scale);
+    std::vector<Column> columns = make_columns(p);
+    std::vector<Entry> entries = legend_entries(p);
+    warn_same_colours(entries, p, out.warnings);
+
+    // Across: texts overhang their bars where there is room, labels wrap,
+    // all texts shrink down to the floor; only then the picture widens, to
+    // the next page width and past the last one as far as the texts need.
+    double requested = o.width > 0 ? o.width : DEFAULT_WIDTH;
+    double least = std::max(requested, least_width(o, entries));
+    double plot_guess = std::max(4.0 * o.font_size, (o.height > 0 ? o.height : DEFAULT_HEIGHT));
+    bool axis_title = !o.quantity.empty() || !o.unit.empty();
+    double left = left_part(axis_title, widest_tick(scale, p, plot_guess, o.font_size));
+    double units = columns.back().units, floor = std::min(o.font_size, FLOOR_FONT);
+    std::size_t warned = out.warnings.size();
+    auto finish = [&](Layout drawn, bool page) {
+        if (drawn.width > requested + 1e-9)
+            drawn.warnings.insert(drawn.warnings.begin() + static_cast<std::ptrdiff_t>(warned),
+                                  width_warning(drawn.width, requested, page && drawn.width > least + 1e-9));
+        return drawn;
+    };
+    for (double width : widths_to_try(least))
+        for (double font = o.font_size;; font = std::max(floor, font - 0.25)) {
+            Fit fit = fit_at(p, width, font, left, units);
+            place_columns(columns, fit);
+            std::vector<Span> share = shares(columns, fit);
+            fit.lines = first_lines(p, fit, share);
+            while (!fit.lines.empty()) {
+                Failures failed;
+                Layout drawn = draw(out, p, columns, scale, o, entries, fit, share, failed);
+                if (failed.empty()) return finish(std::move(drawn), true);
+                if (!wrap_more(p, fit.lines, failed)) break;
+            }
+            if (font == floor) break;
+        }
+    // Even at the floor on the widest page the texts do not fit: the bars
+    // grow to hold them.
+    Fit fit = grown_fit(p, floor, left, units);
+    fit.width = std::max(fit.width, least);
+    place_columns(columns, fit);
+    Failures failed;
+    return finish(draw(out, p, columns, scale, o, entries, fit, shares(columns, fit), failed), false);
 }
 
 }  // namespace plot

@@ -109,8 +109,8 @@ std::string check_properties(const Layout& l, std::span<const Record> records, b
         if (c.points[0].x != a.right || c.points[0].y != a.y || c.points[1].x != b.left || c.points[1].y != b.y)
             return "a connector not from the end of one bar to the start of the next";
     }
-    // No two texts overlap; no text overlaps a bar; a level's texts lie
-    // within the ends of its bar.
+    // No two texts overlap; no text overlaps a bar; a level's text that
+    // overhangs the ends of its bar is crossed by no line.
     for (std::size_t i = 0; i < l.texts.size(); ++i) {
         const plot::Text& t = l.texts[i];
         for (std::size_t j = i + 1; j < l.texts.size(); ++j)
@@ -119,7 +119,9 @@ std::string check_properties(const Layout& l, std::span<const Record> records, b
             if (overlap(t.box, b.box())) return "text overlaps a bar: " + t.text;
         if (t.bar >= 0) {
             const plot::Bar& own = l.bars[static_cast<std::size_t>(t.bar)];
-            if (t.box.left < own.left - 1e-9 || t.box.right > own.right + 1e-9) return "text beyond its bar: " + t.text;
+            if (t.box.left < own.left - 1e-9 || t.box.right > own.right + 1e-9)
+                for (const plot::Connector& c : l.connectors)
+                    if (crosses(c.points[0], c.points[1], t.box)) return "a line crosses the overhanging text " + t.text;
         }
         if (ordinary)
             for (const plot::Connector& c : l.connectors)
@@ -240,16 +242,19 @@ TEST(Layout, OutliersBeyondABreakKeepTheOrderOfTheirEnergies) {
 }
 
 TEST(Layout, EveryLabelAboveItsOwnBarOrBelowWhenAsked) {
+    // The example's first pathway: no line passes a column, no two levels
+    // of a column come close.
+    const std::string one_pathway(EXAMPLE, std::strstr(EXAMPLE, "R    1.0       0.0  \"CH4 + OH\"     black\r\nTS"));
     for (bool below : {false, true}) {
         plot::Options o;
         o.labels_below = below;
-        Layout l = layout_of(EXAMPLE, o);
+        Layout l = layout_of(one_pathway.c_str(), o);
         for (const plot::Text& t : l.texts) {
             if (t.role != plot::Role::Label && t.role != plot::Role::Energy) continue;
             double y = l.bars[static_cast<std::size_t>(t.bar)].y;
             EXPECT_EQ(t.box.bottom < y, (t.role == plot::Role::Label) != below) << t.text;
         }
-        EXPECT_EQ(check_properties(l, plot::read_diagram(EXAMPLE).records), "");
+        EXPECT_EQ(check_properties(l, plot::read_diagram(one_pathway).records), "");
     }
 }
 
@@ -461,8 +466,9 @@ std::vector<Record> ordinary_profile(std::mt19937& gen) {
 
 // Every energy on the scale of the ticks, bars of one length, connectors of
 // one segment crossing no text or bar, no texts overlapping, the requested
-// width kept unless the texts do not fit even at the floor (then with a
-// warning).
+// width kept unless the texts do not fit even at the floor: then the next
+// page width, or past the last one the width the texts need at the floor,
+// with a warning.
 TEST(LayoutProperties, RandomOrdinaryProfiles) {
     for (unsigned seed : {1u, 2u, 3u}) {
         std::mt19937 gen(seed);
@@ -471,7 +477,7 @@ TEST(LayoutProperties, RandomOrdinaryProfiles) {
             std::vector<Record> records = ordinary_profile(gen);
             plot::Options o;
             o.unit = "kcal/mol";
-            o.width = n % 2 ? 170 * plot::PX_PER_MM : 0.0;
+            o.width = n % 2 ? plot::PAGE_WIDTHS[1] : 0.0;
             double requested = o.width > 0 ? o.width : plot::DEFAULT_WIDTH;
             Layout l = plot::layout(records, o);
             ASSERT_EQ(check_properties(l, records, true), "") << "seed " << seed << " profile " << n;
@@ -484,7 +490,11 @@ TEST(LayoutProperties, RandomOrdinaryProfiles) {
             if (l.width == requested) {
                 ++kept;
                 ASSERT_TRUE(l.warnings.empty()) << l.warnings[0];
+            } else if (l.width == plot::PAGE_WIDTHS[1] && requested < l.width) {
+                ASSERT_EQ(l.warnings.size(), 1u);
+                ASSERT_NE(l.warnings[0].find("instead, the next page width"), std::string::npos) << l.warnings[0];
             } else {
+                ASSERT_GT(l.width, plot::PAGE_WIDTHS[1]);
                 ASSERT_EQ(l.font_size, plot::FLOOR_FONT);
                 ASSERT_EQ(l.warnings.size(), 1u);
                 ASSERT_NE(l.warnings[0].find("wide; drawn that wide instead of"), std::string::npos) << l.warnings[0];
