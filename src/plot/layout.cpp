@@ -39,8 +39,9 @@ constexpr double DASH = 0.5, DASH_GAP = 0.35;  // the dash pattern of connectors
 // Pathways start their dashes this many phases of the pattern apart: any two
 // pathways of different phase both show where their lines lie on each other.
 constexpr int DASH_PHASES = 3;
-// A bar takes this share of the distance between neighbouring columns.
-constexpr double BAR_SHARE = 0.7;
+// A bar takes this share of the distance between neighbouring columns;
+// where texts need it, up to LONG_SHARE, leaving at least SHORT_LINK between bars.
+constexpr double BAR_SHARE = 0.7, LONG_SHARE = 0.8, SHORT_LINK = 1.0;
 // Gaps between positions up to this many columns are drawn as written;
 // wider ones are drawn COMPRESSED_GAP columns wide and marked.
 constexpr double KEPT_GAP = 3.0, COMPRESSED_GAP = 2.0;
@@ -414,23 +415,25 @@ double level_width(const Level& l, int lines) {
 
 // The longest bar a picture `width` wide allows, and the pitch of one
 // drawn column.
-std::pair<double, double> bar_and_pitch(double width, double left, double units, double font) {
+// drawn column; long bars take LONG_SHARE of the pitch and leave SHORT_LINK.
+std::pair<double, double> bar_and_pitch(double width, double left, double units, double font, bool long_bars = false) {
     double room = width - left - MARGIN * font;
     if (units <= 0) return {std::min(room, MAX_BAR * font), 0.0};
-    double pitch = room / (units + BAR_SHARE);
-    double bar = std::min({BAR_SHARE * pitch, pitch - MIN_LINK * font, MAX_BAR * font});
+    double share = long_bars ? LONG_SHARE : BAR_SHARE, link = long_bars ? SHORT_LINK : MIN_LINK;
+    double pitch = room / (units + share);
+    double bar = std::min({share * pitch, pitch - link * font, MAX_BAR * font});
     return {bar, (room - bar) / units};
 }
 
 // The bars and columns of a picture `width` wide at `font`, the labels on
 // one line; `left` is left_part() and `units` the drawn columns after the
-// first.
-Fit fit_at(const Profile& p, double width, double font, double left, double units) {
+// first; long bars leave shorter links between them.
+Fit fit_at(const Profile& p, double width, double font, double left, double units, bool long_bars) {
     Fit fit;
     fit.font = font;
     fit.width = width;
     fit.left = left * font;
-    std::tie(fit.bar, fit.pitch) = bar_and_pitch(width, fit.left, units, font);
+    std::tie(fit.bar, fit.pitch) = bar_and_pitch(width, fit.left, units, font, long_bars);
     fit.lines.assign(p.levels.size(), 1);
     return fit;
 }
@@ -455,14 +458,15 @@ Fit grown_fit(const Profile& p, double font, double left, double units) {
 }
 
 // The stretch across the picture each column's texts may take: its half of
-// the way to each neighbouring column less half a gap, or to the axis and
-// to the picture's right edge. Shares never reach another column's bars.
+// the way to each neighbouring column less half a gap, or to the axis, or
+// nearly to the picture's right edge. Shares never reach another column's bars.
 std::vector<Span> shares(const std::vector<Column>& columns, const Fit& fit) {
     double gap = TEXT_GAP * fit.font;
     std::vector<Span> out;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         double left = i == 0 ? fit.left - AXIS_GAP * fit.font + gap : (columns[i - 1].x + columns[i].x) / 2 + gap / 2;
-        double right = i + 1 == columns.size() ? fit.width - gap : (columns[i].x + columns[i + 1].x) / 2 - gap / 2;
+        double right = i + 1 == columns.size() ? fit.width - CLEAR_ACROSS * fit.font
+                                               : (columns[i].x + columns[i + 1].x) / 2 - gap / 2;
         out.push_back({left, right});
     }
     return out;
@@ -1193,7 +1197,8 @@ Layout layout(std::span<const Record> records, const Options& given) {
     };
     for (double width : widths_to_try(least))
         for (double font = o.font_size;; font = std::max(floor, font - 0.25)) {
-            Fit fit = fit_at(p, width, font, left, units);
+          for (bool long_bars : {false, true}) {
+            Fit fit = fit_at(p, width, font, left, units, long_bars);
             place_columns(columns, fit);
             std::vector<Span> share = shares(columns, fit);
             fit.lines = first_lines(p, fit, share);
@@ -1203,6 +1208,7 @@ Layout layout(std::span<const Record> records, const Options& given) {
                 if (failed.empty()) return finish(std::move(drawn), true);
                 if (!wrap_more(p, fit.lines, failed)) break;
             }
+          }
             if (font == floor) break;
         }
     // Even at the floor on the widest page the texts do not fit: the bars
