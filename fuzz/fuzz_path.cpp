@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -61,8 +62,12 @@ void check(path::Path p) {
             }
         }
     }
+    // A structure against itself: zero, to the rounding of the superposition's
+    // sums of squares, which grows with the farthest coordinate.
     const auto& g = p.points.front().geometry;
-    if (!g.empty() && path::rmsd(g, g) > 1e-6 * (1 + std::fabs(g[0].x))) __builtin_trap();
+    double far = 0.0;
+    for (const auto& a : g) far = std::max({far, std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)});
+    if (!g.empty() && path::rmsd(g, g) > 1e-6 * (1 + far)) __builtin_trap();
 }
 
 }  // namespace

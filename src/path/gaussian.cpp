@@ -104,6 +104,11 @@ PathFailure not_a_number(std::string_view line) {
     return PathFailure{"an energy that is not a number (\"" + std::string(line) + "\"): the path is not read without it"};
 }
 
+// A table row numbered beyond any run's count: damaged, not a point.
+PathFailure damaged_row(std::string_view line) {
+    return PathFailure{"a row numbered beyond any run (\"" + std::string(line) + "\"): the path is not read without it"};
+}
+
 // Splits "-383.33875-383.33871" into its numbers; false for other text.
 bool split_numbers(std::string_view tok, std::vector<Decimal>& out) {
     while (!tok.empty()) {
@@ -304,6 +309,8 @@ void GaussianPathReader::rigid_line(std::string_view s) {
         rigid_ = 0;
         return;
     }
+    // A row number no scan reaches is a damaged row, not a point.
+    if (!(n.value >= 0 && n.value < 1e6)) throw damaged_row(s);
     if (!collect::read_decimal(tok[1], x) || !collect::read_decimal(tok.back(), e)) throw not_a_number(s);
     Point pt;
     pt.number = static_cast<int>(n.value);

@@ -189,7 +189,8 @@ void OrcaPathReader::line(std::string_view text, std::string_view) {
         else if (text.starts_with("Next a TS optimization is performed on the CI")) neb_ts_ = true;
         return;
     case 'C':
-        if (text.starts_with("Climbing image") && collect::number_after(text, "....", d)) saddle_image_ = static_cast<int>(d.value);
+        if (text.starts_with("Climbing image") && collect::number_after(text, "....", d) && d.value >= 0 && d.value < 1e6)
+            saddle_image_ = static_cast<int>(d.value);
         return;
     case 'E':
         if (text.starts_with("Energy") && saddle_image_ && !saddle_energy_ && collect::number_after(text, "....", d))

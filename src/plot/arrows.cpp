@@ -131,7 +131,8 @@ Obstacles obstacles_of(const Layout& l) {
     for (const Text& t : l.texts) o.boxes.push_back(t.box);
     for (const Ring& r : l.rings)
         o.boxes.push_back({r.centre.x - r.radius, r.centre.y - r.radius, r.centre.x + r.radius, r.centre.y + r.radius});
-    for (const Connector& c : l.connectors) o.lines.push_back({c.points.front(), c.points.back()});
+    for (const Connector& c : l.connectors)
+        for (std::size_t i = 0; i + 1 < c.points.size(); ++i) o.lines.push_back({c.points[i], c.points[i + 1]});
     for (const auto* group : {&l.axis, &l.tick_marks, &l.breaks})
         for (const Segment& s : *group) o.lines.push_back(s);
     for (const LegendLine& s : l.legend_lines) o.lines.push_back(s.line);

@@ -1,12 +1,15 @@
 // The layout of a picture: levels and pathways from records, the energy
-// scale, columns with bars of one length, texts fitted to the bars, straight
-// connectors, the axis and the legend, as data.
+// scale, columns with bars of one length (levels that nearly coincide side
+// by side), texts fitted to the bars, connectors (bent around what is in
+// their way by route.cpp), the axis and the legend, as data.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "plot.h"
 #include "room.h"
@@ -30,6 +33,16 @@ constexpr double AXIS_GAP = 0.6;     // between the axis and the plot region
 // across and up or down.
 constexpr double CLEAR_ACROSS = 0.2, CLEAR_DOWN = 0.1;
 constexpr int MOST_LINES = 3;        // of a wrapped label
+// Levels of a column whose bars' middles are closer than this many bar
+// thicknesses (their gap less than half a thickness) are drawn side by side,
+// SPLIT_GAP apart.
+constexpr double SPLIT_CLOSER = 1.5;
+constexpr double SPLIT_GAP = 0.4;
+// Levels that would be split into bars shorter than this stay one over the
+// other: a column of dozens of levels is no split.
+constexpr double SHORTEST_SPLIT = 1.0;
+// Levels of a crowded group closer than this (in font sizes) are split too.
+constexpr double JOINED = 1.5;
 constexpr double RING = 0.3, RING_GAP = 0.3;
 constexpr double MARGIN = 0.8, TITLE = 1.2, TICK = 0.4, BREAK_GAP = 1.2;
 constexpr double TICK_SPACING = 2.5;  // the least distance between tick labels
@@ -58,10 +71,19 @@ struct Level {
     int column = 0;
     std::vector<std::string> label;  // the label's lines as shown
     std::string energy;              // the energy as shown
+    // Levels of a column whose bars would run into each other are one
+    // split: their bars side by side across the column, `slot` from the left.
+    int split = -1;  // the split's first level in the column's order; -1: none
+    bool joined = false;  // split with the level below it: their texts crowd a group of three or more
+    bool up = false, down = false;  // a connector leaves it upward, downward
+    int slot = 0, slots = 1;
+    double x = 0.0, half = 0.0;  // its bar's middle and half its length
 };
 
+// A step from one level to the next, taken by one pathway or shared by several.
 struct Link {
-    int from, to, pathway;
+    int from, to;
+    std::vector<int> pathways;  // in their order
 };
 
 // The texts that found no free place: (level, true for its energy).
@@ -69,6 +91,12 @@ using Failures = std::set<std::pair<int, bool>>;
 
 struct Profile {
     std::vector<Level> levels;
+    double bar = 0.0;        // the length of every bar not split
+    double split_bar = 0.0;  // the length of every bar of a split
+    // How far the texts of a split may reach beyond their position's span,
+    // into half the least gap between neighbouring positions.
+    double overhang = 0.0;
+    double first_left = 0.0, last_right = 0.0;  // the ends of the first and last positions' spans
     std::vector<Link> links;
     std::vector<Pathway> pathways;
     std::vector<std::vector<int>> passes;  // the levels of each pathway
@@ -106,7 +134,7 @@ void colour_pathways(Profile& p) {
 Profile profile(std::span<const Record> records, std::vector<std::string>& warnings) {
     Profile p;
     std::map<std::tuple<double, std::string_view, std::string_view>, int> index;
-    std::set<std::pair<int, int>> linked;
+    std::unordered_map<std::uint64_t, std::size_t> linked;  // the link of each two levels
     const Record* previous = nullptr;
     int previous_level = -1;
     for (const Record& r : records) {
@@ -125,13 +153,17 @@ Profile profile(std::span<const Record> records, std::vector<std::string>& warni
             Level l;
             l.record = &r;
             l.colour = colour_of(r, warnings);
-            l.energy = minus_sign(r.energy_text);
+            l.energy = paired_energy(r);
             p.levels.push_back(std::move(l));
         }
         p.levels[static_cast<std::size_t>(it->second)].unbalanced |= r.unbalanced;
         p.passes.back().push_back(it->second);
-        if (!starts && linked.insert({previous_level, it->second}).second)
-            p.links.push_back({previous_level, it->second, path});
+        if (!starts) {
+            std::uint64_t key = static_cast<std::uint64_t>(previous_level) << 32 | static_cast<std::uint32_t>(it->second);
+            auto [link, first] = linked.try_emplace(key, p.links.size());
+            if (first) p.links.push_back({previous_level, it->second, {path}});
+            else if (p.links[link->second].pathways.back() != path) p.links[link->second].pathways.push_back(path);
+        }
         previous = &r;
         previous_level = it->second;
     }
@@ -404,6 +436,15 @@ double left_part(bool axis_title, double tick_width) {
     return MARGIN + (axis_title ? ASCENT + DESCENT + 0.5 : 0.0) + tick_width + 0.3 + TICK + 0.6;
 }
 
+// The widest text of a level (label lines, energy with its ring) with its
+// margins, in units of the font size.
+double level_need(const Level& l, const std::vector<std::string>& label) {
+    double w = 0.0;
+    for (const std::string& line : label) w = std::max(w, text_width(line));
+    double energy = text_width(l.energy) + (l.unbalanced ? RING_GAP + 2 * RING : 0.0);
+    return std::max(w, energy) + 2 * TEXT_MARGIN;
+}
+
 // The width of a level's widest text (its label on at most `lines` lines,
 // its energy with its ring), in units of the font size.
 double level_width(const Level& l, int lines) {
@@ -526,6 +567,8 @@ struct Group {
     std::size_t first = 0, last = 0;  // in the column's levels, top to bottom
     int above = 0, below = 0;         // lines of text above and below it
     double top = 0.0, bottom = 0.0;   // the far sides of its texts
+    bool up = false, down = false;    // a line leaves one of its levels upward, downward
+    bool split = false;               // some of its levels stand side by side
 };
 
 // The texts of a column's levels: for each level, from the top, the lines
@@ -546,14 +589,67 @@ ColumnLines column_lines(const Column& c, const Profile& p) {
     return out;
 }
 
+const Level& level_at(const Profile& p, const Column& c, std::size_t i) {
+    return p.levels[static_cast<std::size_t>(c.levels[i])];
+}
+
+// The left end of a split level's texts `width` wide, centred on its bar
+// and kept within the column's span and its overhang.
+double texts_left(const Level& l, double width, const Profile& p, double column_x) {
+    double low = std::max(column_x - p.bar / 2 - p.overhang, p.first_left);
+    double high = std::min(column_x + p.bar / 2 + p.overhang, p.last_right);
+    return std::clamp(l.x - width / 2, low, std::max(low, high - width));
+}
+
+// True when the group is one split whose levels' texts, each centred on its
+// own bar (moved within the column's span where they would stick out of
+// it), stay apart across: each level then shows its texts above and below
+// its own bar.
+bool side_by_side(const Group& g, const Column& c, const Profile& p, double font) {
+    const Level& first = level_at(p, c, g.first);
+    if (first.split < 0 || static_cast<int>(g.last - g.first + 1) != first.slots ||
+        level_at(p, c, g.last).split != first.split)
+        return false;
+    std::vector<std::pair<double, double>> across;  // the texts' ends, in the order of the bars
+    for (std::size_t i = g.first; i <= g.last; ++i) {
+        const Level& l = level_at(p, c, i);
+        double width = level_need(l, l.label) * font, left = texts_left(l, width, p, c.x);
+        across.push_back({left, left + width});
+    }
+    std::sort(across.begin(), across.end());
+    for (std::size_t i = 1; i < across.size(); ++i)
+        if (across[i].first < across[i - 1].second) return false;
+    return true;
+}
+
+// Where a group's texts divide between above and below (in the column's
+// levels): the upper half of its levels above; of a group with levels side
+// by side, whose lines pass beneath or over the bars beside their own, all
+// of them above a peak, whose every line leaves it downward, and all below
+// a valley. `mode` 1 puts all above, 2 all below.
+std::size_t divide(const Group& g, int mode = 0) {
+    std::size_t k = g.last - g.first + 1;
+    if (k == 1) return g.first + 1;
+    if (mode > 0) return mode == 1 ? g.last + 1 : g.first;
+    if (g.split && g.down && !g.up) return g.last + 1;
+    if (g.split && g.up && !g.down) return g.first;
+    return g.first + (k + 1) / 2;
+}
+
 void size_group(Group& g, const Column& c, const ColumnLines& lines, const Profile& p, bool labels_below, double font) {
     std::size_t k = g.last - g.first + 1;
-    if (k == 1) {
+    if (side_by_side(g, c, p, font)) {
+        int label = *std::max_element(lines.label.begin() + static_cast<std::ptrdiff_t>(g.first),
+                                      lines.label.begin() + static_cast<std::ptrdiff_t>(g.last) + 1);
+        std::size_t half = divide(g);
+        g.above = half > g.last ? label + 1 : half == g.first ? 0 : labels_below ? 1 : label;
+        g.below = half > g.last ? 0 : half == g.first ? label + 1 : labels_below ? label : 1;
+    } else if (k == 1) {
         int label = lines.label[g.first];
         g.above = labels_below ? 1 : label;
         g.below = labels_below ? label : 1;
     } else {
-        std::size_t half = g.first + (k + 1) / 2;
+        std::size_t half = divide(g);
         g.above = lines.sums[half] - lines.sums[g.first];
         g.below = lines.sums[g.last + 1] - lines.sums[half];
     }
@@ -568,12 +664,20 @@ std::vector<Group> group_column(const Column& c, const Profile& p, bool labels_b
     for (std::size_t i = 0; i < c.levels.size(); ++i) {
         Group g;
         g.first = g.last = i;
+        g.up = level_at(p, c, i).up, g.down = level_at(p, c, i).down, g.split = level_at(p, c, i).split >= 0;
         size_group(g, c, lines, p, labels_below, font);
         groups.push_back(g);
-        while (groups.size() >= 2 && groups.back().top < groups[groups.size() - 2].bottom + STACK_GAP * font) {
-            std::size_t last = groups.back().last;
+        // A split is never cut between groups.
+        auto splits = [&] {
+            int split = level_at(p, c, groups.back().first).split;
+            return split >= 0 && level_at(p, c, groups[groups.size() - 2].last).split == split;
+        };
+        while (groups.size() >= 2 &&
+               (groups.back().top < groups[groups.size() - 2].bottom + STACK_GAP * font || splits())) {
+            Group merged = groups.back();
             groups.pop_back();
-            groups.back().last = last;
+            groups.back().last = merged.last;
+            groups.back().up |= merged.up, groups.back().down |= merged.down, groups.back().split |= merged.split;
             size_group(groups.back(), c, lines, p, labels_below, font);
         }
     }
@@ -582,7 +686,7 @@ std::vector<Group> group_column(const Column& c, const Profile& p, bool labels_b
 
 // The lines of a group's texts, top to bottom, above and below it.
 std::pair<std::vector<Line>, std::vector<Line>> group_lines(const Group& g, const Column& c, const Profile& p,
-                                                            bool labels_below) {
+                                                            bool labels_below, int mode) {
     std::vector<Line> above, below;
     auto block = [&](std::vector<Line>& out, int level, bool label, bool energy) {
         const Level& l = p.levels[static_cast<std::size_t>(level)];
@@ -596,7 +700,7 @@ std::pair<std::vector<Line>, std::vector<Line>> group_lines(const Group& g, cons
         block(above, level, !labels_below, labels_below);
         block(below, level, labels_below, !labels_below);
     } else {
-        std::size_t half = g.first + (k + 1) / 2;
+        std::size_t half = divide(g, mode);
         for (std::size_t i = g.first; i <= g.last; ++i) block(i < half ? above : below, c.levels[i], true, true);
     }
     return {std::move(above), std::move(below)};
@@ -620,6 +724,142 @@ Margins needed(const std::vector<std::vector<Group>>& groups, const std::vector<
     return m;
 }
 
+
+// The most levels of a split whose order across is chosen among all orders.
+constexpr std::size_t MOST_ORDERED = 4;
+
+// The lines into or out of the levels of a split whose bars stand across
+// the column in `order` that cross another bar of the column: of a level
+// not split (at its whole length), and with `split` of the split too (at
+// its place).
+int lines_into_bars(const std::vector<int>& order, const Column& c, const std::vector<Column>& columns,
+                    const Profile& p, const std::vector<std::vector<int>>& links_of, bool split, double font) {
+    double n = static_cast<double>(order.size()), gap = SPLIT_GAP * font;
+    double bar = (p.bar - (n - 1) * gap) / n, left = c.x - p.bar / 2, half = BAR / 2 * font;
+    auto into_bar = [&](Point a, Point b, int level) {
+        double h = p.levels[static_cast<std::size_t>(level)].y;
+        auto at = std::find(order.begin(), order.end(), level);
+        if (at == order.end()) return crosses(a, b, {left, h - half, c.x + p.bar / 2, h + half});
+        double x = left + static_cast<double>(at - order.begin()) * (bar + gap);
+        return split && crosses(a, b, {x, h - half, x + bar, h + half});
+    };
+    int into = 0;
+    for (std::size_t s = 0; s < order.size(); ++s) {
+        int m = order[s];
+        double y = p.levels[static_cast<std::size_t>(m)].y;
+        Point start{left + static_cast<double>(s) * (bar + gap), y}, end{start.x + bar, y};
+        for (int index : links_of[static_cast<std::size_t>(m)]) {
+            const Link& k = p.links[static_cast<std::size_t>(index)];
+            const Level& o = p.levels[static_cast<std::size_t>(k.to == m ? k.from : k.to)];
+            double x = columns[static_cast<std::size_t>(o.column)].x + (k.to == m ? p.bar / 2 : -p.bar / 2);
+            Point a = k.to == m ? Point{x, o.y} : end, b = k.to == m ? start : Point{x, o.y};
+            into += std::any_of(c.levels.begin(), c.levels.end(), [&](int other) { return other != m && into_bar(a, b, other); });
+        }
+    }
+    return into;
+}
+
+// Chooses the order across of a split's levels (given in the order of their
+// first records): the first order, by preference, in which no line runs
+// into another bar of the split and the texts have one side free of lines;
+// in which no line runs into another bar of the split; in which the texts
+// have one side free. A line into a bar passes the bars left of it, above
+// them when it comes from a higher level (and then misses those lower than
+// its own bar); a line out of a bar passes those right of it; a line that
+// would pass a neighbour on its wrong side may still miss it by its slope.
+// Lines that still run into a neighbour are bent around it later. False
+// when every order runs a line into a bar of the column that is not of the
+// split. A split of more than MOST_ORDERED levels, or in a column of many
+// levels, keeps its order.
+bool order_split(std::vector<int>& members, const Column& c, const std::vector<Column>& columns, const Profile& p,
+                 const std::vector<std::vector<int>>& links_of, const std::vector<std::array<bool, 4>>& lines,
+                 double font) {
+    if (members.size() > MOST_ORDERED || c.levels.size() > MOST_ORDERED * MOST_ORDERED) return true;
+    std::vector<int> order = members;
+    int best = -1;  // the preference of the order kept: 3 best
+    do {
+        bool above = false, below = false, into = false;
+        for (std::size_t s = 0; s < order.size(); ++s) {
+            const std::array<bool, 4>& l = lines[static_cast<std::size_t>(order[s])];
+            double y = p.levels[static_cast<std::size_t>(order[s])].y;
+            for (std::size_t t = 0; t < order.size(); ++t) {
+                if (t == s) continue;
+                double other = p.levels[static_cast<std::size_t>(order[t])].y;  // below when greater
+                bool passes_above = t < s ? l[0] : l[2], passes_below = t < s ? l[1] : l[3];
+                above |= passes_above, below |= passes_below;
+                into |= (passes_above && other <= y) || (passes_below && other >= y);
+            }
+        }
+        if (lines_into_bars(order, c, columns, p, links_of, false, font) > 0) continue;
+        into = into && lines_into_bars(order, c, columns, p, links_of, true, font) > 0;
+        bool free = !above || !below;
+        int preference = !into && free ? 3 : !into ? 2 : free ? 1 : 0;
+        if (preference > best) best = preference, members = order;
+    } while (best < 3 && std::next_permutation(order.begin(), order.end()));
+    return best >= 0;
+}
+
+// The splits of every column (its levels sorted top to bottom): runs of
+// levels each closer to the one above than SPLIT_CLOSER bar thicknesses (or
+// joined), unless their bars would be shorter than SHORTEST_SPLIT. A
+// split's bars take their places across the column in the order
+// order_split chooses; the bars of all splits have the one length the
+// largest split allows. Sets every level's bar middle and half length.
+void split_columns(Profile& p, const std::vector<Column>& columns, double font) {
+    // For each level: lines in from above, from below, out above, out below.
+    std::vector<std::array<bool, 4>> lines(p.levels.size(), {false, false, false, false});
+    std::vector<std::vector<int>> links_of(p.levels.size());
+    for (std::size_t i = 0; i < p.links.size(); ++i) {
+        links_of[static_cast<std::size_t>(p.links[i].from)].push_back(static_cast<int>(i));
+        links_of[static_cast<std::size_t>(p.links[i].to)].push_back(static_cast<int>(i));
+    }
+    for (const Link& k : p.links) {
+        double from = p.levels[static_cast<std::size_t>(k.from)].y, to = p.levels[static_cast<std::size_t>(k.to)].y;
+        lines[static_cast<std::size_t>(k.to)][from < to ? 0 : 1] = true;
+        lines[static_cast<std::size_t>(k.from)][to < from ? 2 : 3] = true;
+    }
+    std::size_t most = 1;
+    for (const Column& c : columns)
+        for (std::size_t i = 0; i < c.levels.size();) {
+            std::size_t j = i + 1;
+            while (j < c.levels.size() && (level_at(p, c, j).y - level_at(p, c, j - 1).y < SPLIT_CLOSER * BAR * font ||
+                                           level_at(p, c, j - 1).joined))
+                ++j;
+            std::vector<int> members(c.levels.begin() + static_cast<std::ptrdiff_t>(i),
+                                     c.levels.begin() + static_cast<std::ptrdiff_t>(j));
+            std::sort(members.begin(), members.end());
+            double n = static_cast<double>(j - i);
+            bool too_many = (p.bar - (n - 1) * SPLIT_GAP * font) / n < SHORTEST_SPLIT * font;
+            if (j - i > 1 && (too_many || !order_split(members, c, columns, p, links_of, lines, font))) {
+                for (int m : members) p.levels[static_cast<std::size_t>(m)].slots = 0;  // placed as one, below
+                i = j;
+                continue;
+            }
+            for (std::size_t k = 0; k < members.size(); ++k) {
+                Level& l = p.levels[static_cast<std::size_t>(members[k])];
+                l.split = j - i > 1 ? c.levels[i] : -1;
+                l.slot = static_cast<int>(k);
+                l.slots = static_cast<int>(j - i);
+            }
+            most = std::max(most, j - i);
+            i = j;
+        }
+    double gap = std::min(SPLIT_GAP * font, p.bar / (2.0 * static_cast<double>(most)));
+    p.split_bar = most > 1 ? (p.bar - static_cast<double>(most - 1) * gap) / static_cast<double>(most) : p.bar;
+    for (const Column& c : columns)
+        for (int index : c.levels) {
+            Level& l = p.levels[static_cast<std::size_t>(index)];
+            if (l.slots <= 1) {
+                l.slots = 1, l.split = -1, l.slot = 0;
+                l.x = c.x, l.half = p.bar / 2;
+                continue;
+            }
+            double across = l.slots * p.split_bar + (l.slots - 1) * gap;
+            l.x = c.x - across / 2 + l.slot * (p.split_bar + gap) + p.split_bar / 2;
+            l.half = p.split_bar / 2;
+        }
+}
+
 // The heights of the levels and the groups of every column.
 std::vector<std::vector<Group>> place_vertically(Profile& p, std::vector<Column>& columns, const Frame& f,
                                                  const Scale& s, bool labels_below) {
@@ -633,7 +873,33 @@ std::vector<std::vector<Group>> place_vertically(Profile& p, std::vector<Column>
             const Level& y = p.levels[static_cast<std::size_t>(b)];
             return x.y != y.y ? x.y < y.y : x.record->energy > y.record->energy;
         });
-        groups.push_back(group_column(c, p, labels_below, f.font));
+    }
+    // A group of three levels or more stacks the texts of a middle level
+    // beyond another's bar: its levels within JOINED of each other are
+    // split, so that each text stands across from its own bar. Joining only
+    // adds to splits: a few rounds.
+    for (Level& l : p.levels) l.joined = l.up = l.down = false;
+    for (const Link& k : p.links) {
+        Level &a = p.levels[static_cast<std::size_t>(k.from)], &b = p.levels[static_cast<std::size_t>(k.to)];
+        (b.y < a.y ? a.up : a.down) = true;
+        (a.y < b.y ? b.up : b.down) = true;
+    }
+    for (bool again = true; again;) {
+        split_columns(p, columns, f.font);
+        groups.clear();
+        for (Column& c : columns) groups.push_back(group_column(c, p, labels_below, f.font));
+        again = false;
+        for (std::size_t k = 0; k < columns.size(); ++k)
+            for (const Group& g : groups[k]) {
+                const Level& first = level_at(p, columns[k], g.first);
+                if (g.last - g.first < 2 || (first.split >= 0 && static_cast<int>(g.last - g.first + 1) == first.slots))
+                    continue;
+                for (std::size_t i = g.first; i < g.last; ++i) {
+                    Level& l = p.levels[static_cast<std::size_t>(columns[k].levels[i])];
+                    if (l.joined || level_at(p, columns[k], i + 1).y - l.y > JOINED * f.font) continue;
+                    l.joined = again = true;
+                }
+            }
     }
     return groups;
 }
@@ -659,6 +925,17 @@ Text make_text(std::string text, Point at, double size, Anchor anchor, Role role
 // Where the texts of a level stand across its bar: centred, or against
 // the bar's left or right end (out of the way of a line passing the column).
 enum class Side { Middle, Left, Right };
+
+// Moves a text (and the ring after it, `ring` wide) across by the least
+// that brings it within [low, high]; one wider is centred on it.
+void keep_within(Text& t, double ring, double low, double high) {
+    double right = t.box.right + ring;
+    double d = right - t.box.left > high - low ? (low + high - t.box.left - right) / 2
+               : t.box.left < low              ? low - t.box.left
+               : right > high                  ? high - right
+                                               : 0.0;
+    t.at.x += d, t.box.left += d, t.box.right += d;
+}
 
 // Where the texts of a column may overhang their bars: the column's share
 // of the width and the marks there that they keep clear of; the texts that
@@ -697,58 +974,47 @@ void settle(Text& t, double extra, double x, double half, const Overhang& room, 
     t.box.right += d;
 }
 
-// One line of a group's texts at `baseline`, on the `side` of a bar centred
-// at x `half` long; one wider than the bar overhangs it where there is room.
+// One line of a group's texts at `baseline`, on the `side` of its level's
+// bar, kept within the column's span [low, high] (and the overhang beyond it
+// for a split level). The energy of a split level takes its level's
+// colour, as its label does. A text of a level alone across its column
+// that is wider than its bar overhangs it where there is room; a text of
+// a split level wider than the room it is kept within, or reaching past
+// its position's span by more than the bars beside its own, has no place.
 void add_line(std::vector<Text>& texts, std::vector<Ring>& rings, const Line& line, const Profile& p,
-              const std::vector<int>& bar_of, double x, double half, Side side, double baseline, double font,
+              const std::vector<int>& bar_of, double low, double high, Side side, double baseline, double font,
               const Overhang& room) {
     const Level& l = p.levels[static_cast<std::size_t>(line.level)];
     int bar = bar_of[static_cast<std::size_t>(line.level)];
+    double x = l.x, half = l.half;
     Anchor anchor = side == Side::Left ? Anchor::Start : side == Side::Right ? Anchor::End : Anchor::Middle;
     double at = side == Side::Left ? x - half + TEXT_MARGIN * font : side == Side::Right ? x + half - TEXT_MARGIN * font : x;
-    if (!line.energy) {
-        Text t = make_text(l.label[line.part], {at, baseline}, font, anchor, Role::Label);
-        settle(t, 0.0, x, half, room, line.level, false);
-        t.colour = l.colour;
-        t.bar = bar;
-        texts.push_back(std::move(t));
-        return;
-    }
-    double ring = l.unbalanced ? (RING_GAP + 2 * RING) * font : 0.0;
+    double ring = line.energy && l.unbalanced ? (RING_GAP + 2 * RING) * font : 0.0;
     double shift = side == Side::Left ? 0.0 : side == Side::Right ? ring : ring / 2;
-    Text t = make_text(l.energy, {at - shift, baseline}, font, anchor, Role::Energy);
-    settle(t, ring, x, half, room, line.level, true);
+    Text t = line.energy ? make_text(l.energy, {at - shift, baseline}, font, anchor, Role::Energy)
+                         : make_text(l.label[line.part], {at, baseline}, font, anchor, Role::Label);
+    if (!line.energy || l.slots > 1) t.colour = l.colour;
     t.bar = bar;
-    if (l.unbalanced) rings.push_back({{t.box.right + (RING_GAP + RING) * font, baseline - 0.3 * font}, RING * font});
+    if (l.slots > 1) low = std::max(low - p.overhang, p.first_left), high = std::min(high + p.overhang, p.last_right);
+    keep_within(t, ring, low + TEXT_MARGIN * font, high - TEXT_MARGIN * font);
+    if (l.slots <= 1) settle(t, ring, x, half, room, line.level, line.energy);
+    else if (double more = p.bar - 2 * half, slack = 1e-9 * (1 + std::fabs(x));
+             t.box.right + ring - t.box.left > high - low - 2 * TEXT_MARGIN * font + slack ||
+             t.box.left < x - half - more - slack || t.box.right + ring > x + half + more + slack)
+        room.failed->insert({line.level, line.energy});  // wider than its room, or past the bars beside its own
+    if (ring > 0) rings.push_back({{t.box.right + (RING_GAP + RING) * font, baseline - 0.3 * font}, RING * font});
     texts.push_back(std::move(t));
 }
 
 // The bars of a column.
 void add_bars(Layout& out, const Column& c, const Profile& p, std::vector<int>& bar_of) {
-    double half = out.bar_length / 2;
     for (int index : c.levels) {
         const Level& l = p.levels[static_cast<std::size_t>(index)];
         bar_of[static_cast<std::size_t>(index)] = static_cast<int>(out.bars.size());
-        out.bars.push_back({c.x - half, c.x + half, l.y, BAR * out.font_size, l.colour, l.edge, l.unbalanced, l.record->line});
+        out.bars.push_back({l.x - l.half, l.x + l.half, l.y, BAR * out.font_size, l.colour, l.edge, l.unbalanced, l.record->line});
     }
 }
 
-// True when the segment from p to q passes through the inside of the box.
-bool crosses(Point p, Point q, const Box& b) {
-    double t0 = 0, t1 = 1, dx = q.x - p.x, dy = q.y - p.y;
-    const double ps[] = {-dx, dx, -dy, dy};
-    const double qs[] = {p.x - b.left, b.right - p.x, p.y - b.top, b.bottom - p.y};
-    for (int i = 0; i < 4; ++i) {
-        if (ps[i] == 0) {
-            if (qs[i] <= 0) return false;
-            continue;
-        }
-        double t = qs[i] / ps[i];
-        if (ps[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
-    }
-    return t0 < t1;
-}
 
 // The texts of one group set out above its top bar and below its bottom bar.
 struct SetOut {
@@ -759,16 +1025,44 @@ struct SetOut {
 
 // The sides say where across the bar the texts above and below it stand.
 SetOut set_out(const std::vector<Line>& above, const std::vector<Line>& below, double top, double bottom,
-               const Profile& p, const std::vector<int>& bar_of, double x, double half, Side up, Side down, double font,
-               const Overhang& room) {
+               const Profile& p, const std::vector<int>& bar_of, double low, double high, Side up, Side down,
+               double font, const Overhang& room) {
     SetOut out;
     double baseline = top - (BAR / 2 + PAD + DESCENT) * font - std::max(0.0, above.size() - 1.0) * LINE * font;
     for (const Line& line : above)
-        add_line(out.texts, out.rings, line, p, bar_of, x, half, up, baseline, font, room), baseline += LINE * font;
+        add_line(out.texts, out.rings, line, p, bar_of, low, high, up, baseline, font, room), baseline += LINE * font;
     baseline = bottom + (BAR / 2 + PAD + ASCENT) * font;
     for (const Line& line : below)
-        add_line(out.texts, out.rings, line, p, bar_of, x, half, down, baseline, font, room), baseline += LINE * font;
+        add_line(out.texts, out.rings, line, p, bar_of, low, high, down, baseline, font, room), baseline += LINE * font;
     for (const Text& t : out.texts) out.top = std::min(out.top, t.box.top), out.bottom = std::max(out.bottom, t.box.bottom);
+    return out;
+}
+
+// The texts of a split whose texts stand apart across: each level's label
+// above its own bar and its energy below (or swapped), the labels' last
+// lines on one baseline above the split's top bar, the energies on one below
+// its bottom bar; both above a peak and both below a valley, out of the way
+// of the lines into the bars beside.
+SetOut side_by_side_out(const Group& g, const Column& c, const Profile& p, const std::vector<int>& bar_of,
+                        bool labels_below, double low, double high, double font, int mode, const Overhang& room) {
+    SetOut out;
+    double top = level_at(p, c, g.first).y, bottom = level_at(p, c, g.last).y;
+    std::size_t half = divide(g, mode);
+    for (std::size_t i = g.first; i <= g.last; ++i) {
+        int level = c.levels[i];
+        std::vector<Line> label, energy{{level, true, 0}};
+        for (std::size_t k = 0; k < level_at(p, c, i).label.size(); ++k) label.push_back({level, false, k});
+        std::vector<Line> both = label;
+        both.push_back(energy.front());
+        auto [up, down] = half > g.last    ? std::pair{both, std::vector<Line>{}}
+                          : half == g.first ? std::pair{std::vector<Line>{}, both}
+                          : labels_below    ? std::pair{energy, label}
+                                            : std::pair{label, energy};
+        SetOut one = set_out(up, down, top, bottom, p, bar_of, low, high, Side::Middle, Side::Middle, font, room);
+        for (Text& t : one.texts) out.texts.push_back(std::move(t));
+        for (const Ring& r : one.rings) out.rings.push_back(r);
+        out.top = std::min(out.top, one.top), out.bottom = std::max(out.bottom, one.bottom);
+    }
     return out;
 }
 
@@ -776,28 +1070,45 @@ SetOut set_out(const std::vector<Line>& above, const std::vector<Line>& below, d
 // arrangement: looking for another costs lines times levels.
 constexpr std::size_t MOST_PASSING = 64;
 
-// The texts of a column's groups. A level alone whose texts a line passing
-// the column would cross takes the first arrangement no line crosses that
-// keeps within its room: label and energy swapped, both above, both below;
-// then each of the four with its texts against the ends of the bar (above
-// right and below left, the other way round, all right, all left).
-// A text wider than its bar overhangs it within the column's `share` where no
-// bar or line is in the way; those that find no such place go to `failed`.
-void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, const Profile& p, bool labels_below,
+// The texts of a column's groups. A group of several levels sets its texts
+// out as sized, else all above, else all below, then the same two within the
+// column's span, whichever first keeps its room and out of the way of the
+// lines near it. A level alone whose texts a line passing the column would
+// cross takes the first arrangement no line crosses that keeps within its
+// room: label and energy swapped, both above, both below; then each of the
+// four with its texts against the ends of the bar (above right and below
+// left, the other way round, all right, all left). Lines still crossing a
+// text are bent afterwards (route_connectors). A text of a level alone
+// across wider than its bar overhangs it within the column's `share` where
+// no bar or line is in the way; an arrangement where one finds no such
+// place is taken only when no other is found, and those texts go to `failed`.
+void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, Profile& p, bool labels_below,
                const std::vector<int>& bar_of, const Frame& f, Span share, Failures& failed) {
     double font = out.font_size, half = out.bar_length / 2;
-    std::vector<const Connector*> passing;
     Overhang room;
     room.share = share;
     for (int level : c.levels) room.bars.push_back(out.bars[static_cast<std::size_t>(bar_of[static_cast<std::size_t>(level)])].box());
     for (const Connector& k : out.connectors) {
-        if (k.points[0].x < c.x - half && k.points[1].x > c.x + half) passing.push_back(&k);
         auto [low, high] = std::minmax_element(k.points.begin(), k.points.end(),
                                                [](const Point& a, const Point& b) { return a.x < b.x; });
         if (low->x < share.second && high->x > share.first) room.lines.push_back(k.points);
     }
+    std::vector<const Connector*> passing;
+    for (const Connector& k : out.connectors)
+        if (k.points[0].x < c.x - half && k.points[1].x > c.x + half) passing.push_back(&k);
     auto crossed = [&](const SetOut& s) {
         for (const Connector* k : passing)
+            for (const Text& t : s.texts)
+                if (crosses(k->points[0], k->points[1], t.box)) return true;
+        return false;
+    };
+    // Lines into the bars of a split pass beside the other bars of it.
+    std::vector<const Connector*> near;
+    double reach = half + p.overhang;
+    for (const Connector& k : out.connectors)
+        if (k.points[0].x < c.x + reach && k.points[1].x > c.x - reach && near.size() <= MOST_PASSING) near.push_back(&k);
+    auto crossed_near = [&](const SetOut& s) {
+        for (const Connector* k : near)
             for (const Text& t : s.texts)
                 if (crosses(k->points[0], k->points[1], t.box)) return true;
         return false;
@@ -807,14 +1118,35 @@ void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, c
         const Group& g = groups[i];
         const Level& top = p.levels[static_cast<std::size_t>(c.levels[g.first])];
         const Level& bottom = p.levels[static_cast<std::size_t>(c.levels[g.last])];
-        auto [above, below] = group_lines(g, c, p, labels_below);
-        Failures first;  // of the first arrangement
-        room.failed = &first;
-        SetOut chosen =
-            set_out(above, below, top.y, bottom.y, p, bar_of, c.x, half, Side::Middle, Side::Middle, font, room);
+        double low = c.x - half, high = c.x + half;
+        double room_top = i > 0 ? previous_bottom + STACK_GAP * font : f.room_top;
+        double room_bottom = i + 1 < groups.size() ? groups[i + 1].top - STACK_GAP * font : f.room_bottom;
+        // A group of several levels: their texts divided as sized, else all
+        // above, else all below, then the same two within the position's
+        // span, whichever first keeps its room and out of the way of the
+        // lines near it.
+        SetOut chosen;
+        Failures unplaced;  // of the arrangement chosen
+        double overhang = p.overhang;
+        for (int mode = 0; mode < (g.first == g.last || near.size() > MOST_PASSING ? 1 : 5); ++mode) {
+            p.overhang = mode < 3 ? overhang : 0.0;
+            auto [above, below] = group_lines(g, c, p, labels_below, mode < 3 ? mode : mode - 2);
+            Failures trial;
+            room.failed = &trial;
+            SetOut s = side_by_side(g, c, p, font)
+                           ? side_by_side_out(g, c, p, bar_of, labels_below, low, high, font, mode < 3 ? mode : mode - 2, room)
+                           : set_out(above, below, top.y, bottom.y, p, bar_of, low, high, Side::Middle, Side::Middle, font, room);
+            bool fits = mode == 0 || (s.top >= room_top && s.bottom <= room_bottom);
+            if (mode == 0) chosen = s, unplaced = trial;
+            if (fits && trial.empty() && (g.first == g.last || near.size() > MOST_PASSING || !crossed_near(s))) {
+                chosen = std::move(s);
+                unplaced.clear();
+                break;
+            }
+        }
+        p.overhang = overhang;
+        auto [above, below] = group_lines(g, c, p, labels_below, 0);
         if (g.first == g.last && top.edge == 0 && !passing.empty() && passing.size() <= MOST_PASSING && crossed(chosen)) {
-            double room_top = i > 0 ? previous_bottom + STACK_GAP * font : f.room_top;
-            double room_bottom = i + 1 < groups.size() ? groups[i + 1].top - STACK_GAP * font : f.room_bottom;
             std::vector<Line> label, energy{{c.levels[g.first], true, 0}};
             for (std::size_t k = 0; k < top.label.size(); ++k) label.push_back({c.levels[g.first], false, k});
             std::vector<Line> both = label;
@@ -832,12 +1164,12 @@ void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, c
                 auto [side_up, side_down] = sides[k / std::size(arrangements)];
                 Failures trial;
                 room.failed = &trial;
-                SetOut s = set_out(up, down, top.y, top.y, p, bar_of, c.x, half, side_up, side_down, font, room);
+                SetOut s = set_out(up, down, top.y, top.y, p, bar_of, low, high, side_up, side_down, font, room);
                 if (s.top >= room_top && s.bottom <= room_bottom && !crossed(s) && trial.empty())
-                    chosen = std::move(s), found = true, first.clear();
+                    chosen = std::move(s), found = true, unplaced.clear();
             }
         }
-        failed.insert(first.begin(), first.end());
+        failed.insert(unplaced.begin(), unplaced.end());
         previous_bottom = std::max(chosen.bottom, bottom.y + BAR / 2 * font);
         for (Text& t : chosen.texts) out.texts.push_back(std::move(t));
         for (const Ring& r : chosen.rings) out.rings.push_back(r);
@@ -847,7 +1179,9 @@ void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, c
 // ------------------------------------------------------------- connectors
 
 // Straight from the right end of one bar to the left end of the next, in
-// the pathway's colour, left out where it passes an axis break.
+// the pathway's colour, left out where it passes an axis break. A step that
+// several pathways share is one line, belonging to none of them: black, or
+// its levels' colour when both ends have the same one.
 void add_connectors(Layout& out, const Profile& p, const std::vector<int>& bar_of, const Frame& f) {
     double d = 0.5 * f.font;
     for (const Link& k : p.links) {
@@ -858,11 +1192,13 @@ void add_connectors(Layout& out, const Profile& p, const std::vector<int>& bar_o
         c.points = {{a.right, a.y}, {b.left, b.y}};
         if ((a.edge > 0) != (b.edge > 0)) c.gaps.push_back({f.high_break - d, f.high_break + d});
         if ((a.edge < 0) != (b.edge < 0)) c.gaps.push_back({f.low_break - d, f.low_break + d});
-        c.colour = p.pathways[static_cast<std::size_t>(k.pathway)].colour;
+        bool shared = k.pathways.size() > 1;
+        c.pathway = shared ? -1 : k.pathways.front();
+        c.pathways = k.pathways;
+        c.colour = !shared ? p.pathways[static_cast<std::size_t>(c.pathway)].colour : a.colour == b.colour ? a.colour : "black";
         c.from = from;
         c.to = to;
-        c.pathway = k.pathway;
-        c.dash_offset = (k.pathway % DASH_PHASES) * (out.dash + out.dash_gap) / DASH_PHASES;
+        c.dash_offset = shared ? 0.0 : (c.pathway % DASH_PHASES) * (out.dash + out.dash_gap) / DASH_PHASES;
         out.connectors.push_back(std::move(c));
     }
 }
@@ -931,16 +1267,17 @@ void add_gap_marks(Layout& out, const std::vector<Column>& columns, const Frame&
 
 // ----------------------------------------------------- title and legend
 
-// An entry of the legend: a pathway's line and name, or the ring.
+// An entry of the legend: a pathway's line and name, the ring, or a note.
+constexpr int RING_ENTRY = -1, NOTE_ENTRY = -2;
 struct Entry {
-    int pathway = -1;  // -1: the ring of unbalanced systems
+    int pathway = RING_ENTRY;  // or NOTE_ENTRY
     std::string text;
     double width = 0.0;  // in units of the font size
 };
 
-// The named pathways when two or more have names, and the ring when a
-// level has one.
-std::vector<Entry> legend_entries(const Profile& p) {
+// The named pathways when two or more have names, the ring when a level
+// has one, and what the energies in parentheses are.
+std::vector<Entry> legend_entries(const Profile& p, const Options& o) {
     std::vector<Entry> entries;
     int named = 0;
     for (const Pathway& w : p.pathways) named += !w.name.empty();
@@ -949,15 +1286,20 @@ std::vector<Entry> legend_entries(const Profile& p) {
             if (!p.pathways[i].name.empty())
                 entries.push_back({static_cast<int>(i), p.pathways[i].name, SAMPLE + 0.4 + text_width(p.pathways[i].name)});
     if (std::any_of(p.levels.begin(), p.levels.end(), [](const Level& l) { return l.unbalanced; }))
-        entries.push_back({-1, RING_LEGEND, 2 * RING + RING_GAP + text_width(RING_LEGEND)});
+        entries.push_back({RING_ENTRY, RING_LEGEND, 2 * RING + RING_GAP + text_width(RING_LEGEND)});
+    if (!o.second_name.empty()) {
+        std::string note = "In parentheses: " + o.second_name;
+        entries.push_back({NOTE_ENTRY, note, text_width(note)});
+    }
     return entries;
 }
 
 // A warning for each two named pathways of the legend drawn in one colour,
-// both with lines: their lines cannot be told apart.
+// both with lines of their own: their lines cannot be told apart.
 void warn_same_colours(const std::vector<Entry>& entries, const Profile& p, std::vector<std::string>& warnings) {
     std::set<int> drawn;  // pathways with a line
-    for (const Link& k : p.links) drawn.insert(k.pathway);
+    for (const Link& k : p.links)
+        if (k.pathways.size() == 1) drawn.insert(k.pathways.front());
     for (std::size_t i = 0; i < entries.size(); ++i)
         for (std::size_t j = 0; j < i; ++j) {
             if (!drawn.contains(entries[i].pathway) || !drawn.contains(entries[j].pathway)) continue;
@@ -970,14 +1312,15 @@ void warn_same_colours(const std::vector<Entry>& entries, const Profile& p, std:
         }
 }
 
-// The legend's entries flow left to right in rows within the picture;
-// returns the row and the left end of each entry.
+// The legend's entries flow left to right in rows within the picture, the
+// note on a row of its own; returns the row and the left end of each entry.
 std::vector<std::pair<int, double>> flow(const std::vector<Entry>& entries, double width, double font) {
     std::vector<std::pair<int, double>> at;
     int row = 0;
     double x = MARGIN * font;
     for (const Entry& e : entries) {
-        if (x > MARGIN * font && x + e.width * font > width - MARGIN * font) ++row, x = MARGIN * font;
+        if (x > MARGIN * font && (e.pathway == NOTE_ENTRY || x + e.width * font > width - MARGIN * font))
+            ++row, x = MARGIN * font;
         at.push_back({row, x});
         x += (e.width + ENTRY_GAP) * font;
     }
@@ -998,7 +1341,7 @@ void add_legend(Layout& out, const std::vector<Entry>& entries, const Profile& p
             const Pathway& w = p.pathways[static_cast<std::size_t>(e.pathway)];
             out.legend_lines.push_back({{{x, middle}, {x + SAMPLE * size, middle}}, w.colour});
             text_x += (SAMPLE + 0.4) * size;
-        } else {
+        } else if (e.pathway == RING_ENTRY) {
             out.legend_rings.push_back({{x + RING * size, middle}, RING * size});
             text_x += (2 * RING + RING_GAP) * size;
         }
@@ -1110,6 +1453,10 @@ Layout draw(Layout out, Profile p, std::vector<Column> columns, Scale scale, con
     out.font_size = fit.font;
     out.bar_length = fit.bar;
     out.width = fit.width;
+    p.bar = fit.bar;
+    p.overhang = std::max(0.0, (fit.pitch - fit.bar) / 2 - 0.5 * fit.font);
+    p.first_left = columns.front().x - fit.bar / 2;
+    p.last_right = columns.back().x + fit.bar / 2;
     for (std::size_t i = 0; i < p.levels.size(); ++i) {
         Level& l = p.levels[i];
         std::string label = shown_label(l.record->label);
@@ -1127,6 +1474,7 @@ Layout draw(Layout out, Profile p, std::vector<Column> columns, Scale scale, con
     std::vector<std::vector<Group>> groups;
     Frame f = place_levels(p, columns, scale, rows, o, fit.font, groups, out.warnings);
     out.height = f.height;
+    out.split_bar_length = p.split_bar;
 
     // The parts.
     out.dash = DASH * fit.font;
@@ -1142,6 +1490,10 @@ Layout draw(Layout out, Profile p, std::vector<Column> columns, Scale scale, con
     if (rows.title > 0)
         out.texts.push_back(make_text(o.title, {out.width / 2, f.title_baseline}, rows.title, Anchor::Middle, Role::Title));
     add_legend(out, entries, p, f);
+    std::vector<std::string> bar_names(out.bars.size());
+    for (std::size_t i = 0; i < p.levels.size(); ++i)
+        bar_names[static_cast<std::size_t>(bar_of[i])] = describe(*p.levels[i].record);
+    route_connectors(out, bar_names);
     out.pathways = p.pathways;
     return out;
 }
@@ -1176,7 +1528,7 @@ Layout layout(std::span<const Record> records, const Options& given) {
     Scale scale = choose_range(p, o, out.warnings);
     mark_edges(p, scale);
     std::vector<Column> columns = make_columns(p);
-    std::vector<Entry> entries = legend_entries(p);
+    std::vector<Entry> entries = legend_entries(p, o);
     warn_same_colours(entries, p, out.warnings);
 
     // Across: texts overhang their bars where there is room, labels wrap,

@@ -29,6 +29,8 @@ struct Record {
     bool unbalanced = false;   // a mass-balance error line follows it
     std::string comment;       // the comment line just before it, without its "!"
                                // and outer blanks; empty when that line is no comment
+    std::string second_energy; // the level's energy in a second diagram file
+                               // (--second), as written; empty: none
 };
 
 // Numbers beyond this magnitude are not drawn: no diagram needs them, and
@@ -87,6 +89,34 @@ Diagram read_diagram(std::string_view text);
 // file that cannot be opened or read, ReadError for a line longer than
 // MAX_LINE or an unreadable record.
 Diagram read_diagram_file(const std::string& name);
+
+// ------------------------------------------------------------------ pairs
+
+// The second file's energy text for each record of the first, or the first
+// place where the two files' records are not the same levels.
+struct Pairing {
+    std::vector<std::string> energies;  // empty when they do not match
+    std::string mismatch;               // one line naming both files' records; empty when they match
+};
+// Matches the records of a second diagram file to the first's: the same
+// levels (type, position, label) in the same order and number. A drawable
+// record's partner must be drawable, and the records of one level of the
+// picture must get one energy. Messages name the files as given.
+Pairing pair_energies(std::span<const Record> first, std::span<const Record> second, const std::string& first_name,
+                      const std::string& second_name);
+// What a second file's energies are, for the picture's note: its first
+// header line ("Relative enthalpies in kcal/mol"), else the kind of energy
+// the collector's comment before its first record names ("enthalpy at
+// 298.15 K"), else "the energies of FILE".
+std::string second_quantity(const Diagram& second, const std::string& file);
+// A one-line refusal when the second file's header names another unit than
+// the first's header (or, when that names none, --unit's text); empty when
+// they agree or either names none.
+std::string unit_conflict(const Diagram& first, const Diagram& second, const std::string& unit_option,
+                          const std::string& first_name, const std::string& second_name);
+// A record's energy as the picture shows it: "12.3 (10.1)" with its second
+// energy, each with the minus sign U+2212.
+std::string paired_energy(const Record& r);
 
 // ------------------------------------------------------------------ texts
 
@@ -163,6 +193,8 @@ struct Options {
     double font_size = 10.0;
     std::optional<double> ymin, ymax;      // the energy range shown
     bool labels_below = false;             // label below the bar, energy above
+    std::string second_name;               // what the energies in parentheses are, said by
+                                           // the legend's note; empty: no note
 };
 
 constexpr double PX_PER_MM = 96.0 / 25.4;
@@ -182,7 +214,8 @@ struct Box {
 };
 
 // A level of the profile: records with the same position, energy text and
-// label are one level. All bars of a picture have one length.
+// label are one level. All bars of a picture have one length, but for
+// those of levels drawn side by side, which have another, shorter one.
 struct Bar {
     double left = 0.0, right = 0.0, y = 0.0;
     double thickness = 0.0;
@@ -210,15 +243,19 @@ struct Text {
 };
 
 // A dashed line of a pathway from one bar's right end to another's left
-// end: one straight segment, interrupted where it passes an axis break.
-// The dashes of pathways start at different places of the dash pattern, so
-// that where two pathways' lines lie on each other both colours show.
+// end: straight where nothing is in its way, else bent above or below the
+// bars and texts it would cross (route_connectors); interrupted where it
+// passes an axis break. The dashes of pathways start at different places of
+// the dash pattern, so that where two pathways' lines lie on each other
+// both colours show. A step several pathways share is one line, in black
+// (or in its levels' colour when both have the same one).
 struct Connector {
-    std::vector<Point> points;  // its two ends
+    std::vector<Point> points;  // its ends, and the bends between them
     std::vector<std::pair<double, double>> gaps;  // heights (top, bottom) left out
     std::string colour;         // its pathway's
     int from = -1, to = -1;     // bars
-    int pathway = -1;
+    int pathway = -1;           // -1: a step of several pathways
+    std::vector<int> pathways;  // every pathway that takes the step, in their order
     double dash_offset = 0.0;   // where along the dash pattern the line starts
 };
 
@@ -263,6 +300,7 @@ struct Layout {
     std::vector<Bar> bars;
     std::vector<Text> texts;
     double bar_length = 0.0;
+    double split_bar_length = 0.0;  // of the bars drawn side by side at one position
     double dash = 0.0, dash_gap = 0.0;  // the dash pattern of connectors and legend lines
     std::vector<Connector> connectors;
     std::vector<Segment> axis;        // the axis line
@@ -279,12 +317,33 @@ struct Layout {
 
 // The layout of the drawable records: levels on one linear energy scale
 // (a mistake-sized outlier beyond a break) at their positions, all bars
-// one length, the texts of a level within its bar's ends (label above,
-// energy below, or swapped; levels of a column too close for that share
-// their texts out above and below the group), wrapped or made smaller to
-// fit, straight connectors in their pathway's colour, a legend of named
+// one length (levels whose bars would cover each other side by side, on
+// shorter bars of one length), the texts of a level within its bar's ends
+// (label above, energy below, or swapped; levels of a column too close for
+// that share their texts out above and below the group), wrapped or made
+// smaller to fit, connectors in their pathway's colour (a shared step once,
+// black) bent around the bars and texts in their way, a legend of named
 // pathways. Pure: the same records and options give the same layout.
 Layout layout(std::span<const Record> records, const Options& options);
+
+// ---------------------------------------------------------------- routing
+
+// True when the segment from p to q passes through the inside of the box
+// (touching its edge is no crossing).
+bool crosses(Point p, Point q, const Box& b);
+// True when a segment of the polyline passes through the inside of the box.
+bool polyline_crosses(const std::vector<Point>& points, const Box& b);
+// A line that passes a mark nearer than this many font sizes is in its way.
+constexpr double LINE_TOUCH = 0.15;
+// Bends every connector of a laid-out picture that would cross or touch
+// (LINE_TOUCH) a bar other than its own two, a text or a ring: the shortest
+// line of one or two bends through corners of the marks in its way, going
+// on rightward within the height of the levels and their texts, keeping a
+// quarter font size from the marks (else touching them). Straight lines
+// that cross nothing stay straight. A line with no way around is left straight
+// with a warning naming its two levels (`bar_names`, by bar); a picture of
+// thousands of lines is drawn straight with one warning.
+void route_connectors(Layout& out, std::span<const std::string> bar_names);
 
 // ----------------------------------------------------------------- arrows
 

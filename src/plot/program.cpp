@@ -45,6 +45,15 @@ constexpr const char* USAGE =
     "                   unit from the diagram's header line or --unit\n"
     "  --temperature K  temperature of --span's degrees of TOF control (default\n"
     "                   298.15)\n"
+    "  --second FILE    a second diagram file of the same levels (type, position\n"
+    "                   and label, in the same order), its energy shown after\n"
+    "                   each level's: \"12.3 (10.1)\"; levels that differ are an\n"
+    "                   error and nothing is drawn\n"
+    "  --second-name TEXT\n"
+    "                   what the energies in parentheses are, for the legend's\n"
+    "                   note \"In parentheses: TEXT\" (default: the second file's\n"
+    "                   first header line, else the kind of energy the\n"
+    "                   collector's comment names, else its file name)\n"
     "  --barrier FROM:TO\n"
     "                   an arrow from the level labelled FROM to that labelled TO,\n"
     "                   with their difference (may be repeated)\n"
@@ -52,8 +61,9 @@ constexpr const char* USAGE =
     "  --version        the program's version and its rendering libraries\n"
     "  --               ends the options\n"
     "Each option but --barrier is taken once (--width or --columns, not both).\n"
-    "Exit status: 0 picture written; 1 no drawable records, or an arrow that\n"
-    "cannot be drawn; 2 wrong arguments;\n"
+    "Exit status: 0 picture written; 1 no drawable records, an arrow that\n"
+    "cannot be drawn, or a --second file that does not match or names another\n"
+    "unit; 2 wrong arguments;\n"
     "3 the picture cannot be rendered as PDF or PNG;\n"
     "9, 29, 30, 38, 39, 42, 43 a file failure (30: the picture would replace the diagram).\n";
 
@@ -68,6 +78,8 @@ struct Settings {
     std::optional<render::Format> format;      // --format; after parse() the picture's format
     std::optional<double> dpi;                 // --dpi
     ArrowRequest arrows;                       // --span, --barrier, --temperature
+    std::optional<std::string> second;         // --second
+    std::optional<std::string> second_name;    // --second-name
     bool help = false;
     bool version = false;
 };
@@ -123,6 +135,8 @@ const Spec SPECS[] = {
              throw UsageError("--barrier takes two levels' labels as FROM:TO, not \"" + t + "\"");
          s.arrows.barriers.push_back(t);
      }},
+    {"--second", Spec::Text, 0, 0, [](Settings& s, const std::string& t, double) { s.second = t; }},
+    {"--second-name", Spec::Text, 0, 0, [](Settings& s, const std::string& t, double) { s.second_name = t; }},
     {"--temperature", Spec::Number, 1, 100000, [](Settings& s, const std::string&, double v) { s.arrows.temperature = v; }},
 };
 
@@ -240,6 +254,10 @@ Settings parse(std::span<const std::string> args) {
     else if (span_word) s.arrows.span_pathway = span_word;
     if (s.help || s.version) return s;
     if (s.input.empty()) throw UsageError("no diagram file given");
+    if (s.second_name && !s.second) throw UsageError("--second-name names the energies of --second, which is not given");
+    if (s.second && s.second->empty()) throw UsageError("--second names no file");
+    if (s.second_name && s.second_name->find_first_not_of(' ') == std::string::npos)
+        throw UsageError("--second-name is blank");
     if (s.dpi && *s.dpi != std::floor(*s.dpi)) throw UsageError("--dpi takes a whole number, not " + num_text(*s.dpi));
     if (s.options.ymin && s.options.ymax && !(*s.options.ymin < *s.options.ymax))
         throw UsageError("--ymin must be below --ymax");
@@ -260,6 +278,31 @@ Diagram drawable_diagram(const std::string& name) {
     bool any = std::any_of(d.records.begin(), d.records.end(), [](const Record& r) { return r.drawable; });
     if (!any) throw ReadError("none of its " + std::to_string(d.records.size()) + " records can be drawn");
     return d;
+}
+
+// A refusal that names its files itself. Status 1.
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The records with the second diagram file's energies beside them, and
+// the note that names them in the options; the second file's warnings go
+// to `err`, naming it. Sets `reading` to the file whose ReadError would be
+// thrown; throws Refusal for files that do not match or name two units.
+std::vector<Record> with_second(const Diagram& d, Settings& s, std::string& reading, std::ostream& err) {
+    if (!s.second) return d.records;
+    reading = *s.second;
+    Diagram second = drawable_diagram(*s.second);
+    for (const std::string& w : second.warnings) err << "Vostrelin-plot: warning: " << *s.second << ": " << w << "\n";
+    Pairing pairs = pair_energies(d.records, second.records, s.input, *s.second);
+    if (!pairs.mismatch.empty()) throw Refusal(pairs.mismatch + "; nothing drawn");
+    if (std::string conflict = unit_conflict(d, second, s.options.unit, s.input, *s.second); !conflict.empty())
+        throw Refusal(conflict + "; nothing drawn");
+    reading = s.input;
+    s.options.second_name = s.second_name ? *s.second_name : second_quantity(second, *s.second);
+    std::vector<Record> records = d.records;
+    for (std::size_t i = 0; i < records.size(); ++i) records[i].second_energy = pairs.energies[i];
+    return records;
 }
 
 // The levels the layout drew beyond a break of the axis that no --ymin or
@@ -330,15 +373,19 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
         return 0;
     }
     for (const std::string& w : format_warnings(s)) err << "Vostrelin-plot: warning: " << w << "\n";
+    std::string reading = s.input;  // the diagram file a ReadError is about
     try {
         // Its first line would destroy the diagram being read.
-        if (*s.output != STANDARD_OUTPUT)
+        if (*s.output != STANDARD_OUTPUT) {
             textio::refuse_same_file(s.input, *s.output, "it is the diagram file itself");
+            if (s.second) textio::refuse_same_file(*s.second, *s.output, "it is the second diagram file");
+        }
         Diagram d = drawable_diagram(s.input);
         for (const std::string& w : d.warnings) err << "Vostrelin-plot: warning: " << w << "\n";
-        Layout l = layout(d.records, s.options);
+        std::vector<Record> records = with_second(d, s, reading, err);
+        Layout l = layout(records, s.options);
         s.arrows.unit = s.options.unit;
-        add_arrows(l, d.records, d, s.arrows);
+        add_arrows(l, records, d, s.arrows);
         for (const std::string& w : l.warnings) err << "Vostrelin-plot: warning: " << w << "\n";
         for (const std::string& w : break_warnings(d, l, s.options)) err << "Vostrelin-plot: warning: " << w << "\n";
         if (*s.format == render::Format::Pdf && std::max(l.width, l.height) > MAX_PDF_PAGE)
@@ -351,7 +398,10 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
         err << "Vostrelin-plot: " << e.report() << "\n";
         return e.status();
     } catch (const ReadError& e) {
-        err << "Vostrelin-plot: " << s.input << ": " << e.what() << "\n";
+        err << "Vostrelin-plot: " << reading << ": " << e.what() << "\n";
+        return 1;
+    } catch (const Refusal& e) {
+        err << "Vostrelin-plot: " << e.what() << "\n";
         return 1;
     } catch (const render::Failure& e) {
         err << "Vostrelin-plot: " << *s.output << ": " << e.what() << "\n";

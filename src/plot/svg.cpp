@@ -94,11 +94,11 @@ std::string dashes(const Layout& l, double offset) {
     return s;
 }
 
-// One straight line, in pieces where it is left out at its gaps.
-std::string connector(const Connector& c, const Layout& l) {
-    Point a = c.points.front(), b = c.points.back();
-    std::vector<double> cuts{0.0};  // along the line, from a to b
-    for (auto [top, bottom] : c.gaps) {
+// The pieces of one straight segment left after cutting out the heights
+// of the gaps.
+void cut_segment(std::string& d, Point a, Point b, const std::vector<std::pair<double, double>>& gaps) {
+    std::vector<double> cuts{0.0};  // along the segment, from a to b
+    for (auto [top, bottom] : gaps) {
         if (b.y == a.y) continue;
         double t0 = (top - a.y) / (b.y - a.y), t1 = (bottom - a.y) / (b.y - a.y);
         cuts.push_back(std::clamp(std::min(t0, t1), 0.0, 1.0));
@@ -106,10 +106,26 @@ std::string connector(const Connector& c, const Layout& l) {
     }
     cuts.push_back(1.0);
     std::sort(cuts.begin() + 1, cuts.end() - 1);
-    std::string d;
     auto at = [&](double t) { return Point{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}; };
     for (std::size_t i = 0; i + 1 < cuts.size(); i += 2)
         if (cuts[i + 1] > cuts[i]) piece(d, at(cuts[i]), at(cuts[i + 1]));
+}
+
+// A connector's line: one path through its points, in pieces where it is
+// left out at its gaps. A line without gaps is one piece, so that its
+// dashes run on around its bends.
+std::string connector(const Connector& c, const Layout& l) {
+    std::string d;
+    if (c.gaps.empty()) {
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+            d += i == 0 ? "M" : " L";
+            put(d, c.points[i].x);
+            d += ',';
+            put(d, c.points[i].y);
+        }
+    } else {
+        for (std::size_t i = 0; i + 1 < c.points.size(); ++i) cut_segment(d, c.points[i], c.points[i + 1], c.gaps);
+    }
     return "<path class=\"connector\" d=\"" + d + "\" fill=\"none\" stroke=\"" + c.colour + "\" stroke-width=\"1\"" +
            dashes(l, c.dash_offset) + "/>";
 }

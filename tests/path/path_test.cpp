@@ -497,6 +497,7 @@ TEST(Reading, TrustCasesOfEveryReader) {
     const std::string NW = slurp(DIR + "/real/nwchem/ts_mepgs.out"), NWS = slurp(DIR + "/real/nwchem/ts_mepgs_short.out");
     const std::string XS = slurp(COLLECT + "/real/xtb/hcn_scan.out");
     const std::string OI = slurp(DIR + "/fixtures/orca5_irc.out"), OM = slurp(DIR + "/fixtures/orca5_irc_maxiter.out");
+    const std::string GR = slurp(DIR + "/fixtures/g09_scan_rigid.log"), ON = slurp(DIR + "/fixtures/orca5_neb_ci.out");
     struct Case {
         const char* what;
         std::string text;
@@ -533,6 +534,12 @@ TEST(Reading, TrustCasesOfEveryReader) {
         // the iterations read so far, without the cut row.
         {"ORCA cut inside an iteration", cut_at(OI, "   2     -1967.18"), 6, "", 3},
         {"ORCA cut inside the summary", cut_at(OI, "   7     -1967.14"), 8, "", -4},
+        // Numbers no run reaches: a damaged scan row is refused rather than
+        // read into a count; a damaged climbing image's number is not used.
+        {"Gaussian scan row numbered 2e17", replaced(GR, "    5    81.2514", "    199999999999999999    81.2514"), 0,
+         "numbered beyond any run"},
+        {"ORCA climbing image 2e17", replaced(ON, "Climbing image                            ....  2",
+                                               "Climbing image                            ....  2e17"), 5, "", 5.881},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);

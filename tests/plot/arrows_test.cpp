@@ -102,7 +102,8 @@ void expect_free(const plot::Layout& l) {
             for (const plot::Bar& b : l.bars) EXPECT_FALSE(overlaps(m, b.box())) << "arrow " << k << " on bar of line " << b.line;
             for (const plot::Text& t : l.texts) EXPECT_FALSE(overlaps(m, t.box)) << "arrow " << k << " on text " << t.text;
             for (const plot::Connector& c : l.connectors)
-                EXPECT_FALSE(passes({c.points.front(), c.points.back()}, m)) << "arrow " << k << " on a connector";
+                for (std::size_t i = 1; i < c.points.size(); ++i)
+                    EXPECT_FALSE(passes({c.points[i - 1], c.points[i]}, m)) << "arrow " << k << " on a connector";
             for (std::size_t j = 0; j < k; ++j)
                 for (const plot::Text& t : l.arrows[j].texts) EXPECT_FALSE(overlaps(m, t.box)) << "arrow " << k << " on arrow " << j;
             EXPECT_GE(m.left, 0);

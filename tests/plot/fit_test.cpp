@@ -120,7 +120,7 @@ bool overlap(const Box& a, const Box& b) {
 }
 
 // True when the segment passes through the inside of the box.
-bool crosses(plot::Point p, plot::Point q, Box b) {
+bool passes_through(plot::Point p, plot::Point q, Box b) {
     double t0 = 0, t1 = 1, dx = q.x - p.x, dy = q.y - p.y;
     const double ps[] = {-dx, dx, -dy, dy};
     const double qs[] = {p.x - b.left, b.right - p.x, p.y - b.top, b.bottom - p.y};
@@ -151,7 +151,7 @@ std::string fault(const Target& target, const Layout& l) {
             if (overlap(t.box, b.box())) return "text on a bar: " + t.text;
         for (const plot::Connector& c : l.connectors)
             for (std::size_t k = 1; k < c.points.size(); ++k)
-                if (crosses(c.points[k - 1], c.points[k], t.box)) return "a line through " + t.text;
+                if (passes_through(c.points[k - 1], c.points[k], t.box)) return "a line through " + t.text;
     }
     return "";
 }

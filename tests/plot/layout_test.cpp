@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "plot/plot.h"
 #include "support/svg_check.h"
@@ -63,7 +64,7 @@ double distance(const Box& a, const Box& b) {
 
 // True when the segment passes through the inside of the box
 // (Liang-Barsky clipping against the box shrunk by a hair).
-bool crosses(plot::Point p, plot::Point q, Box b) {
+bool cuts(plot::Point p, plot::Point q, Box b) {
     const double e = 1e-9;
     double t0 = 0, t1 = 1, dx = q.x - p.x, dy = q.y - p.y;
     const double ps[] = {-dx, dx, -dy, dy};
@@ -80,14 +81,20 @@ bool crosses(plot::Point p, plot::Point q, Box b) {
     return t0 < t1;
 }
 
+// True when a segment of the connector's line passes through the box.
+bool cuts(const plot::Connector& c, const Box& b) {
+    for (std::size_t i = 1; i < c.points.size(); ++i)
+        if (cuts(c.points[i - 1], c.points[i], b)) return true;
+    return false;
+}
+
 bool finite(const Box& b) {
     return std::isfinite(b.left) && std::isfinite(b.top) && std::isfinite(b.right) && std::isfinite(b.bottom);
 }
 
 // Every property the layout promises, checked on its data; returns the
-// first failure or "". Connectors are straight, so only a profile whose
-// pathways never skip a column (`ordinary`) is held to connectors that
-// cross no text or bar.
+// first failure or "". A connector that crosses a text or a foreign bar
+// must be warned of; an `ordinary` profile has none.
 std::string check_properties(const Layout& l, std::span<const Record> records, bool ordinary = false) {
     if (!std::isfinite(l.width) || !std::isfinite(l.height)) return "size not finite";
     Box picture{0, 0, l.width, l.height};
@@ -96,21 +103,49 @@ std::string check_properties(const Layout& l, std::span<const Record> records, b
         if (t.box.left < -1e-9 || t.box.top < -1e-9 || t.box.right > l.width + 1e-9 || t.box.bottom > l.height + 1e-9)
             return "text outside the picture: " + t.text;
     }
-    for (const plot::Bar& b : l.bars) {
+    for (std::size_t i = 0; i < l.bars.size(); ++i) {
+        const plot::Bar& b = l.bars[i];
         if (!finite(b.box()) || !overlap(b.box(), picture)) return "bar not finite or outside";
-        if (std::fabs(b.right - b.left - l.bar_length) > 1e-9) return "bars of different lengths";
+        if (std::fabs(b.right - b.left - l.bar_length) > 1e-9 && std::fabs(b.right - b.left - l.split_bar_length) > 1e-9)
+            return "bars of different lengths";
     }
+    // Connectors: from the end of one bar to the start of the next, going
+    // on rightward, of at most three segments; bent only where the straight
+    // line would cross a bar other than its own two, a text or a ring; a
+    // line that still crosses one has a warning (an ordinary profile none).
+    std::vector<Box> rings;
+    for (const plot::Ring& r : l.rings)
+        rings.push_back({r.centre.x - r.radius, r.centre.y - r.radius, r.centre.x + r.radius, r.centre.y + r.radius});
+    std::size_t crossing = 0, warned = 0;
+    for (const std::string& w : l.warnings) warned += w.find("crosses other bars or texts") != std::string::npos;
     for (const plot::Connector& c : l.connectors) {
-        if (c.points.size() != 2) return "a connector of more than one segment";
+        if (c.points.size() < 2 || c.points.size() > 4) return "a connector of more than three segments";
         for (const plot::Point& p : c.points)
             if (!std::isfinite(p.x) || !std::isfinite(p.y)) return "connector not finite";
+        for (std::size_t i = 1; i < c.points.size(); ++i)
+            if (!(c.points[i].x > c.points[i - 1].x)) return "a connector turning back";
         const plot::Bar& a = l.bars[static_cast<std::size_t>(c.from)];
         const plot::Bar& b = l.bars[static_cast<std::size_t>(c.to)];
-        if (c.points[0].x != a.right || c.points[0].y != a.y || c.points[1].x != b.left || c.points[1].y != b.y)
+        if (c.points.front().x != a.right || c.points.front().y != a.y || c.points.back().x != b.left ||
+            c.points.back().y != b.y)
             return "a connector not from the end of one bar to the start of the next";
+        std::vector<Box> marks = rings;
+        for (const plot::Text& t : l.texts) marks.push_back(t.box);
+        for (std::size_t i = 0; i < l.bars.size(); ++i)
+            if (static_cast<int>(i) != c.from && static_cast<int>(i) != c.to) marks.push_back(l.bars[i].box());
+        bool straight_crosses = false, crosses_now = false;
+        double touch = plot::LINE_TOUCH * l.font_size;
+        for (const Box& m : marks) {
+            Box near{m.left - touch, m.top - touch, m.right + touch, m.bottom + touch};
+            straight_crosses = straight_crosses || cuts(c.points.front(), c.points.back(), near);
+            for (std::size_t i = 1; i < c.points.size(); ++i) crosses_now = crosses_now || cuts(c.points[i - 1], c.points[i], m);
+        }
+        if (c.points.size() > 2 && !straight_crosses) return "a connector bent where nothing is in its way";
+        crossing += crosses_now;
     }
-    // No two texts overlap; no text overlaps a bar; a level's text that
-    // overhangs the ends of its bar is crossed by no line.
+    if (crossing > warned || (ordinary && crossing > 0)) return "a connector crosses a bar or text";
+    // No two texts overlap; no text overlaps a bar; a level's text lies
+    // within the ends of its bar, or overhangs them where no line passes.
     for (std::size_t i = 0; i < l.texts.size(); ++i) {
         const plot::Text& t = l.texts[i];
         for (std::size_t j = i + 1; j < l.texts.size(); ++j)
@@ -118,19 +153,17 @@ std::string check_properties(const Layout& l, std::span<const Record> records, b
         for (const plot::Bar& b : l.bars)
             if (overlap(t.box, b.box())) return "text overlaps a bar: " + t.text;
         if (t.bar >= 0) {
+            // The texts of a bar drawn beside others at its position lie
+            // within that position's span.
             const plot::Bar& own = l.bars[static_cast<std::size_t>(t.bar)];
-            if (t.box.left < own.left - 1e-9 || t.box.right > own.right + 1e-9)
+            double more = own.right - own.left < l.bar_length - 1e-9 ? l.bar_length - (own.right - own.left) : 0.0;
+            bool beyond = t.box.left < own.left - more - 1e-9 || t.box.right > own.right + more + 1e-9;
+            if (beyond && more > 0) return "text beyond its bar: " + t.text;
+            if (beyond)
                 for (const plot::Connector& c : l.connectors)
-                    if (crosses(c.points[0], c.points[1], t.box)) return "a line crosses the overhanging text " + t.text;
+                    if (cuts(c, t.box)) return "a line crosses the overhanging text " + t.text;
         }
-        if (ordinary)
-            for (const plot::Connector& c : l.connectors)
-                if (crosses(c.points[0], c.points[1], t.box)) return "connector crosses text " + t.text;
     }
-    if (ordinary)
-        for (const plot::Connector& c : l.connectors)
-            for (const plot::Bar& b : l.bars)
-                if (crosses(c.points[0], c.points[1], b.box())) return "connector crosses a bar";
     // Each level once; on-scale levels and ticks on one linear scale, the
     // others beyond the ticks.
     std::map<int, const Record*> by_line;
@@ -274,24 +307,29 @@ TEST(Layout, ChosenRangeDrawsLevelsOutsideItAtTheEdges) {
 
 // --------------------------------------------------------- columns, sizes
 
-// Levels of a column too close for their own texts keep their place and
-// bar; the upper half of them shows label and energy above the group, the
-// rest below it, in the order of their bars.
+// Levels of a column too close for their own texts keep their place; bars
+// that would run into each other stand side by side; the upper half of the
+// levels shows label and energy above the group, the rest below it, in the
+// order of their bars.
 TEST(Layout, NearDegenerateLevelsShareTheirTextsOutAboveAndBelow) {
     std::vector<Record> r = {level(1, 0, "R", 1),      level(2, 10.0, "TS a", 2), level(2, 10.1, "TS b", 3),
-                             level(2, 10.2, "TS c", 4), level(2, 9.9, "TS d", 5), level(3, -1, "P", 6)};
+                             level(2, 10.2, "TS c", 4), level(2, 9.9, "TS d", 5), level(3, 20, "P", 6)};
     Layout l = plot::layout(r, {});
     EXPECT_EQ(check_properties(l, r), "");
     const plot::Bar& top = bar_of(l, 4);
     const plot::Bar& bottom = bar_of(l, 5);
-    for (int line : {2, 3, 4, 5}) EXPECT_EQ(bar_of(l, line).left, top.left);
-    const std::pair<const char*, bool> texts[] = {{"TS c", true},  {"10.2", true},  {"TS b", true},  {"10.1", true},
-                                                  {"TS a", false}, {"10.0", false}, {"TS d", false}, {"9.9", false}};
+    for (int line : {3, 4, 5}) EXPECT_LT(bar_of(l, line - 1).right, bar_of(l, line).left);  // in the records' order
+    // Above and below the group (all on one side where a line would cross
+    // the texts on the other), in the order of the bars.
+    const char* const texts[] = {"TS c", "10.2", "TS b", "10.1", "TS a", "10.0", "TS d", "9.9"};
     double previous = -HUGE_VAL;
-    for (auto [text, above] : texts) {
+    bool below = false;
+    for (const char* text : texts) {
         const plot::Text& t = text_of(l, text);
-        EXPECT_EQ(t.box.bottom < top.y - top.thickness / 2, above) << text;
-        EXPECT_EQ(t.box.top > bottom.y + bottom.thickness / 2, !above) << text;
+        bool above = t.box.bottom < top.y - top.thickness / 2;
+        EXPECT_TRUE(above || t.box.top > bottom.y + bottom.thickness / 2) << text;
+        EXPECT_FALSE(above && below) << text;  // no text above after one below
+        below |= !above;
         EXPECT_GT(t.box.top, previous) << text;  // in the order of the bars
         previous = t.box.bottom;
     }
@@ -301,6 +339,83 @@ TEST(Layout, NearDegenerateLevelsShareTheirTextsOutAboveAndBelow) {
         if (t.bar >= 0) {
             EXPECT_LT(distance(t.box, apart.bars[static_cast<std::size_t>(t.bar)].box()), apart.font_size);
         }
+}
+
+// Levels at one position whose bars would cover each other stand side by
+// side, each bar at its own true height, no two bars overlapping, every text
+// nearer its own bar than any other; bars a few kcal/mol apart keep their
+// whole length. Two and three levels, each in a pathway of its own from a
+// shared reactant to a shared product, or one pathway and lone records;
+// short labels, and long ones that cannot stand beside each other.
+TEST(Layout, LevelsThatNearlyCoincideStandSideBySide) {
+    struct Case {
+        int levels;
+        double apart;  // kcal/mol between neighbouring levels
+        bool split;    // drawn side by side
+    };
+    // Three levels 3 kcal/mol apart have bars apart but texts crowded into
+    // one stack, where a middle level's texts would stand beyond another's
+    // bar: they are split too.
+    const Case cases[] = {{2, 0.1, true}, {2, 0.3, true}, {2, 0.8, true}, {2, 3.0, false}, {3, 0.1, true},
+                          {3, 0.3, true}, {3, 0.8, true}, {3, 3.0, true},  {3, 30.0, false}};
+    for (const Case& k : cases)
+        for (bool pathways : {true, false})
+            for (double product : {80.0, 10.0})  // rising through the levels, or a peak
+            for (const char* name : {"TS", "Transition structure"}) {
+                std::vector<Record> r;
+                int line = 1;
+                auto add = [&](double position, double energy, std::string label) {
+                    r.push_back(level(position, energy, std::move(label), line++));
+                };
+                for (int i = 0; i < k.levels; ++i) {
+                    std::string label = name + std::string(1, static_cast<char>('a' + i));
+                    if (pathways || i == 0) {
+                        add(1, 0, "R");
+                        add(2, 40 + i * k.apart, label);
+                        add(3, product, "P");
+                    } else {
+                        add(2, 40 + i * k.apart, label);  // a lone record after the pathway
+                    }
+                }
+                // Long labels at two columns' width: three of them centred
+                // on the bars of one split need more than one column gives.
+                plot::Options o;
+                if (name[1] != 'S') o.width = 170 * plot::PX_PER_MM;
+                Layout l = plot::layout(r, o);
+                std::string where = std::to_string(k.levels) + " levels " + std::to_string(k.apart) + " apart, " +
+                                    (pathways ? "pathways " : "lone ") + name + (product > 40 ? " rising" : " peak");
+                EXPECT_EQ(check_properties(l, r), "") << where;
+                for (std::size_t i = 0; i < l.bars.size(); ++i)
+                    for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(l.bars[i].box(), l.bars[j].box())) << where;
+                ASSERT_EQ(l.bars.size(), static_cast<std::size_t>(k.levels + 2)) << where;
+                std::vector<const plot::Bar*> middle;
+                for (const plot::Bar& b : l.bars)
+                    if (b.line != 1 && b.line != 3) middle.push_back(&b);
+                ASSERT_EQ(middle.size(), static_cast<std::size_t>(k.levels)) << where;
+                for (const plot::Bar* b : middle) {
+                    EXPECT_EQ(b->right - b->left < l.bar_length - 1e-9, k.split) << where;
+                    // Its true height on the scale of the ticks, to half a pixel.
+                    double e = r[static_cast<std::size_t>(b->line - 1)].energy;
+                    const plot::Tick &t0 = l.ticks.front(), &t1 = l.ticks.back();
+                    EXPECT_NEAR(b->y, t0.y + (e - t0.value) * (t1.y - t0.y) / (t1.value - t0.value), 0.5) << where;
+                }
+                // Bars side by side are told apart across: the middle of each
+                // text lies nearer the middle of its own bar than of any other
+                // at its position. Bars above each other are told apart by
+                // the distance of their texts.
+                auto off = [&](const plot::Text& t, const plot::Bar* b) {
+                    if (!k.split) return distance(t.box, b->box());
+                    return std::fabs((t.box.left + t.box.right) / 2 - (b->left + b->right) / 2);
+                };
+                for (const plot::Text& t : l.texts) {
+                    if (t.bar < 1 || t.bar > k.levels) continue;
+                    const plot::Bar* own = &l.bars[static_cast<std::size_t>(t.bar)];
+                    for (const plot::Bar* b : middle) {
+                        if (b == own) continue;
+                        EXPECT_LT(off(t, own), off(t, b)) << where << ": " << t.text;
+                    }
+                }
+            }
 }
 
 double column_gap(const Layout& l, int a, int b) {
@@ -579,9 +694,52 @@ double left_visible(double length, double dash, double gap, double under, double
     return static_cast<double>(visible) / steps;
 }
 
-// Pathways whose lines lie on each other (the same or near-degenerate
-// levels, three pathways from one reactant): every pathway's line still
-// shows where another pathway's is drawn over it.
+// A step several pathways take is one line that belongs to none of them:
+// black, or its levels' colour when both have the same one; each pathway's
+// own steps and its legend line keep its colour.
+TEST(Layout, AStepSeveralPathwaysShareIsOneLineOfNone) {
+    struct Case {
+        const char *reactant, *shared;  // colours of the two levels of the shared step
+        const char* line;               // the shared step's colour
+    };
+    const Case cases[] = {{"", "", "black"}, {"", "green", "black"}, {"green", "green", "green"}, {"red", "blue", "black"}};
+    for (const Case& k : cases) {
+        std::vector<Record> r;
+        for (int path : {0, 1}) {
+            const char* colour = path == 0 ? "red" : "blue";
+            std::string tag = path == 0 ? "a" : "b";
+            double energies[] = {0.0, -5.0, 20.0 + 5 * path, -10.0 - 2 * path};
+            std::string labels[] = {"R", "Int", "TS" + tag, "P" + tag};
+            for (int i = 0; i < 4; ++i) {
+                r.push_back(level(i + 1, energies[i], labels[i], static_cast<int>(r.size()) + 1));
+                r.back().colour = i == 0 ? k.reactant : i == 1 ? k.shared : colour;
+            }
+            r[r.size() - 4].comment = "via TS" + tag;
+        }
+        Layout l = plot::layout(r, {});
+        std::string where = std::string(k.reactant) + "/" + k.shared;
+        EXPECT_EQ(check_properties(l, r, true), "") << where;
+        ASSERT_EQ(l.connectors.size(), 5u) << where;  // the shared step once
+        int shared = 0;
+        for (const plot::Connector& c : l.connectors) {
+            bool trunk = l.bars[static_cast<std::size_t>(c.from)].line == 1;
+            shared += trunk;
+            EXPECT_EQ(c.pathway, trunk ? -1 : c.pathways.at(0)) << where;
+            EXPECT_EQ(c.pathways, trunk ? std::vector<int>({0, 1}) : std::vector<int>{c.pathway}) << where;
+            EXPECT_EQ(c.colour, trunk ? k.line : c.pathway == 0 ? "red" : "blue") << where;
+        }
+        EXPECT_EQ(shared, 1) << where;
+        ASSERT_EQ(l.legend_lines.size(), 2u) << where;
+        EXPECT_EQ(l.legend_lines[0].colour, "red") << where;
+        EXPECT_EQ(l.legend_lines[1].colour, "blue") << where;
+        EXPECT_TRUE(l.warnings.empty()) << where << ": " << l.warnings[0];
+    }
+}
+
+// Pathways whose lines run close together (from one level into the same or
+// near-degenerate levels drawn side by side, three pathways from one
+// reactant): every pathway's line still shows where another pathway's is
+// drawn over it.
 TEST(Layout, LinesOfPathwaysOnEachOtherShowEveryPathway) {
     const char* const cases[] = {
         // two pathways through levels of the same energies
@@ -608,9 +766,11 @@ TEST(Layout, LinesOfPathwaysOnEachOtherShowEveryPathway) {
                 const plot::Connector& under = l.connectors[i];
                 const plot::Connector& over = l.connectors[j];  // drawn later
                 plot::Point a = under.points[0], b = under.points[1];
-                if (under.pathway == over.pathway || std::hypot(over.points[0].x - a.x, over.points[0].y - a.y) > 2 ||
-                    std::hypot(over.points[1].x - b.x, over.points[1].y - b.y) > 2)
-                    continue;
+                double start = std::hypot(over.points[0].x - a.x, over.points[0].y - a.y);
+                double end = std::hypot(over.points[1].x - b.x, over.points[1].y - b.y);
+                // Lines from one level into one bar, or into neighbouring
+                // bars of levels that nearly coincide, drawn side by side.
+                if (under.pathway == over.pathway || start > 2 || end > l.bar_length) continue;
                 ++pairs;
                 double share = left_visible(std::hypot(b.x - a.x, b.y - a.y), l.dash, l.dash_gap, under.dash_offset,
                                             over.dash_offset);
@@ -705,7 +865,7 @@ TEST(Layout, TextsMoveOutOfTheWayOfALinePassingTheirColumn) {
         const plot::Connector& line = l.connectors[0];  // R to TS
         Box wide = bar.box();
         wide.top -= 2, wide.bottom += 2;
-        if (crosses(line.points[0], line.points[1], wide)) continue;
+        if (cuts(line, wide)) continue;
         ++tried;
         EXPECT_EQ(check_properties(l, r, true), "") << energy;
         bool label_above = text_of(l, "Intermediate").box.bottom < bar.y, energy_above = text_of(l, plot::minus_sign(r[3].energy_text)).box.bottom < bar.y;
@@ -744,14 +904,71 @@ TEST(Layout, TextsStandAsideOfALineAcrossTheirBar) {
             EXPECT_EQ(check_properties(l, d.records), "") << text;
             for (const plot::Connector& c : l.connectors)
                 for (const plot::Text& t : l.texts)
-                    EXPECT_FALSE(crosses(c.points[0], c.points[1], t.box)) << t.text << " crossed in\n" << text;
+                    EXPECT_FALSE(cuts(c, t.box)) << t.text << " crossed in\n" << text;
             for (const plot::Ring& r : l.rings)
                 for (const plot::Connector& c : l.connectors)
-                    EXPECT_FALSE(crosses(c.points[0], c.points[1],
+                    EXPECT_FALSE(cuts(c,
                                          {r.centre.x - r.radius, r.centre.y - r.radius, r.centre.x + r.radius,
                                           r.centre.y + r.radius}))
                         << "a ring crossed in\n" << text;
         }
+}
+
+// A random profile with pathways that skip positions: a stepwise pathway
+// through every position 1 to n (4 to 8), and one or two others from its
+// reactant to its product through some of the positions between only;
+// energies within +-40 kcal/mol, short labels.
+std::vector<Record> skipping_profile(std::mt19937& gen) {
+    auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+    auto energy = [&] { return (pick(801) - 400) / 10.0; };
+    static const char* const names[] = {"Int", "TS", "complex", "I", "TS-", "adduct"};
+    static const char* const colours[] = {"blue", "red", "#080"};
+    int n = 4 + pick(5), paths = 2 + pick(2);
+    double product = energy();
+    std::vector<Record> records;
+    for (int p = 0; p < paths; ++p) {
+        for (int k = 1; k <= n; ++k) {
+            bool end = k == 1 || k == n;
+            if (p > 0 && !end && pick(3) > 0) continue;  // skipped
+            std::string label = k == 1 ? "R" : k == n ? "P" : names[pick(6)] + std::to_string(k) + std::string(1, 'a' + p);
+            double e = k == 1 ? 0.0 : k == n ? product : energy();
+            records.push_back(level(k, e, label, static_cast<int>(records.size()) + 1));
+            records.back().colour = end ? "black" : colours[p];
+        }
+    }
+    return records;
+}
+
+// Lines that skip positions go around the bars and texts there: across
+// random profiles none crosses a bar other than its own two or a text
+// (check_properties: nor is one bent where nothing is in its way), and many
+// are bent.
+TEST(LayoutProperties, LinesAroundTheLevelsTheySkip) {
+    std::mt19937 gen(28);
+    int bent = 0, straight = 0;
+    for (int n = 0; n < 200; ++n) {
+        std::vector<Record> records = skipping_profile(gen);
+        plot::Options o;
+        o.width = n % 2 ? 170 * plot::PX_PER_MM : 0.0;
+        Layout l = plot::layout(records, o);
+        ASSERT_EQ(check_properties(l, records, true), "") << "profile " << n;
+        for (const plot::Connector& c : l.connectors) (c.points.size() > 2 ? bent : straight) += 1;
+    }
+    EXPECT_GT(bent, 50);
+    EXPECT_GT(straight, 10 * bent);
+}
+
+// A line with no way around the marks in its way stays straight, and the
+// picture says which: a pathway skipping a column of levels stacked from
+// the top of the picture to its bottom.
+TEST(Layout, ALineWithNoWayAroundIsNamed) {
+    std::vector<Record> r = {level(1, 0, "R", 1), level(3, 0, "P", 2)};
+    for (int i = 0; i <= 40; ++i) r.push_back(level(2, -20 + i, "L", 3 + i));
+    Layout l = plot::layout(r, {});
+    EXPECT_EQ(check_properties(l, r), "");
+    ASSERT_FALSE(l.warnings.empty());
+    EXPECT_EQ(l.warnings.back(), "the line from line 1 (X \"R\") to line 2 (X \"P\") crosses other bars or texts: "
+                                 "no way around them was found");
 }
 
 // ------------------------------------------------------------ typography

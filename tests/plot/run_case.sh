@@ -9,6 +9,8 @@
 #
 # A case folder holds:
 #   diagram.lvo     the diagram file (absent: it does not exist)
+#   second.lvo      optional: a second diagram file (for --second), also
+#                   left untouched
 #   args            optional: the arguments, one per line (default: diagram.lvo)
 #   setup           optional: bash lines run in the work folder first
 #   picture         optional: the picture's name (default: diagram.svg)
@@ -22,6 +24,7 @@ case_dir=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 [ -e "$case_dir/diagram.lvo" ] && cp "$case_dir/diagram.lvo" "$work/diagram.lvo"
+[ -e "$case_dir/second.lvo" ] && cp "$case_dir/second.lvo" "$work/second.lvo"
 args=(diagram.lvo)
 [ -f "$case_dir/args" ] && mapfile -t args < "$case_dir/args"
 picture=diagram.svg
@@ -66,6 +69,9 @@ elif [ -e "$work/$picture" ] && ! cmp -s "$work/$picture" "$case_dir/diagram.lvo
 fi
 if [ -f "$case_dir/diagram.lvo" ] && [ ! -f "$case_dir/setup" ] && ! cmp -s "$case_dir/diagram.lvo" "$work/diagram.lvo"; then
     echo "FAIL: the diagram file was changed"; fail=1
+fi
+if [ -f "$case_dir/second.lvo" ] && ! cmp -s "$case_dir/second.lvo" "$work/second.lvo"; then
+    echo "FAIL: the second diagram file was changed"; fail=1
 fi
 stray=$(find "$work" -name '.*.??????' -print)
 if [ -n "$stray" ]; then echo "FAIL: temporary files left behind: $stray"; fail=1; fi
