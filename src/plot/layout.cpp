@@ -48,10 +48,6 @@ constexpr double MARGIN = 0.8, TITLE = 1.2, TICK = 0.4, BREAK_GAP = 1.2;
 constexpr double TICK_SPACING = 2.5;  // the least distance between tick labels
 constexpr double SAMPLE = 2.0;        // the legend's sample of a pathway's line
 constexpr double ENTRY_GAP = 1.2;     // between the legend's entries in one row
-constexpr double DASH = 0.5, DASH_GAP = 0.35;  // the dash pattern of connectors
-// Pathways start their dashes this many phases of the pattern apart: any two
-// pathways of different phase both show where their lines lie on each other.
-constexpr int DASH_PHASES = 3;
 // A bar takes this share of the distance between neighbouring columns;
 // where texts need it, up to LONG_SHARE, leaving at least SHORT_LINK between bars.
 constexpr double BAR_SHARE = 0.7, LONG_SHARE = 0.8, SHORT_LINK = 1.0;
@@ -78,6 +74,7 @@ struct Level {
     bool up = false, down = false;  // a connector leaves it upward, downward
     int slot = 0, slots = 1;
     double x = 0.0, half = 0.0;  // its bar's middle and half its length
+    std::vector<int> pathways;       // through it, in the legend's order
 };
 
 // A step from one level to the next, taken by one pathway or shared by several.
@@ -104,7 +101,7 @@ struct Profile {
 
 std::string colour_of(const Record& r, std::vector<std::string>& warnings) {
     if (r.colour.empty()) return "black";
-    if (is_svg_colour(r.colour)) return svg_colour(r.colour);
+    if (is_svg_colour(r.colour)) return drawn_colour(r.colour);
     warnings.push_back(describe(r) + ": colour \"" + r.colour + "\" is not an SVG colour; drawn in black");
     return "black";
 }
@@ -158,6 +155,7 @@ Profile profile(std::span<const Record> records, std::vector<std::string>& warni
         }
         p.levels[static_cast<std::size_t>(it->second)].unbalanced |= r.unbalanced;
         p.passes.back().push_back(it->second);
+        p.levels[static_cast<std::size_t>(it->second)].pathways.push_back(path);
         if (!starts) {
             std::uint64_t key = static_cast<std::uint64_t>(previous_level) << 32 | static_cast<std::uint32_t>(it->second);
             auto [link, first] = linked.try_emplace(key, p.links.size());
@@ -1011,7 +1009,8 @@ void add_bars(Layout& out, const Column& c, const Profile& p, std::vector<int>& 
     for (int index : c.levels) {
         const Level& l = p.levels[static_cast<std::size_t>(index)];
         bar_of[static_cast<std::size_t>(index)] = static_cast<int>(out.bars.size());
-        out.bars.push_back({l.x - l.half, l.x + l.half, l.y, BAR * out.font_size, l.colour, l.edge, l.unbalanced, l.record->line});
+        out.bars.push_back({l.x - l.half, l.x + l.half, l.y, BAR * out.font_size, l.colour, l.edge, l.unbalanced,
+                            l.record->line, l.pathways});
     }
 }
 
@@ -1198,7 +1197,6 @@ void add_connectors(Layout& out, const Profile& p, const std::vector<int>& bar_o
         c.colour = !shared ? p.pathways[static_cast<std::size_t>(c.pathway)].colour : a.colour == b.colour ? a.colour : "black";
         c.from = from;
         c.to = to;
-        c.dash_offset = shared ? 0.0 : (c.pathway % DASH_PHASES) * (out.dash + out.dash_gap) / DASH_PHASES;
         out.connectors.push_back(std::move(c));
     }
 }
@@ -1294,9 +1292,11 @@ std::vector<Entry> legend_entries(const Profile& p, const Options& o) {
     return entries;
 }
 
-// A warning for each two named pathways of the legend drawn in one colour,
-// both with lines of their own: their lines cannot be told apart.
-void warn_same_colours(const std::vector<Entry>& entries, const Profile& p, std::vector<std::string>& warnings) {
+// A warning for each two named pathways of the legend drawn in one colour
+// and one line pattern, both with lines of their own: their lines cannot be
+// told apart.
+void warn_same_colours(const std::vector<Entry>& entries, const Profile& p, LineStyle style,
+                       std::vector<std::string>& warnings) {
     std::set<int> drawn;  // pathways with a line
     for (const Link& k : p.links)
         if (k.pathways.size() == 1) drawn.insert(k.pathways.front());
@@ -1305,9 +1305,12 @@ void warn_same_colours(const std::vector<Entry>& entries, const Profile& p, std:
             if (!drawn.contains(entries[i].pathway) || !drawn.contains(entries[j].pathway)) continue;
             const Pathway& a = p.pathways[static_cast<std::size_t>(entries[j].pathway)];
             const Pathway& b = p.pathways[static_cast<std::size_t>(entries[i].pathway)];
-            if (a.colour != b.colour) continue;
+            if (a.colour != b.colour || line_pattern(entries[i].pathway, style).dashes !=
+                                            line_pattern(entries[j].pathway, style).dashes)
+                continue;
             warnings.push_back("the pathways \"" + a.name + "\" and \"" + b.name + "\" are drawn in one colour (" +
-                               a.colour + "); the legend cannot tell them apart");
+                               a.colour + (style == LineStyle::Patterns ? ") and one line pattern" : ")") +
+                               "; the legend cannot tell them apart");
             break;
         }
 }
@@ -1339,7 +1342,7 @@ void add_legend(Layout& out, const std::vector<Entry>& entries, const Profile& p
         double text_x = x;
         if (e.pathway >= 0) {
             const Pathway& w = p.pathways[static_cast<std::size_t>(e.pathway)];
-            out.legend_lines.push_back({{{x, middle}, {x + SAMPLE * size, middle}}, w.colour});
+            out.legend_lines.push_back({{{x, middle}, {x + SAMPLE * size, middle}}, w.colour, e.pathway, {}});
             text_x += (SAMPLE + 0.4) * size;
         } else if (e.pathway == RING_ENTRY) {
             out.legend_rings.push_back({{x + RING * size, middle}, RING * size});
@@ -1477,8 +1480,6 @@ Layout draw(Layout out, Profile p, std::vector<Column> columns, Scale scale, con
     out.split_bar_length = p.split_bar;
 
     // The parts.
-    out.dash = DASH * fit.font;
-    out.dash_gap = DASH_GAP * fit.font;
     std::vector<int> bar_of(p.levels.size(), -1);
     for (const Column& c : columns) add_bars(out, c, p, bar_of);
     add_connectors(out, p, bar_of, f);
@@ -1495,6 +1496,7 @@ Layout draw(Layout out, Profile p, std::vector<Column> columns, Scale scale, con
         bar_names[static_cast<std::size_t>(bar_of[i])] = describe(*p.levels[i].record);
     route_connectors(out, bar_names);
     out.pathways = p.pathways;
+    set_line_styles(out, o);
     return out;
 }
 
@@ -1529,7 +1531,7 @@ Layout layout(std::span<const Record> records, const Options& given) {
     mark_edges(p, scale);
     std::vector<Column> columns = make_columns(p);
     std::vector<Entry> entries = legend_entries(p, o);
-    warn_same_colours(entries, p, out.warnings);
+    warn_same_colours(entries, p, o.style, out.warnings);
 
     // Across: texts overhang their bars where there is room, labels wrap,
     // all texts shrink down to the floor; only then the picture widens, to

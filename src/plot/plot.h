@@ -184,6 +184,11 @@ Range scale_range(std::vector<Energy> energies);
 
 // ----------------------------------------------------------------- layout
 
+// How pathways are told apart: by a line pattern each (solid, dashed,
+// dotted, ... in the legend's order) as well as by colour, or by colour
+// alone, all lines dashed alike.
+enum class LineStyle { Patterns, Colour };
+
 struct Options {
     std::string quantity = "Relative energy";  // the energy axis title
     std::string unit;                      // after the quantity in parentheses, when given
@@ -195,6 +200,8 @@ struct Options {
     bool labels_below = false;             // label below the bar, energy above
     std::string second_name;               // what the energies in parentheses are, said by
                                            // the legend's note; empty: no note
+    LineStyle style = LineStyle::Patterns;  // --style
+    bool colour_texts = false;             // a level's label and energy in its pathway's colour
 };
 
 constexpr double PX_PER_MM = 96.0 / 25.4;
@@ -223,6 +230,7 @@ struct Bar {
     int edge = 0;             // +1 above the axis range, -1 below it, 0 on scale
     bool unbalanced = false;  // drawn with a ring beside its energy
     int line = 0;             // the line of the level's first record
+    std::vector<int> pathways;  // the pathways through the level, in the legend's order
     Box box() const { return {left, y - thickness / 2, right, y + thickness / 2}; }
 };
 
@@ -242,13 +250,12 @@ struct Text {
     Box box;             // the space it takes
 };
 
-// A dashed line of a pathway from one bar's right end to another's left
-// end: straight where nothing is in its way, else bent above or below the
-// bars and texts it would cross (route_connectors); interrupted where it
-// passes an axis break. The dashes of pathways start at different places of
-// the dash pattern, so that where two pathways' lines lie on each other
-// both colours show. A step several pathways share is one line, in black
-// (or in its levels' colour when both have the same one).
+// A line of a pathway from one bar's right end to another's left end:
+// straight where nothing is in its way, else bent above or below the bars
+// and texts it would cross (route_connectors); interrupted where it passes
+// an axis break; in its pathway's colour and line pattern (set_line_styles).
+// A step several pathways share is one line, solid, in black (or in its
+// levels' colour when both have the same one).
 struct Connector {
     std::vector<Point> points;  // its ends, and the bends between them
     std::vector<std::pair<double, double>> gaps;  // heights (top, bottom) left out
@@ -256,7 +263,8 @@ struct Connector {
     int from = -1, to = -1;     // bars
     int pathway = -1;           // -1: a step of several pathways
     std::vector<int> pathways;  // every pathway that takes the step, in their order
-    double dash_offset = 0.0;   // where along the dash pattern the line starts
+    std::vector<double> dashes;  // lengths drawn and left out in turn; empty: solid
+    double dash_offset = 0.0;    // where along the dash pattern the line starts
 };
 
 struct Segment {
@@ -273,6 +281,8 @@ struct Pathway {
 struct LegendLine {
     Segment line;
     std::string colour;
+    int pathway = -1;
+    std::vector<double> dashes;  // as its pathway's connectors, started at the pattern's start
 };
 
 struct Ring {
@@ -301,7 +311,6 @@ struct Layout {
     std::vector<Text> texts;
     double bar_length = 0.0;
     double split_bar_length = 0.0;  // of the bars drawn side by side at one position
-    double dash = 0.0, dash_gap = 0.0;  // the dash pattern of connectors and legend lines
     std::vector<Connector> connectors;
     std::vector<Segment> axis;        // the axis line
     std::vector<Segment> tick_marks;
@@ -321,9 +330,10 @@ struct Layout {
 // shorter bars of one length), the texts of a level within its bar's ends
 // (label above, energy below, or swapped; levels of a column too close for
 // that share their texts out above and below the group), wrapped or made
-// smaller to fit, connectors in their pathway's colour (a shared step once,
-// black) bent around the bars and texts in their way, a legend of named
-// pathways. Pure: the same records and options give the same layout.
+// smaller to fit, connectors in their pathway's colour and line pattern (a
+// shared step once, black) bent around the bars and texts in their way, a
+// legend of named pathways. Pure: the same records and options give the
+// same layout.
 Layout layout(std::span<const Record> records, const Options& options);
 
 // ---------------------------------------------------------------- routing
@@ -344,6 +354,44 @@ constexpr double LINE_TOUCH = 0.15;
 // with a warning naming its two levels (`bar_names`, by bar); a picture of
 // thousands of lines is drawn straight with one warning.
 void route_connectors(Layout& out, std::span<const std::string> bar_names);
+
+// ------------------------------------------------------------------ style
+
+// A colour of the palette: the name a description gives and the colour
+// drawn for it. Their grey values (luma), and black's, lie at least
+// PALETTE_LUMA_GAP apart, and they stay apart for readers without red or
+// green cones.
+struct PaletteColour {
+    std::string_view name, hex;
+};
+inline constexpr PaletteColour PALETTE[] = {
+    {"blue", "#003f8c"}, {"green", "#007f5c"}, {"red", "#d55e00"}, {"purple", "#cc79a7"}, {"orange", "#f7b500"},
+};
+inline constexpr double PALETTE_LUMA_GAP = 28.0;
+// The grey value of an #rrggbb colour, 0 (black) to 255 (white): the
+// Rec. 601 luma 0.299 R + 0.587 G + 0.114 B a grey print takes.
+double luma(std::string_view hex);
+// The colour drawn for a record's SVG colour (is_svg_colour): a palette
+// name (any case) as the palette's, any other name in lower case, #rgb and
+// #rrggbb as given.
+std::string drawn_colour(std::string_view colour);
+// The line pattern of pathway `pathway` (0 first in the legend), in units
+// of the font size: lengths drawn and left out in turn (empty: solid), and
+// the offset the line starts at. With Patterns: solid, dashed, dotted,
+// dash-dot, long dash, dash-dot-dot, then the five broken ones again with
+// their dashes shifted; with Colour: one dash pattern, pathways a third of
+// it apart.
+struct LinePattern {
+    std::vector<double> dashes;
+    double offset = 0.0;
+};
+LinePattern line_pattern(int pathway, LineStyle style);
+// Gives the connectors and legend samples of a laid-out picture their
+// pathways' patterns at the picture's font size (a connector of no
+// pathway: solid); with colour_texts, draws the label and energy of a level
+// on one pathway in that pathway's colour and those of a level several
+// pathways share in black.
+void set_line_styles(Layout& layout, const Options& options);
 
 // ----------------------------------------------------------------- arrows
 

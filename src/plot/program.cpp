@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <ostream>
+#include <utility>
 
 #include "plot.h"
 #include "render/render.h"
@@ -39,6 +40,12 @@ constexpr const char* USAGE =
     "  --ymax E         upper end of the energy axis; levels outside the\n"
     "                   range are drawn beyond a break, with their energies\n"
     "  --labels-below   labels below the bars and energies above them\n"
+    "  --style S        how pathways are told apart: patterns (default), a line\n"
+    "                   pattern each as well as a colour (solid, dashed, dotted,\n"
+    "                   dash-dot, long dash, dash-dot-dot, in the legend's order),\n"
+    "                   or colour, by colour alone, all lines dashed alike\n"
+    "  --colour-texts   a level's label and energy in its pathway's colour (black\n"
+    "                   for a level several pathways share)\n"
     "  --span [NAME]    arrows of the energetic span of each named pathway (or of\n"
     "                   NAME), a catalytic cycle ending in the regenerated\n"
     "                   catalyst: from the TDI to the TDTS, \"\u03b4E = 26.8\"; the\n"
@@ -70,6 +77,18 @@ constexpr const char* USAGE =
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// The words of --style.
+constexpr std::pair<std::string_view, LineStyle> STYLES[] = {
+    {"patterns", LineStyle::Patterns},
+    {"colour", LineStyle::Colour},
+};
+
+LineStyle style_word(const std::string& word) {
+    for (const auto& [name, style] : STYLES)
+        if (word == name) return style;
+    throw UsageError("--style takes patterns or colour, not \"" + word + "\"");
+}
 
 struct Settings {
     Options options;
@@ -130,6 +149,8 @@ const Spec SPECS[] = {
     {"--ymax", Spec::Number, -DRAWABLE_LIMIT, DRAWABLE_LIMIT,
      [](Settings& s, const std::string&, double v) { s.options.ymax = v; }},
     {"--labels-below", Spec::Flag, 0, 0, [](Settings& s, const std::string&, double) { s.options.labels_below = true; }},
+    {"--style", Spec::Text, 0, 0, [](Settings& s, const std::string& t, double) { s.options.style = style_word(t); }},
+    {"--colour-texts", Spec::Flag, 0, 0, [](Settings& s, const std::string&, double) { s.options.colour_texts = true; }},
     {"--barrier", Spec::Text, 0, 0, [](Settings& s, const std::string& t, double) {
          if (t.find(':') == std::string::npos || t.front() == ':' || t.back() == ':')
              throw UsageError("--barrier takes two levels' labels as FROM:TO, not \"" + t + "\"");

@@ -79,12 +79,14 @@ void piece(std::string& d, Point a, Point b) {
     put(d, b.y);
 }
 
-// The dash pattern, started `offset` into it.
-std::string dashes(const Layout& l, double offset) {
+// A dash pattern started `offset` into it; nothing for a solid line.
+std::string dashes(const std::vector<double>& pattern, double offset) {
+    if (pattern.empty()) return "";
     std::string s = " stroke-dasharray=\"";
-    put(s, l.dash);
-    s += ',';
-    put(s, l.dash_gap);
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (i > 0) s += ',';
+        put(s, pattern[i]);
+    }
     s += '"';
     if (offset != 0) {
         s += " stroke-dashoffset=\"";
@@ -114,7 +116,7 @@ void cut_segment(std::string& d, Point a, Point b, const std::vector<std::pair<d
 // A connector's line: one path through its points, in pieces where it is
 // left out at its gaps. A line without gaps is one piece, so that its
 // dashes run on around its bends.
-std::string connector(const Connector& c, const Layout& l) {
+std::string connector(const Connector& c) {
     std::string d;
     if (c.gaps.empty()) {
         for (std::size_t i = 0; i < c.points.size(); ++i) {
@@ -127,7 +129,7 @@ std::string connector(const Connector& c, const Layout& l) {
         for (std::size_t i = 0; i + 1 < c.points.size(); ++i) cut_segment(d, c.points[i], c.points[i + 1], c.gaps);
     }
     return "<path class=\"connector\" d=\"" + d + "\" fill=\"none\" stroke=\"" + c.colour + "\" stroke-width=\"1\"" +
-           dashes(l, c.dash_offset) + "/>";
+           dashes(c.dashes, c.dash_offset) + "/>";
 }
 
 std::string bar(const Bar& b) {
@@ -156,13 +158,13 @@ void add_lines(std::vector<std::string>& svg, const std::vector<Segment>& segmen
     svg.push_back("</g>");
 }
 
-std::string sample(const LegendLine& l, const Layout& layout) {
+std::string sample(const LegendLine& l) {
     std::string s = "<line class=\"legend\"";
     attr(s, "x1", l.line.a.x);
     attr(s, "y1", l.line.a.y);
     attr(s, "x2", l.line.b.x);
     attr(s, "y2", l.line.b.y);
-    return s + " stroke=\"" + l.colour + "\" stroke-width=\"1\"" + dashes(layout, 0.0) + "/>";
+    return s + " stroke=\"" + l.colour + "\" stroke-width=\"1\"" + dashes(l.dashes, 0.0) + "/>";
 }
 
 }  // namespace
@@ -180,11 +182,11 @@ std::vector<std::string> write_svg(const Layout& l) {
     add_lines(svg, l.axis, "axis");
     add_lines(svg, l.tick_marks, "tick");
     add_lines(svg, l.breaks, "break");
-    for (const Connector& c : l.connectors) svg.push_back(connector(c, l));
+    for (const Connector& c : l.connectors) svg.push_back(connector(c));
     for (const Bar& b : l.bars) svg.push_back(bar(b));
     for (const Ring& r : l.rings) svg.push_back(ring(r, "level"));
     for (const Ring& r : l.legend_rings) svg.push_back(ring(r, "legend"));
-    for (const LegendLine& s : l.legend_lines) svg.push_back(sample(s, l));
+    for (const LegendLine& s : l.legend_lines) svg.push_back(sample(s));
     for (const Text& t : l.texts) svg.push_back(text(t, l.font_size));
     for (const Arrow& a : l.arrows)
         for (std::string& line : arrow_svg(a, l.font_size)) svg.push_back(std::move(line));

@@ -141,7 +141,7 @@ TEST(Arrows, SpanOfEachNamedPathwayFromItsTdiWhenItComesFirst) {
     EXPECT_EQ(l1.top, bar_at_line(p.after, 5).y);
     EXPECT_EQ(l1.bottom, bar_at_line(p.after, 4).y);
     EXPECT_FALSE(l1.shifted);
-    EXPECT_EQ(l1.colour, "blue");
+    EXPECT_EQ(l1.colour, "#003f8c");  // the palette's blue
     EXPECT_EQ(l2.texts.back().text, "\u03B4E = 22.5");  // TS1' 19.5 over A2 -3.0
     EXPECT_EQ(l2.top, bar_at_line(p.after, 12).y);
     EXPECT_EQ(l2.bottom, bar_at_line(p.after, 11).y);
@@ -172,7 +172,7 @@ TEST(Arrows, BarrierBetweenTwoLevelsWithTheirDifference) {
     EXPECT_EQ(p.after.arrows[1].texts.back().text, "\u0394G = \u22129.3");
     expect_free(p.after);
     std::vector<std::string> svg = plot::write_svg(p.after);
-    EXPECT_EQ(std::count(svg.begin(), svg.end(), "<g class=\"barrier\" stroke=\"blue\" fill=\"blue\">"), 2);
+    EXPECT_EQ(std::count(svg.begin(), svg.end(), "<g class=\"barrier\" stroke=\"#003f8c\" fill=\"#003f8c\">"), 2);
 }
 
 TEST(Arrows, Refusals) {

@@ -660,6 +660,9 @@ const char* const SHARED_PRODUCT =
     "TS   2.0      30.0  \"TS2\"     blue\r\n"
     "P    3.0     -10.0  \"P\"     black\r\n";
 
+// The palette's red and blue, as drawn for "red" and "blue".
+const std::string RED = "#d55e00", BLUE = "#003f8c";
+
 TEST(Layout, ConnectorsTakeTheirPathwaysColourIntoASharedLevel) {
     plot::Diagram d = plot::read_diagram(SHARED_PRODUCT);
     Layout l = plot::layout(d.records, {});
@@ -669,27 +672,37 @@ TEST(Layout, ConnectorsTakeTheirPathwaysColourIntoASharedLevel) {
     std::map<std::string, int> into_product;
     for (const plot::Connector& c : l.connectors) {
         EXPECT_NE(c.colour, "black");
-        EXPECT_EQ(c.colour, c.pathway == 0 ? "red" : "blue");
+        EXPECT_EQ(c.colour, c.pathway == 0 ? RED : BLUE);
         if (l.bars[static_cast<std::size_t>(c.to)].line == 4) ++into_product[c.colour];
     }
-    EXPECT_EQ(into_product, (std::map<std::string, int>{{"blue", 1}, {"red", 1}}));
+    EXPECT_EQ(into_product, (std::map<std::string, int>{{BLUE, 1}, {RED, 1}}));
     // The legend names both, each with a line in its colour.
     ASSERT_EQ(l.legend_lines.size(), 2u);
-    EXPECT_EQ(l.legend_lines[0].colour, "red");
-    EXPECT_EQ(l.legend_lines[1].colour, "blue");
+    EXPECT_EQ(l.legend_lines[0].colour, RED);
+    EXPECT_EQ(l.legend_lines[1].colour, BLUE);
     EXPECT_EQ(text_of(l, "via TS1").role, plot::Role::Legend);
     EXPECT_EQ(text_of(l, "via TS2").role, plot::Role::Legend);
 }
 
-// The share of a dashed line that a second dashed line drawn over it
-// leaves visible, both from the same start: dashes `dash` long with `gap`
-// between them, each line started at its own offset into the pattern.
-double left_visible(double length, double dash, double gap, double under, double over) {
-    auto on = [&](double s, double offset) { return std::fmod(s + offset, dash + gap) < dash; };
+// True where a line of a connector's dash pattern is drawn, `s` along it.
+bool drawn_at(const plot::Connector& c, double s) {
+    if (c.dashes.empty()) return true;
+    double period = 0;
+    for (double d : c.dashes) period += d;
+    double at = std::fmod(s + c.dash_offset, period);
+    for (std::size_t i = 0; i < c.dashes.size(); at -= c.dashes[i++])
+        if (at < c.dashes[i]) return i % 2 == 0;
+    return true;
+}
+
+// The share of one connector's line that another drawn over it leaves
+// visible, both from the same start, each with its own dash pattern and
+// offset.
+double left_visible(double length, const plot::Connector& under, const plot::Connector& over) {
     int steps = 2000, visible = 0;
     for (int i = 0; i < steps; ++i) {
         double s = length * (i + 0.5) / steps;
-        visible += on(s, under) && !on(s, over);
+        visible += drawn_at(under, s) && !drawn_at(over, s);
     }
     return static_cast<double>(visible) / steps;
 }
@@ -702,7 +715,8 @@ TEST(Layout, AStepSeveralPathwaysShareIsOneLineOfNone) {
         const char *reactant, *shared;  // colours of the two levels of the shared step
         const char* line;               // the shared step's colour
     };
-    const Case cases[] = {{"", "", "black"}, {"", "green", "black"}, {"green", "green", "green"}, {"red", "blue", "black"}};
+    const Case cases[] = {
+        {"", "", "black"}, {"", "green", "black"}, {"green", "green", "#007f5c"}, {"red", "blue", "black"}};
     for (const Case& k : cases) {
         std::vector<Record> r;
         for (int path : {0, 1}) {
@@ -726,12 +740,13 @@ TEST(Layout, AStepSeveralPathwaysShareIsOneLineOfNone) {
             shared += trunk;
             EXPECT_EQ(c.pathway, trunk ? -1 : c.pathways.at(0)) << where;
             EXPECT_EQ(c.pathways, trunk ? std::vector<int>({0, 1}) : std::vector<int>{c.pathway}) << where;
-            EXPECT_EQ(c.colour, trunk ? k.line : c.pathway == 0 ? "red" : "blue") << where;
+            EXPECT_EQ(c.colour, trunk ? k.line : c.pathway == 0 ? RED : BLUE) << where;
+            EXPECT_EQ(c.dashes.empty(), trunk || c.pathway == 0) << where;  // the trunk solid, as the first pathway
         }
         EXPECT_EQ(shared, 1) << where;
         ASSERT_EQ(l.legend_lines.size(), 2u) << where;
-        EXPECT_EQ(l.legend_lines[0].colour, "red") << where;
-        EXPECT_EQ(l.legend_lines[1].colour, "blue") << where;
+        EXPECT_EQ(l.legend_lines[0].colour, RED) << where;
+        EXPECT_EQ(l.legend_lines[1].colour, BLUE) << where;
         EXPECT_TRUE(l.warnings.empty()) << where << ": " << l.warnings[0];
     }
 }
@@ -754,50 +769,66 @@ TEST(Layout, LinesOfPathwaysOnEachOtherShowEveryPathway) {
         "R    1.0       0.0  \"R\"     black\r\nTS   2.0      10.0  \"TS-2\"     green\r\n"
         "R    1.0       0.0  \"R\"     black\r\nTS   2.0      20.0  \"TS-3\"     red\r\n",
     };
-    for (const char* text : cases) {
-        plot::Diagram d = plot::read_diagram(text);
-        Layout l = plot::layout(d.records, {});
-        EXPECT_EQ(check_properties(l, d.records, true), "") << text;
-        ASSERT_GT(l.dash, 0.0);
-        ASSERT_GT(l.dash_gap, 0.0);
-        int pairs = 0;
-        for (std::size_t i = 0; i < l.connectors.size(); ++i)
-            for (std::size_t j = i + 1; j < l.connectors.size(); ++j) {
-                const plot::Connector& under = l.connectors[i];
-                const plot::Connector& over = l.connectors[j];  // drawn later
-                plot::Point a = under.points[0], b = under.points[1];
-                double start = std::hypot(over.points[0].x - a.x, over.points[0].y - a.y);
-                double end = std::hypot(over.points[1].x - b.x, over.points[1].y - b.y);
-                // Lines from one level into one bar, or into neighbouring
-                // bars of levels that nearly coincide, drawn side by side.
-                if (under.pathway == over.pathway || start > 2 || end > l.bar_length) continue;
-                ++pairs;
-                double share = left_visible(std::hypot(b.x - a.x, b.y - a.y), l.dash, l.dash_gap, under.dash_offset,
-                                            over.dash_offset);
-                EXPECT_GT(share, 0.2) << under.colour << " under " << over.colour << " in\n" << text;
-            }
-        EXPECT_GE(pairs, 1) << text;
+    for (plot::LineStyle style : {plot::LineStyle::Patterns, plot::LineStyle::Colour}) {
+        for (const char* text : cases) {
+            plot::Diagram d = plot::read_diagram(text);
+            plot::Options o;
+            o.style = style;
+            Layout l = plot::layout(d.records, o);
+            EXPECT_EQ(check_properties(l, d.records, true), "") << text;
+            int pairs = 0;
+            for (std::size_t i = 0; i < l.connectors.size(); ++i)
+                for (std::size_t j = i + 1; j < l.connectors.size(); ++j) {
+                    const plot::Connector& under = l.connectors[i];
+                    const plot::Connector& over = l.connectors[j];  // drawn later
+                    plot::Point a = under.points[0], b = under.points[1];
+                    double start = std::hypot(over.points[0].x - a.x, over.points[0].y - a.y);
+                    double end = std::hypot(over.points[1].x - b.x, over.points[1].y - b.y);
+                    // Lines from one level into one bar, or into neighbouring
+                    // bars of levels that nearly coincide, drawn side by side.
+                    if (under.pathway == over.pathway || start > 2 || end > l.bar_length) continue;
+                    ++pairs;
+                    double share = left_visible(std::hypot(b.x - a.x, b.y - a.y), under, over);
+                    EXPECT_GT(share, 0.2) << under.colour << " under " << over.colour << " in\n" << text;
+                }
+            EXPECT_GE(pairs, 1) << text;
+        }
     }
 }
 
-// Named pathways whose lines take one colour cannot be told apart in the
-// legend: a warning names them (once for each pathway like an earlier one).
+// Named pathways whose lines take one colour and one line pattern cannot
+// be told apart in the legend: a warning names them (once for each pathway
+// like an earlier one). With a pattern each, one colour is no fault until
+// the patterns begin again at the seventh pathway (dashed, as the second).
 TEST(Layout, NamedPathwaysOfOneColourWarn) {
     std::string all_black = SHARED_PRODUCT;
     for (const char* colour : {"red", "blue"}) all_black.replace(all_black.find(colour), std::strlen(colour), "black");
     std::string third = all_black + "! via TS3\r\nR    1.0       0.0  \"A\"     black\r\nTS   2.0      25.0  \"TS3\"     black\r\n";
-    const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {SHARED_PRODUCT, {}},
-        {all_black,
+    std::string seven;
+    for (int k = 1; k <= 7; ++k)
+        seven += "! via " + std::to_string(k) + "\r\nR    1.0       0.0  \"A\"     black\r\nTS   2.0      " +
+                 std::to_string(10 * k) + ".0  \"TS" + std::to_string(k) + "\"     black\r\n";
+    using plot::LineStyle;
+    const std::tuple<std::string, LineStyle, std::vector<std::string>> cases[] = {
+        {SHARED_PRODUCT, LineStyle::Colour, {}},
+        {all_black, LineStyle::Colour,
          {"the pathways \"via TS1\" and \"via TS2\" are drawn in one colour (black); the legend cannot tell them apart"}},
-        {third,
+        {third, LineStyle::Colour,
          {"the pathways \"via TS1\" and \"via TS2\" are drawn in one colour (black); the legend cannot tell them apart",
           "the pathways \"via TS1\" and \"via TS3\" are drawn in one colour (black); the legend cannot tell them apart"}},
-        {std::string(all_black).replace(0, 11, ""), {}},  // one name: no legend
+        {std::string(all_black).replace(0, 11, ""), LineStyle::Colour, {}},  // one name: no legend
+        {all_black, LineStyle::Patterns, {}},
+        {third, LineStyle::Patterns, {}},
+        {seven, LineStyle::Patterns,
+         {"the pathways \"via 2\" and \"via 7\" are drawn in one colour (black) and one line pattern; the legend "
+          "cannot tell them apart"}},
     };
-    for (const auto& [text, warnings] : cases) {
+    for (const auto& [text, style, warnings] : cases) {
         plot::Diagram d = plot::read_diagram(text);
-        EXPECT_EQ(plot::layout(d.records, {}).warnings, warnings) << text;
+        plot::Options o;
+        o.style = style;
+        o.height = 400;  // room for the texts of seven levels in a column
+        EXPECT_EQ(plot::layout(d.records, o).warnings, warnings) << text;
     }
 }
 

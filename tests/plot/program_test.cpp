@@ -79,6 +79,9 @@ TEST_F(Program, WrongArgumentsAreStatusTwo) {
         {{"--height", "1e999", "d.lvo"}, "--height takes a size from 50 to 100000 px (or the same in mm, as 85mm), not \"1e999\""},
         {{"--columns", "3", "d.lvo"}, "--columns takes 1 or 2, not \"3\""},
         {{"--columns", "1.5", "d.lvo"}, "--columns takes 1 or 2, not \"1.5\""},
+        {{"--style", "lines", "d.lvo"}, "--style takes patterns or colour, not \"lines\""},
+        {{"--style", "Colour", "d.lvo"}, "--style takes patterns or colour, not \"Colour\""},
+        {{"--style", "colour", "--style", "colour", "d.lvo"}, "--style given twice"},
         {{"--font-size", "nan", "d.lvo"}, "--font-size takes a number from 2 to 200, not \"nan\""},
         {{"--ymax", "1e10", "d.lvo"}, "--ymax takes a number from -1000000000 to 1000000000, not \"1e10\""},
         {{"--ymin", "5", "--ymax", "1", "d.lvo"}, "--ymin must be below --ymax"},
@@ -101,6 +104,30 @@ TEST_F(Program, PictureBesideTheDiagramOrWhereOptionOSays) {
     EXPECT_NE(contents("other.svg").find(">T</text>"), std::string::npos);
     EXPECT_EQ(files(), (std::vector<std::string>{"d.lvo", "d.svg", "other.svg"}));
     EXPECT_EQ(err_.str(), "");
+}
+
+// --style and --colour-texts reach the picture: the one line solid or
+// dashed, the energy black or in its pathway's colour.
+TEST_F(Program, StyleOptions) {
+    const std::string solid = "stroke=\"#d55e00\" stroke-width=\"1\"/>";
+    const std::string coloured_energy = "fill=\"#d55e00\">4.1</text>";
+    struct Case {
+        std::vector<std::string> options;
+        std::string shown, not_shown;
+    };
+    const Case cases[] = {
+        {{}, solid, coloured_energy},
+        {{"--style", "colour"}, "stroke=\"#d55e00\" stroke-width=\"1\" stroke-dasharray=\"5.0,3.5\"/>", solid},
+        {{"--style", "patterns", "--colour-texts"}, coloured_energy, "stroke-dasharray"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-o", "p.svg", "d.lvo"});
+        ASSERT_EQ(run(args), 0) << args.front();
+        std::string svg = contents("p.svg");
+        EXPECT_NE(svg.find(c.shown), std::string::npos) << c.shown << "\n" << svg;
+        EXPECT_EQ(svg.find(c.not_shown), std::string::npos) << c.not_shown << "\n" << svg;
+    }
 }
 
 // Only the last extension gives way: two diagrams of one reaction never
