@@ -327,10 +327,12 @@ struct Layout {
 // The layout of the drawable records: levels on one linear energy scale
 // (a mistake-sized outlier beyond a break) at their positions, all bars
 // one length (levels whose bars would cover each other side by side, on
-// shorter bars of one length), the texts of a level within its bar's ends
-// (label above, energy below, or swapped; levels of a column too close for
-// that share their texts out above and below the group), wrapped or made
-// smaller to fit, connectors in their pathway's colour and line pattern (a
+// shorter bars of one length), the texts of a level on its bar (label
+// above, energy below, or swapped; levels of a column too close for that
+// share their texts out above and below the group), fitted to the page:
+// overhanging their bars where nothing is in the way, labels wrapped onto
+// up to three lines, bars longer, texts smaller down to the floor, and only
+// then the picture wider, to the next page width first; connectors in their pathway's colour and line pattern (a
 // shared step once, black) bent around the bars and texts in their way, a
 // legend of named pathways. Pure: the same records and options give the
 // same layout.
