@@ -17,8 +17,8 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVOSTRELIN_TESTS=OFF >/dev/nu
 cmake --build "$build" -j2 --target Vostrelin-collect >/dev/null
 exe=$PWD/$build/Vostrelin-collect
 # The reader alone, timed inside one process like the cclib script.
-reader_sources=$(ls src/collect/*.cpp | grep -v -e main.cpp -e cli.cpp)
-g++ -std=c++20 -O2 -ffp-contract=off -Isrc -o "$build/read_all" bench/collect/read_all.cpp $reader_sources
+reader_sources=$(ls src/readers/*.cpp src/textio/*.cpp src/thermo/*.cpp)
+g++ -std=c++20 -O2 -ffp-contract=off -Isrc -DVOSTRELIN_VERSION='"bench"' -o "$build/read_all" bench/collect/read_all.cpp $reader_sources
 mkdir -p "$data"
 t=tests/collect
 

@@ -4,9 +4,13 @@
 #include <cmath>
 #include <map>
 
-#include "programs.h"
+#include "collect.h"
+#include "readers/layout.h"
 
 namespace collect {
+
+// The readers' shared pieces (text helpers, keyword tables) by their own names.
+using namespace readers;
 
 namespace {
 

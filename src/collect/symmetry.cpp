@@ -10,10 +10,14 @@
 
 #include <cstdio>
 
-#include "jacobi.h"
-#include "programs.h"
+#include "readers/jacobi.h"
+#include "collect.h"
+#include "readers/layout.h"
 
 namespace collect {
+
+// The readers' shared pieces (text helpers, keyword tables) by their own names.
+using namespace readers;
 
 namespace {
 

@@ -5,9 +5,13 @@
 #include <charconv>
 #include <cmath>
 
-#include "programs.h"
+#include "collect.h"
+#include "readers/layout.h"
 
 namespace collect {
+
+// The readers' shared pieces (text helpers, keyword tables) by their own names.
+using namespace readers;
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "collect/programs.h"
+#include "readers/layout.h"
 #include "path.h"
 #include "render/render.h"
 #include "textio/textio.h"
@@ -32,8 +32,8 @@ constexpr std::string_view USAGE =
     "usage: Vostrelin-path [options] OUTPUT [OUTPUT2]\n";
 
 constexpr std::string_view HELP =
-    "Reads the path of an IRC, a NEB or a scan from a Gaussian, ORCA, Psi4, NWChem or xtb\n"
-    "output file (two files: the two branches of one IRC, as Psi4 runs them) and writes its\n"
+    "Reads the path of an IRC, a NEB or a scan from a Gaussian, ORCA, Psi4, NWChem, xtb or\n"
+    "Q-Chem output file (two files: the two branches of one IRC, as Psi4 runs them) and writes its\n"
     "table, its picture and its end structures; compares the ends with optimised minima.\n"
     "\n"
     "  --table FILE          the path as a tab-separated table (default: standard output\n"
@@ -228,17 +228,17 @@ Path read_inputs(const Options& o) {
 }
 
 Minimum read_minimum(const std::string& role, const std::string& file) {
-    collect::Reading r;
+    readers::Reading r;
     try {
-        r = collect::read_output_file(file);
-    } catch (const collect::ReadFailure& f) {
+        r = readers::read_output_file(file);
+    } catch (const readers::ReadFailure& f) {
         throw PathFailure{file + ": " + f.reason};
     }
     if (r.geometry.empty()) throw PathFailure{file + ": the " + role + "'s file prints no coordinates of its final geometry"};
-    if (r.ending != collect::Ending::Normal)
+    if (r.ending != readers::Ending::Normal)
         throw PathFailure{file + ": the " + role + "'s run did not end normally (" + r.ending_detail + ")"};
-    const collect::Decimal* e = r.value(collect::Kind::Electronic);
-    return Minimum{role, file, r.geometry, e ? std::optional<collect::Decimal>(*e) : std::nullopt, r.method, r.basis};
+    const readers::Decimal* e = r.value(readers::Kind::Electronic);
+    return Minimum{role, file, r.geometry, e ? std::optional<readers::Decimal>(*e) : std::nullopt, r.method, r.basis};
 }
 
 // A method and basis as messages write them ("B3LYP/6-31G*", "an unknown method").
@@ -250,8 +250,8 @@ std::string method_words(const std::string& method, const std::string& basis) {
 // A minimum's energy is on the path's scale only when both name the same
 // method and basis.
 bool same_method(const Path& p, const Minimum& m) {
-    return !p.method.empty() && !m.method.empty() && collect::method_key(p.method) == collect::method_key(m.method) &&
-           collect::equals_nocase(p.basis, m.basis);
+    return !p.method.empty() && !m.method.empty() && readers::method_key(p.method) == readers::method_key(m.method) &&
+           readers::equals_nocase(p.basis, m.basis);
 }
 
 // What the tracing decided for one end: its point and the minimum it is.
@@ -282,7 +282,7 @@ std::vector<MatchedEnd> matched_ends(const Path& p, const Trace& t, const std::v
 // The zero of the relative energies: a point's energy, or a matched
 // minimum's own (the matched end's when the methods differ). Throws
 // PathFailure naming the minimum when it matches no end.
-collect::Decimal zero_energy(const Path& p, Zero zero, const std::vector<MatchedEnd>& matched, const Options& o,
+readers::Decimal zero_energy(const Path& p, Zero zero, const std::vector<MatchedEnd>& matched, const Options& o,
                              std::string& err) {
     if (zero != Zero::Reactant && zero != Zero::Product) return p.points[zero_index(p, zero)].energy;
     const std::string role = zero == Zero::Reactant ? "reactant" : "product";
@@ -302,7 +302,7 @@ collect::Decimal zero_energy(const Path& p, Zero zero, const std::vector<Matched
 // The labels of an IRC's or a NEB's ends: the minimum each matched (with
 // its own energy relative to the zero when on the path's scale), "end of
 // run" for a branch stopped by a limit, else the end's name.
-std::vector<EndLabel> end_labels(const Path& p, const std::vector<MatchedEnd>& matched, const collect::Decimal& zero,
+std::vector<EndLabel> end_labels(const Path& p, const std::vector<MatchedEnd>& matched, const readers::Decimal& zero,
                                  Unit unit) {
     std::vector<EndLabel> out;
     auto [first, last] = end_points(p);
@@ -399,7 +399,7 @@ std::vector<Written> outputs(const Options& o, const Path& p, const Drawing& d) 
             const Point& pt = p.points[e.index];
             if (pt.geometry.empty())
                 throw PathFailure{o.inputs[0] + ": the file prints no geometry of the path's " + e.name + " end point" +
-                                  (p.program == collect::Program::Orca ? " (ORCA writes them to its trajectory files)" : "")};
+                                  (p.program == readers::Program::Orca ? " (ORCA writes them to its trajectory files)" : "")};
             std::string what = e.past ? std::string(e.name) + " end of the path (the branch's lowest point)"
                                       : std::string(e.name) + " end of the path";
             w.push_back({*o.ends + "-" + e.name + ".xyz", std::string("the ") + e.name + " end's structure",
@@ -517,7 +517,7 @@ int draw(const Options& o, std::string& out, std::string& err) {
                ": the minimum matches no end of the path, so the energies have no zero (nothing written)\n";
         return static_cast<int>(status);
     }
-    const collect::Decimal zero_e = zero_energy(p, zero, matched, o, err);
+    const readers::Decimal zero_e = zero_energy(p, zero, matched, o, err);
 
     Drawing d;
     d.table_rel = relative_energies(p, zero_e, o.unit);

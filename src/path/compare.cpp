@@ -4,20 +4,20 @@
 #include <cmath>
 #include <cstdio>
 
-#include "collect/jacobi.h"
+#include "readers/jacobi.h"
 #include "path.h"
 
 namespace path {
 
 namespace {
 
-using collect::AtomPosition;
+using readers::AtomPosition;
 using Geometry = std::vector<AtomPosition>;
 using Matrix4 = std::array<std::array<double, 4>, 4>;
 
 // The largest eigenvalue of a symmetric 4x4 matrix.
 double largest_eigenvalue(Matrix4 a) {
-    collect::jacobi_diagonalise(a);
+    readers::jacobi_diagonalise(a);
     return std::max(std::max(a[0][0], a[1][1]), std::max(a[2][2], a[3][3]));
 }
 
@@ -30,7 +30,7 @@ std::array<double, 3> centre(const Geometry& g) {
 
 std::string formula_order(const Geometry& g) {
     std::string s;
-    for (const AtomPosition& a : g) s += std::string(collect::element_symbol(a.number));
+    for (const AtomPosition& a : g) s += std::string(readers::element_symbol(a.number));
     return s;
 }
 
@@ -74,8 +74,8 @@ std::string order_difference(const Geometry& a, const Geometry& b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i].number != b[i].number)
             return "the atoms are in another order (" + formula_order(a) + " against " + formula_order(b) +
-                   "; atom " + std::to_string(i + 1) + " is " + std::string(collect::element_symbol(a[i].number)) +
-                   " on the path and " + std::string(collect::element_symbol(b[i].number)) + " in the minimum)";
+                   "; atom " + std::to_string(i + 1) + " is " + std::string(readers::element_symbol(a[i].number)) +
+                   " on the path and " + std::string(readers::element_symbol(b[i].number)) + " in the minimum)";
     return {};
 }
 

@@ -78,12 +78,12 @@ std::size_t zero_index(const Path& p, Zero zero) {
     return 0;
 }
 
-double relative_energy(const collect::Decimal& energy, const collect::Decimal& zero, Unit unit) {
+double relative_energy(const readers::Decimal& energy, const readers::Decimal& zero, Unit unit) {
     // The difference of the file's decimals, exactly, before the factor.
-    return collect::decimal_subtract(energy, zero).value * hartree_factor(unit);
+    return readers::decimal_subtract(energy, zero).value * hartree_factor(unit);
 }
 
-std::vector<double> relative_energies(const Path& p, const collect::Decimal& zero, Unit unit) {
+std::vector<double> relative_energies(const Path& p, const readers::Decimal& zero, Unit unit) {
     std::vector<double> out;
     out.reserve(p.points.size());
     for (const Point& pt : p.points) out.push_back(relative_energy(pt.energy, zero, unit));

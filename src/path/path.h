@@ -3,10 +3,10 @@
 // the path's ends compared with optimised minima, the table, the end
 // structures and the picture: the pieces of Vostrelin-path.
 //
-// Readers return a Path (points in order along the coordinate, with the
-// file's energies); everything after reading works on Paths and returns
-// data (rows, verdicts, a layout) that the printers and the SVG writer turn
-// into text.
+// The readers (src/readers) return a Path (points in order along the
+// coordinate, with the file's energies); everything after reading works on
+// Paths and returns data (rows, verdicts, a layout) that the printers and
+// the SVG writer turn into text.
 #pragma once
 
 #include <memory>
@@ -16,95 +16,35 @@
 #include <utility>
 #include <vector>
 
-#include "collect/collect.h"
+#include "readers/readers.h"
+
+// A path's atoms and program under the names Vostrelin-collect gives them
+// (the same types), for code that works with both programs.
+namespace collect {
+using readers::AtomPosition;
+using readers::Program;
+}  // namespace collect
 
 namespace path {
 
-// ------------------------------------------------------------- the path
+// ---------------------------------------- the path (src/readers)
 
-enum class Kind {
-    Irc,   // an IRC: the TS at coordinate 0, a reverse and a forward branch
-    Scan,  // a relaxed or rigid scan of a coordinate
-    Neb,   // a nudged elastic band: images from one end to the other, the climbing image its TS
-};
-
-// Why a point is marked.
-enum class Flag {
-    None,
-    Unconverged,  // the optimisation at this point stopped before converging
-    Summary,      // not computed in this file: taken from the run's summary table
-};
+// The readers (src/readers, shared with Vostrelin-collect) read a file's
+// path; the path program names what they return as its own.
+using Kind = readers::PathKind;
+using readers::Flag;
+using readers::Path;
+using readers::PathFailure;
+using readers::Point;
+using readers::branch_name;
+using readers::read_path_file;
 
 // How far (kcal/mol) a branch's last point may lie above its lowest point
 // before the branch counts as stepping past its minimum.
 constexpr double OVERSHOOT_KCAL = 0.1;
 
-struct Point {
-    int number = 0;                 // as the file numbers it (IRC: reverse branch negative)
-    double coordinate = 0.0;        // IRC: amu^1/2 bohr from the TS, reverse negative; scan: the coordinate
-    collect::Decimal energy;        // total energy, hartree, with the file's digits
-    Flag flag = Flag::None;
-    bool past_minimum = false;      // beyond its branch's lowest point (an overshoot)
-    std::vector<collect::AtomPosition> geometry;  // empty when the file prints none
-};
+// ---------------------------------------------------------- branches (read.cpp)
 
-struct Path {
-    Kind kind = Kind::Irc;
-    collect::Program program = collect::Program::Gaussian;
-    std::string coordinate;         // what the coordinate is: "amu^1/2 bohr", "A1 (degree)", "step"
-    std::vector<Point> points;      // in order of the coordinate
-    int ts = -1;                    // the TS point's index (IRC; NEB: the climbing image), -1 for a scan
-    bool forward = false, reverse = false;  // IRC branches present
-    // A branch stopped by a step or point limit (Gaussian's maxpoints,
-    // ORCA's MaxIter), not at a minimum.
-    bool limit_reverse = false, limit_forward = false;
-    // The index of each branch's labelled end, set by mark_ends: its last
-    // point, or its lowest when the branch stepped past it; -1 without the branch.
-    int reverse_end = -1, forward_end = -1;
-    // NEB-TS: the TS optimised from the climbing image (not a point of the
-    // band: drawn at the climbing image's coordinate).
-    std::optional<Point> optimised_ts;
-    std::string method, basis;      // of the energies, when read with them (empty: not known)
-    bool finished = false;          // the run ended normally and its path is complete
-    std::string unfinished;         // why not, for messages
-    std::vector<std::string> notes; // warnings the file gives rise to
-};
-
-// Why a file holds no path that can be used: one line of text.
-struct PathFailure {
-    std::string reason;
-};
-
-// ---------------------------------------------------------- reading (read.cpp)
-
-// A reader of one program's path, fed every line after the banner.
-class PathReader {
-public:
-    virtual ~PathReader() = default;
-    // Takes a line trimmed of blanks, tabs and CR (`text`) and as it stands.
-    virtual void line(std::string_view text, std::string_view raw) = 0;
-    // The file's last line when it lacks its line end (trimmed): it may be
-    // cut anywhere, so no value is taken from it; only a line that closes
-    // the run still says so.
-    virtual void closing(std::string_view text) = 0;
-    // The path read; throws PathFailure when the file holds none.
-    virtual Path finish() = 0;
-};
-
-std::unique_ptr<PathReader> gaussian_path_reader();  // gaussian.cpp
-std::unique_ptr<PathReader> psi4_path_reader();      // psi4.cpp
-std::unique_ptr<PathReader> nwchem_path_reader();    // nwchem.cpp
-std::unique_ptr<PathReader> xtb_path_reader();       // xtb.cpp
-std::unique_ptr<PathReader> orca_path_reader();      // orca.cpp
-
-// Reads the path of the named output file (Gaussian, ORCA, Psi4, NWChem,
-// xtb): a banner of its program again starts a new run, and the last run's
-// path is read (an earlier run with a path named in a note; refused when
-// the last run is unfinished or holds none). `with_method` also reads the
-// method and basis of the energies. Throws PathFailure for a file that
-// cannot be read, is of another program, or holds no path of at least two
-// points.
-Path read_path_file(const std::string& name, bool with_method = false);
 // Joins the two branches of one IRC run as two files (Psi4 runs one
 // direction per file): same TS energy within 1e-6 hartree, one branch each
 // way. Throws PathFailure when they do not belong together.
@@ -113,8 +53,6 @@ Path join_branches(const Path& a, const Path& b);
 // point lies more than OVERSHOOT_KCAL above the branch's lowest point, that
 // lowest point, with the points after it flagged past_minimum and a note.
 void mark_ends(Path& p);
-// "reverse" or "forward".
-std::string branch_name(bool reverse);
 // The path drawn the other way round: points in reverse order, coordinates
 // negated, the branches (and their ends and limits) swapped.
 Path mirrored(const Path& p);
@@ -139,9 +77,9 @@ bool zero_from_word(std::string_view word, Zero& zero);
 // Lowest); the TS is refused for a scan (throws PathFailure).
 std::size_t zero_index(const Path& p, Zero zero);
 // Each point's energy minus the zero's, in the unit.
-std::vector<double> relative_energies(const Path& p, const collect::Decimal& zero, Unit unit);
+std::vector<double> relative_energies(const Path& p, const readers::Decimal& zero, Unit unit);
 // An energy minus the zero, in the unit (the difference of the decimals).
-double relative_energy(const collect::Decimal& energy, const collect::Decimal& zero, Unit unit);
+double relative_energy(const readers::Decimal& energy, const readers::Decimal& zero, Unit unit);
 // A number as the converter writes energies: rounded to the nearest (ties
 // to even), no sign on zero, `decimals` decimals (the converter's one by
 // default); a minus written as U+2212 when `typographic`.
@@ -155,19 +93,19 @@ int picture_decimals(Unit unit);
 
 // RMSD in Angstrom of two geometries of the same atoms in the same order
 // after the best superposition (translation and proper rotation).
-double rmsd(const std::vector<collect::AtomPosition>& a, const std::vector<collect::AtomPosition>& b);
+double rmsd(const std::vector<readers::AtomPosition>& a, const std::vector<readers::AtomPosition>& b);
 // Empty when both hold the same elements in the same order; else a
 // sentence saying how they differ ("3 atoms against 4", "atom 2 is N
 // here and H there", the two formulas in order).
-std::string order_difference(const std::vector<collect::AtomPosition>& a,
-                             const std::vector<collect::AtomPosition>& b);
+std::string order_difference(const std::vector<readers::AtomPosition>& a,
+                             const std::vector<readers::AtomPosition>& b);
 
 // A minimum given for the tracing.
 struct Minimum {
     std::string role;   // "reactant" or "product"
     std::string file;
-    std::vector<collect::AtomPosition> geometry;
-    std::optional<collect::Decimal> energy;  // its final electronic energy
+    std::vector<readers::AtomPosition> geometry;
+    std::optional<readers::Decimal> energy;  // its final electronic energy
     std::string method, basis;
 };
 
@@ -210,7 +148,7 @@ Trace trace(const Path& p, const std::vector<Minimum>& minima, double tolerance)
 std::vector<std::string> table_lines(const Path& p, const std::vector<double>& relative,
                                      std::optional<double> optimised_ts_relative = std::nullopt);
 // An XYZ file of a geometry, with a comment line.
-std::vector<std::string> xyz_lines(const std::vector<collect::AtomPosition>& g, std::string_view comment);
+std::vector<std::string> xyz_lines(const std::vector<readers::AtomPosition>& g, std::string_view comment);
 // The indices of the two end structures: IRC reverse and forward labelled
 // ends (mark_ends), a NEB's first and last image; a scan's lowest and
 // highest point.

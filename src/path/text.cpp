@@ -46,13 +46,13 @@ std::vector<std::string> table_lines(const Path& p, const std::vector<double>& r
     return out;
 }
 
-std::vector<std::string> xyz_lines(const std::vector<collect::AtomPosition>& g, std::string_view comment) {
+std::vector<std::string> xyz_lines(const std::vector<readers::AtomPosition>& g, std::string_view comment) {
     std::vector<std::string> out;
     out.push_back(std::to_string(g.size()));
     out.emplace_back(comment);
-    for (const collect::AtomPosition& a : g) {
+    for (const readers::AtomPosition& a : g) {
         char buf[128];
-        std::snprintf(buf, sizeof buf, "%-2s %15.8f %15.8f %15.8f", std::string(collect::element_symbol(a.number)).c_str(),
+        std::snprintf(buf, sizeof buf, "%-2s %15.8f %15.8f %15.8f", std::string(readers::element_symbol(a.number)).c_str(),
                       a.x, a.y, a.z);
         out.emplace_back(buf);
     }

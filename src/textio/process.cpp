@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "process.h"
 #include "textio.h"
@@ -88,5 +90,19 @@ void forget_temporary(const std::string& path) {
 }
 
 std::string_view version() { return VOSTRELIN_VERSION; }
+
+int text_program_main(std::string_view program, int argc, char** argv,
+                      int (*run)(const std::vector<std::string>& args, std::string& out, std::string& err)) {
+    prepare_process();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string out, err;
+    int status = run(args, out, err);
+    if (int e = write_all(STDOUT_FILENO, out.data(), out.size())) {
+        err += std::string(program) + ": standard output: write failed: " + std::strerror(e) + "\n";
+        status = 1;
+    }
+    write_all(STDERR_FILENO, err.data(), err.size());
+    return status;
+}
 
 }  // namespace textio

@@ -68,6 +68,15 @@ void prepare_process();
 // or the errno of the failed write.
 int write_all(int fd, const char* data, std::size_t size);
 
+// The main of a program whose run gives its output and its messages as
+// text (Vostrelin-collect, Vostrelin-path): prepares the process, runs
+// `run` on the arguments after the program's name, writes the output to
+// standard output and the messages to standard error. A failed write of
+// the output is said ("PROGRAM: standard output: write failed: ...") and
+// gives status 1; otherwise the status is run's.
+int text_program_main(std::string_view program, int argc, char** argv,
+                      int (*run)(const std::vector<std::string>& args, std::string& out, std::string& err));
+
 // The version of the programs ("1.0"): the project's version in the build,
 // the same for every program. For --version.
 std::string_view version();

@@ -632,6 +632,88 @@ TEST(Reading, OrcaPathsAgreeWithTheirSummaryTables) {
     EXPECT_DOUBLE_EQ(ts.optimised_ts->coordinate, 1.633);
 }
 
+// Q-Chem's rpath: two branches from the TS, Step 1 (the TS) in each, the
+// points' energies from the last SCF before each Step line and their
+// geometries from that SCF's orientation (a predictor SCF at another
+// geometry comes first). The 6.1 run's closing lists are the first and the
+// second branch computed (its first branch has sign -1); the 5.3 run starts
+// with sign +1 and prints no lists.
+TEST(Reading, QchemReactionPathsAgreeWithTheirClosingLists) {
+    struct Row {
+        int number;
+        double coordinate;
+        const char* energy;
+        const char* listed;  // the Step line's and the closing list's E
+        double hx, hy;       // the H atom's position in the point's geometry
+    };
+    const Row ROWS[] = {
+        {-2, -0.30, "-92.8123456789", "-92.812346", 0.9012345678, 0.6012345678},
+        {-1, -0.15, "-92.8051231111", "-92.805123", 1.0512345678, 0.3312345678},
+        {0, 0.0, "-92.8000001234", "-92.800000", 1.1478901234, 0.0123456789},
+        {1, 0.15, "-92.8032098765", "-92.803210", 1.2412345678, -0.2812345678},
+        {2, 0.30, "-92.8098765432", "-92.809877", 1.3312345678, -0.5512345678},
+    };
+    for (const char* file : {"qchem61_rpath.out", "qchem53_rpath.out"}) {
+        SCOPED_TRACE(file);
+        path::Path p = path::read_path_file(DIR + "/fixtures/" + file, true);
+        EXPECT_EQ(p.program, collect::Program::Qchem);
+        EXPECT_EQ(p.kind, path::Kind::Irc);
+        EXPECT_TRUE(p.finished) << p.unfinished;
+        EXPECT_TRUE(p.forward && p.reverse);
+        EXPECT_EQ(p.method, "HF");
+        ASSERT_EQ(p.points.size(), 5u);
+        EXPECT_EQ(p.ts, 2);
+        for (std::size_t i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            const path::Point& pt = p.points[i];
+            EXPECT_EQ(pt.number, ROWS[i].number);
+            EXPECT_DOUBLE_EQ(pt.coordinate, ROWS[i].coordinate);
+            EXPECT_EQ(pt.energy.text, ROWS[i].energy);
+            EXPECT_LE(std::fabs(pt.energy.value - std::stod(ROWS[i].listed)), 5e-7);
+            ASSERT_EQ(pt.geometry.size(), 3u);
+            EXPECT_EQ(pt.geometry[2].number, 1);
+            EXPECT_DOUBLE_EQ(pt.geometry[2].x, ROWS[i].hx);
+            EXPECT_DOUBLE_EQ(pt.geometry[2].y, ROWS[i].hy);
+        }
+        // The file's last geometry and energy are the TS's and a path end:
+        // the collector takes neither as one structure's.
+        EXPECT_EQ(readers::read_output_file(DIR + "/fixtures/" + file).path, "a Q-Chem reaction path (rpath)");
+    }
+    // Cut inside the second branch: unfinished, the points read so far.
+    path::Path cut = path::read_path_file(DIR + "/fixtures/qchem53_rpath_cut.out");
+    EXPECT_FALSE(cut.finished);
+    EXPECT_NE(cut.unfinished.find("Thank you very much for using Q-Chem"), std::string::npos) << cut.unfinished;
+    EXPECT_EQ(cut.points.size(), 4u);
+    // A closing list that disagrees with the Step lines, a branch that
+    // stops before converging, a Step line before any direction.
+    const std::string RUN = slurp(DIR + "/fixtures/qchem61_rpath.out");
+    struct Bad {
+        std::string text;
+        const char* reason;
+    };
+    const Bad BAD[] = {
+        {slurp(DIR + "/fixtures/qchem61_rpath_list_differs.out"),
+         "the closing list's step -2 (E = -92.803310) differs from the branch's Step 2 (E = -92.803210)"},
+        {replaced(RUN, " IRC step # 3, E = -92.812346", " IRC step # 4, E = -92.812346"), "closing list's step 4"},
+        {replaced(RUN, " Starting direction for rxn path = -1", ""), "a Step line before any branch's direction"},
+        {replaced(RUN, " Starting direction for rxn path = 1", " Starting direction for rxn path = -1"),
+         "more than one branch in one direction"},
+    };
+    for (const Bad& b : BAD) {
+        TempFile f(b.text);
+        try {
+            path::read_path_file(f.name);
+            ADD_FAILURE() << "read: " << b.reason;
+        } catch (const path::PathFailure& e) {
+            EXPECT_NE(e.reason.find(b.reason), std::string::npos) << e.reason;
+        }
+    }
+    TempFile open_branch(replaced(RUN, "  IRC -- convergence criterion reached.\n ---", " ---"));
+    path::Path o = path::read_path_file(open_branch.name);
+    EXPECT_FALSE(o.finished);
+    EXPECT_NE(o.unfinished.find("convergence criterion"), std::string::npos) << o.unfinished;
+}
+
 TEST(Reading, FilesWithoutAUsablePathAreRefusedWithTheReason) {
     struct Bad {
         std::string file;

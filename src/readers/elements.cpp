@@ -1,9 +1,9 @@
 // The elements: symbols and standard atomic weights, and the molecular mass.
 #include <algorithm>
 
-#include "collect.h"
+#include "readers.h"
 
-namespace collect {
+namespace readers {
 
 namespace {
 
@@ -154,4 +154,4 @@ std::string hill_formula(const Atoms& atoms) {
     return formula;
 }
 
-}  // namespace collect
+}  // namespace readers

@@ -7,11 +7,18 @@
 // (--path) is refused: its boxes hold the start structure's energy. Versions
 // without the summary box are refused by name rather than read from their
 // per-SCF boxes.
-#include "programs.h"
+#include <charconv>
 
-namespace collect {
+#include "layout.h"
+
+namespace readers {
 
 namespace {
+
+// How a run ends and where a relaxed scan begins: lines both readers of the file (values and paths)
+// look for, by how they begin.
+constexpr std::string_view FINISHED = "* finished run on ";
+constexpr std::string_view RELAXED_SCAN = "RELAXED SCAN";
 
 class XtbReader final : public ProgramReader {
 public:
@@ -42,7 +49,7 @@ public:
     // An appended run: nothing of the run before counts.
     void new_run() override { *this = XtbReader(); }
     void closing(std::string_view s) override {
-        if (s.starts_with("* finished run on ")) finished(s);
+        if (s.starts_with(FINISHED)) finished(s);
     }
     // Facts of the thermochemistry.
     void rotational(std::string_view s) { read_rotational(s, ":", 1.0, facts_.rotational); }
@@ -98,10 +105,10 @@ constexpr Pattern<XtbReader> PATTERN_LIST[] = {
     {"| TOTAL ENERGY ", &XtbReader::total_energy},
     {"| TOTAL ENTHALPY ", &XtbReader::total_enthalpy},
     {"| TOTAL FREE ENERGY ", &XtbReader::total_free_energy},
-    {"RELAXED SCAN", &XtbReader::relaxed_scan},
+    {RELAXED_SCAN, &XtbReader::relaxed_scan},
     {"*** GEOMETRY OPTIMIZATION CONVERGED", &XtbReader::converged},
     {"*** FAILED TO CONVERGE GEOMETRY OPTIMIZATION", &XtbReader::not_converged},
-    {"* finished run on ", &XtbReader::finished},
+    {FINISHED, &XtbReader::finished},
     {"vibrational frequencies (cm", &XtbReader::frequency_header},
     {"projected vibrational frequencies (cm", &XtbReader::frequency_header},
     {"eigval :", &XtbReader::frequencies},
@@ -317,4 +324,78 @@ void XtbReader::finish(Reading& r) {
 
 std::unique_ptr<ProgramReader> xtb_reader() { return std::make_unique<XtbReader>(); }
 
-}  // namespace collect
+// ------------------------------------------------------------ paths
+//
+// xtb's relaxed scans ($scan in a detailed input): after "RELAXED SCAN",
+// each point is "... step 3 ...", then its "current energy", "bias energy"
+// and "unbiased energy" (the energy without the constraint's restraint,
+// the one of the point). The output gives neither the scanned values nor
+// the points' geometries (they are in xtbscan.log): the coordinate is the
+// step number.
+namespace {
+namespace path_layout {
+
+
+class XtbPathReader final : public PathReader {
+public:
+    void line(std::string_view text, std::string_view raw) override;
+    void closing(std::string_view text) override {
+        if (scan_ && text.starts_with(FINISHED)) finished_ = true;
+    }
+    Path finish() override;
+
+private:
+    bool scan_ = false, finished_ = false, restarted_ = false;
+    std::vector<Point> points_;
+    int step_ = 0;
+};
+
+void XtbPathReader::line(std::string_view text, std::string_view) {
+    if (text == RELAXED_SCAN) {
+        scan_ = true;
+        return;
+    }
+    if (!scan_) return;
+    if (text.starts_with("... step ") && text.ends_with(" ...")) {
+        std::string_view n = token_at(text, 2);
+        auto res = std::from_chars(n.data(), n.data() + n.size(), step_);
+        if (res.ec != std::errc() || res.ptr != n.data() + n.size()) step_ = 0;
+    } else if (text.starts_with("unbiased energy:") && step_ > 0) {
+        Decimal d;
+        if (!number_after(text, "unbiased energy:", d))
+            throw PathFailure{"step " + std::to_string(step_) + ": an energy that is not a number (\"" + std::string(text) + "\")"};
+        {
+            // Steps that start again belong to another scan of the same file.
+            if (!points_.empty() && step_ <= points_.back().number) restarted_ = true;
+            Point pt;
+            pt.number = step_;
+            pt.coordinate = step_;
+            pt.energy = d;
+            points_.push_back(pt);
+        }
+        step_ = 0;
+    } else if (text.starts_with(FINISHED)) {
+        finished_ = true;
+    }
+}
+
+Path XtbPathReader::finish() {
+    if (!scan_) throw PathFailure{"no path: xtb writes a path only for a relaxed scan (\"RELAXED SCAN\")"};
+    if (restarted_)
+        throw PathFailure{"the scan's steps start again: the file holds several scans, not read as one path"};
+    Path p;
+    p.kind = PathKind::Scan;
+    p.coordinate = "step";
+    p.points = std::move(points_);
+    p.finished = finished_;
+    if (!finished_) p.unfinished = "the file ends before xtb's \"finished run\" line";
+    return p;
+}
+
+}  // namespace path_layout
+using namespace path_layout;
+}  // namespace
+
+std::unique_ptr<PathReader> xtb_path_reader() { return std::make_unique<XtbPathReader>(); }
+
+}  // namespace readers

@@ -24,9 +24,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "programs.h"
+#include "layout.h"
 
-namespace collect {
+namespace readers {
 
 namespace {
 
@@ -570,4 +570,4 @@ Reading read_turbomole_directory(const std::string& path) {
     return join_parts(parts);
 }
 
-}  // namespace collect
+}  // namespace readers

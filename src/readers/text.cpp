@@ -7,9 +7,9 @@
 
 #include <limits>
 
-#include "programs.h"
+#include "layout.h"
 
-namespace collect {
+namespace readers {
 
 namespace {
 
@@ -310,4 +310,4 @@ void GeometryTable::close() {
     if (!same) last_positions.clear();
 }
 
-}  // namespace collect
+}  // namespace readers

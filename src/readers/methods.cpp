@@ -3,9 +3,9 @@
 // Gaussian's "# AM1 SP" or "#P STO-3G"), so a word is classified by name.
 #include <algorithm>
 
-#include "programs.h"
+#include "layout.h"
 
-namespace collect {
+namespace readers {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::string method_key(std::string_view method) {
     return std::string(strip_prefix(upper));
 }
 
-}  // namespace collect
+}  // namespace readers

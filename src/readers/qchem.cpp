@@ -7,11 +7,61 @@
 // entropy in cal/(mol K): the totals are built on the job's energy.
 #include <cmath>
 
-#include "programs.h"
+#include "layout.h"
 
-namespace collect {
+namespace readers {
 
 namespace {
+
+// ------------------------------------ the layout both readers know
+
+// How a job ends: the closing box's sentence, or a fatal error.
+constexpr std::string_view THANKS = "Thank you very much for using Q-Chem";
+constexpr std::string_view FATAL = "Q-Chem fatal error";
+constexpr std::string_view NO_THANKS = "the file ends before Q-Chem's \"Thank you very much for using Q-Chem\" line";
+
+// "Standard Nuclear Orientation (Angstroms)" (or "(Bohr)"), "I  Atom  X  Y
+// Z", dashes, rows "1  O  -2.3854380023  -1.1518176397  0.4435466389",
+// dashes: the geometry of every SCF.
+struct Orientation {
+    GeometryTable table;
+    int dashes = 0;
+    // The heading line: a table begins, in the heading's unit.
+    void start(std::string_view heading) {
+        table.start(0, heading.find("(Bohr)") != std::string_view::npos ? ANGSTROM_PER_BOHR : 1.0);
+        dashes = 0;
+    }
+    // Takes a line while a table is open (true), else false.
+    bool take(std::string_view s) {
+        if (!table.open) return false;
+        if (is_dash_line(s)) {
+            if (++dashes == 2) table.close();
+            return true;
+        }
+        if (dashes == 0) return true;  // the column heading
+        int z = element_from_label(token_at(s, 1));
+        if (z == 0 || !table.add_row(z, s, 2)) table.drop();
+        return true;
+    }
+};
+
+// "Total energy in the final basis set = -74.9643287668": its last token.
+bool final_basis_total(std::string_view s, Decimal& d) {
+    std::string_view last;
+    for (std::string_view rest = s, tok = next_token(rest); !tok.empty(); tok = next_token(rest)) last = tok;
+    return read_decimal(last, d);
+}
+
+// A line of the echoed $rem ("METHOD  b3lyp", "BASIS = 6-31G*",
+// "JOBTYPE       rpath"): its key and its value.
+std::pair<std::string_view, std::string_view> setting(std::string_view s) {
+    std::string_view key = next_token(s);
+    std::string_view value = next_token(s);
+    if (value == "=") value = next_token(s);
+    return {key, value};
+}
+
+// ----------------------------------------------------- final values
 
 // Slots of the thermochemistry block: corrections and the entropy.
 enum : std::size_t {
@@ -76,14 +126,13 @@ public:
     void moments(std::string_view s);
     void symmetry(std::string_view s) { integer_after(s, "Number is", facts_.symmetry); }
     void thanks(std::string_view s) {
-        if (s.find("Thank you very much for using Q-Chem") != std::string_view::npos) ending_ = Ending::Normal;
+        if (s.find(THANKS) != std::string_view::npos) ending_ = Ending::Normal;
     }
     void fatal(std::string_view s) { ending_ = Ending::ErrorTermination, error_ = s; }
 
 private:
     void read_kcal(std::size_t slot, std::string_view s, std::string_view key);
     void rem_line(std::string_view s);
-    bool table_line(std::string_view s);
     void scf_energy(const Decimal& d);
     void fill_thermo(Reading& r) const;
 
@@ -98,8 +147,7 @@ private:
     FinalEnergy energy_;
     Thermo thermo_;
     Frequencies freqs_;
-    GeometryTable table_;
-    int table_dashes_ = 0;
+    Orientation table_;
     Ending ending_ = Ending::Truncated;
     ThermoInput facts_;
 };
@@ -130,7 +178,7 @@ constexpr Pattern<QchemReader> PATTERN_LIST[] = {
     {"Eigenvalues --", &QchemReader::moments},
     {"Rotational Symmetry Number is", &QchemReader::symmetry},
     {"*  Thank you very much", &QchemReader::thanks},
-    {"Q-Chem fatal error", &QchemReader::fatal},
+    {FATAL, &QchemReader::fatal},
 };
 constexpr auto PATTERNS = pattern_table(PATTERN_LIST);
 
@@ -139,7 +187,7 @@ void QchemReader::line(std::string_view text, std::string_view) {
         rem_line(text);
         return;
     }
-    if (table_.open && table_line(text)) return;
+    if (table_.take(text)) return;
     if (dispatch(*this, PATTERNS, text)) return;
     // "15    -270.3705811021      5.30e-09  Convergence criterion met":
     // the converged SCF's energy with 10 decimals (6.1.1 prints 8 in its
@@ -153,7 +201,7 @@ void QchemReader::line(std::string_view text, std::string_view) {
 // " Q-Chem 4.2, Q-Chem, Inc., ...", " Q-Chem 6.1.0 for Intel X86 EM64T
 // Linux" (three parts: preferred), " Q-Chem, Version 4.1, ...".
 void QchemReader::version(std::string_view s) {
-    if (s.starts_with("Q-Chem fatal error")) return fatal(s);
+    if (s.starts_with(FATAL)) return fatal(s);
     if (version_final_) return;
     std::string_view v = token_at(s, 1);
     if (v == "Version") v = token_at(s, 2);
@@ -190,10 +238,7 @@ void QchemReader::section(std::string_view s) {
 // "METHOD  b3lyp", "BASIS = 6-31G*", "solvent_method  SMD", "0 1" after
 // $molecule, "SolventName water" in $solvent.
 void QchemReader::rem_line(std::string_view s) {
-    std::string_view rest = s;
-    std::string_view key = next_token(rest);
-    std::string_view value = next_token(rest);
-    if (value == "=") value = next_token(rest);
+    auto [key, value] = setting(s);
     if (section_ == 2) {
         if (molecule_first_ && !equals_nocase(key, "read")) {
             Decimal d;
@@ -230,9 +275,7 @@ void QchemReader::scf_energy(const Decimal& d) {
 // model or dispersion the total, not the SCF energy before it.
 void QchemReader::scf_total(std::string_view s) {
     Decimal d;
-    std::string_view last;
-    for (std::string_view rest = s, tok = next_token(rest); !tok.empty(); tok = next_token(rest)) last = tok;
-    if (read_decimal(last, d)) scf_energy(d);
+    if (final_basis_total(s, d)) scf_energy(d);
     cycle_.reset();
 }
 
@@ -264,25 +307,10 @@ void QchemReader::correlated(std::string_view s) {
     }
 }
 
-// "Standard Nuclear Orientation (Angstroms)" or "(Bohr)"; a displaced
-// geometry of a finite-difference job is not kept.
+// A displaced geometry of a finite-difference job is not kept.
 void QchemReader::orientation(std::string_view s) {
-    if (finite_difference_ && table_.last.total > 0) return;
-    table_.start(0, s.find("(Bohr)") != std::string_view::npos ? ANGSTROM_PER_BOHR : 1.0);
-    table_dashes_ = 0;
-}
-
-// "I  Atom  X  Y  Z", dashes, rows "1  O  -2.3854380023  -1.1518176397
-// 0.4435466389", dashes.
-bool QchemReader::table_line(std::string_view s) {
-    if (is_dash_line(s)) {
-        if (++table_dashes_ == 2) table_.close();
-        return true;
-    }
-    if (table_dashes_ == 0) return true;  // the heading
-    int z = element_from_label(token_at(s, 1));
-    if (z == 0 || !table_.add_row(z, s, 2)) table_.drop();
-    return true;
+    if (finite_difference_ && table_.table.last.total > 0) return;
+    table_.start(s);
 }
 
 // The starred boxes: "**   VIBRATIONAL ANALYSIS   **" begins a block of
@@ -364,7 +392,7 @@ void QchemReader::finish(Reading& r) {
     r.basis = basis_;
     if (!solvent_method_.empty())
         r.solvent = solvent_method_ + (solvent_name_.empty() ? "" : "(" + solvent_name_ + ")");
-    table_.into(r);
+    table_.table.into(r);
     r.thermo = facts_;
     freqs_.into(r);
     std::optional<Decimal> e = energy_.value();
@@ -377,11 +405,192 @@ void QchemReader::finish(Reading& r) {
     fill_thermo(r);
     set_ending(r, ending_, unconverged_ ? "the geometry optimisation did not converge (maximum cycles reached)" : "",
                "Q-Chem stopped with \"" + error_ + "\"",
-               "the file ends before Q-Chem's \"Thank you very much for using Q-Chem\" line");
+               NO_THANKS);
 }
 
 }  // namespace
 
 std::unique_ptr<ProgramReader> qchem_reader() { return std::make_unique<QchemReader>(); }
 
-}  // namespace collect
+// ------------------------------------------------------------ paths
+//
+// A reaction path ("jobtype rpath" in the echoed $rem; 5.3 to 6.1). Each
+// branch starts from the TS with "Starting direction for rxn path = -1"
+// (or 1): the branch of sign -1 is the reverse one, its coordinates
+// negative. After each accepted point
+//   Step   2 E=    -384.573997 |G|=  0.021392 S_lin= 0.1477 S_tot= 0.1477
+// where Step 1 is the TS (in both branches: taken once), E has 6 decimals,
+// S_tot is the unsigned path length from the TS (its unit not printed).
+// The point's energy with all its digits is the last "Total energy in the
+// final basis set" before its Step line, and its geometry the orientation
+// of that SCF: predictor and bisector SCFs come before it. A branch ends
+// with "IRC -- convergence criterion reached."; the TS's geometry is
+// printed again after each branch, so the file's last geometry is the TS.
+// Some runs end with two lists, "FORWARD RXN PATH (direction = +1)" then
+// "BACKWARD RXN PATH (direction = -1)": they are the first and the second
+// branch computed, whatever their signs, with lines "IRC step # k, E =
+// -384.572058" (k negative in the second) each followed by the point's
+// atoms; every point is checked against them.
+namespace {
+
+// One branch as the run computes it.
+struct Branch {
+    int sign = 0;            // of "Starting direction for rxn path"
+    bool converged = false;  // its "IRC -- convergence criterion reached."
+    std::vector<Point> points;        // Step 2 on, numbered by step - 1
+    std::vector<Decimal> printed;     // each Step line's E, Step 1 first
+};
+
+class QchemPathReader final : public PathReader {
+public:
+    void line(std::string_view text, std::string_view raw) override;
+    void closing(std::string_view text) override {
+        if (text.find(THANKS) != std::string_view::npos) normal_ = true;
+    }
+    Path finish() override;
+
+    void running_job(std::string_view) { rpath_ = false; }
+    void section(std::string_view s) { rem_ = equals_nocase(token_at(s, 0), "$rem"); }
+    void orientation(std::string_view s) { table_.start(s); }
+    void total(std::string_view s) {
+        Decimal d;
+        if (!final_basis_total(s, d)) return;
+        scf_ = d;
+        scf_geometry_ = table_.table.last_positions;
+    }
+    void direction(std::string_view s);
+    void step(std::string_view s);
+    void converged(std::string_view) {
+        if (!branches_.empty()) branches_.back().converged = true;
+    }
+    void list_heading(std::string_view) { ++lists_, listed_.emplace_back(); }
+    void list_step(std::string_view s);
+    void thanks(std::string_view s) { closing(s); }
+    void fatal(std::string_view s) { error_ = s; }
+
+private:
+    Orientation table_;
+    bool rem_ = false, rpath_ = false, normal_ = false;
+    std::optional<Decimal> scf_;
+    std::vector<AtomPosition> scf_geometry_;
+    std::optional<Point> ts_;
+    std::vector<Branch> branches_;
+    int lists_ = 0;
+    std::vector<std::vector<std::pair<int, Decimal>>> listed_;  // per list: step and E
+    std::string error_;
+};
+
+using Q = QchemPathReader;
+constexpr Pattern<Q> PATH_PATTERN_LIST[] = {
+    {"Running Job ", &Q::running_job},
+    {"$", &Q::section},
+    {"Standard Nuclear Orientation", &Q::orientation},
+    {"Total energy in the final basis set", &Q::total},
+    {"Starting direction for rxn path", &Q::direction},
+    {"Step ", &Q::step},
+    {"IRC -- convergence criterion reached", &Q::converged},
+    {"FORWARD RXN PATH", &Q::list_heading},
+    {"BACKWARD RXN PATH", &Q::list_heading},
+    {"IRC step #", &Q::list_step},
+    {"*  Thank you very much", &Q::thanks},
+    {FATAL, &Q::fatal},
+};
+constexpr auto PATH_PATTERNS = pattern_table(PATH_PATTERN_LIST);
+
+void QchemPathReader::line(std::string_view text, std::string_view) {
+    if (rem_ && !text.starts_with("$")) {
+        auto [key, value] = setting(text);
+        if (equals_nocase(key, "JOBTYPE") && equals_nocase(value, "rpath")) rpath_ = true;
+        return;
+    }
+    if (table_.take(text)) return;
+    dispatch(*this, PATH_PATTERNS, text);
+}
+
+// "Starting direction for rxn path = -1": a branch begins.
+void QchemPathReader::direction(std::string_view s) {
+    Decimal d;
+    if (!number_after(s, "=", d) || (d.value != 1 && d.value != -1))
+        throw PathFailure{"a branch whose direction is not read (\"" + std::string(s) + "\")"};
+    Branch b;
+    b.sign = static_cast<int>(d.value);
+    branches_.push_back(std::move(b));
+}
+
+// "Step   2 E=    -384.573997 |G|=  0.021392 S_lin= 0.1477 S_tot= 0.1477".
+void QchemPathReader::step(std::string_view s) {
+    Decimal k, e, total;
+    if (!rpath_ || !number_at(s, 1, k) || !number_after(s, "E=", e)) return;
+    if (branches_.empty()) throw PathFailure{"a Step line before any branch's direction (\"" + std::string(s) + "\")"};
+    if (!number_after(s, "S_tot=", total)) throw PathFailure{"a Step line without its S_tot (\"" + std::string(s) + "\")"};
+    Branch& b = branches_.back();
+    const int n = static_cast<int>(k.value);
+    if (n != static_cast<int>(b.printed.size()) + 1)
+        throw PathFailure{"the Step lines of a branch do not count up from 1 (\"" + std::string(s) + "\")"};
+    b.printed.push_back(e);
+    Point pt;
+    pt.number = b.sign * (n - 1);
+    pt.coordinate = b.sign * total.value;
+    // The last SCF before the Step line, when it is this point's (its E
+    // rounded to 6 decimals); else the Step line's own E.
+    pt.energy = scf_ && std::fabs(scf_->value - e.value) <= 5e-7 + 1e-12 ? *scf_ : e;
+    pt.geometry = scf_geometry_;
+    if (n > 1) b.points.push_back(std::move(pt));
+    else if (!ts_) ts_ = std::move(pt);
+}
+
+// "IRC step # -3, E = -92.809877".
+void QchemPathReader::list_step(std::string_view s) {
+    Decimal k, e;
+    std::string_view rest = s.substr(s.find('#') + 1);
+    std::string_view number = token_at(rest, 0);
+    if (number.ends_with(',')) number.remove_suffix(1);
+    if (listed_.empty() || !read_decimal(number, k) || !number_after(rest, "E =", e)) return;
+    listed_.back().emplace_back(static_cast<int>(k.value), e);
+}
+
+Path QchemPathReader::finish() {
+    if (!rpath_)
+        throw PathFailure{"no path: Q-Chem paths are not read from a job other than a reaction path (jobtype rpath), "
+                          "and the file's last job is not one"};
+    if (!error_.empty()) throw PathFailure{"the reaction path failed: \"" + error_ + "\""};
+    if (!ts_) throw PathFailure{"no path: the reaction path has no Step line"};
+    if (branches_.size() > 2 || (branches_.size() == 2 && branches_[0].sign == branches_[1].sign))
+        throw PathFailure{"the reaction path has more than one branch in one direction: give each run as its own file"};
+    // The closing lists: the first and the second branch computed, step
+    // for step (the second's steps negative), E as the Step lines print it.
+    for (std::size_t i = 0; i < listed_.size(); ++i) {
+        const std::vector<Decimal>* printed = i < branches_.size() ? &branches_[i].printed : nullptr;
+        const auto& list = listed_[i];
+        if (!printed || list.size() != printed->size())
+            throw PathFailure{"the closing list of branch " + std::to_string(i + 1) + " holds " +
+                              std::to_string(list.size()) + " steps and the branch " +
+                              std::to_string(printed ? printed->size() : 0) + ": the file is not read"};
+        for (std::size_t j = 0; j < list.size(); ++j)
+            if (std::abs(list[j].first) != static_cast<int>(j) + 1 ||
+                std::fabs(list[j].second.value - (*printed)[j].value) > 5e-7 + 1e-12)
+                throw PathFailure{"the closing list's step " + std::to_string(list[j].first) + " (E = " +
+                                  list[j].second.text + ") differs from the branch's Step " +
+                                  std::to_string(j + 1) + " (E = " + (*printed)[j].text + ")"};
+    }
+    Path p;
+    p.kind = PathKind::Irc;
+    p.coordinate = "Q-Chem S_tot";
+    p.points.push_back(*ts_);
+    bool converged = true;
+    for (const Branch& b : branches_) {
+        (b.sign < 0 ? p.reverse : p.forward) = !b.points.empty();
+        converged = converged && b.converged;
+        p.points.insert(p.points.end(), b.points.begin(), b.points.end());
+    }
+    p.finished = normal_ && converged && !branches_.empty();
+    if (!normal_) p.unfinished = NO_THANKS;
+    else if (!p.finished) p.unfinished = "a branch ends before \"IRC -- convergence criterion reached.\"";
+    return p;
+}
+
+}  // namespace
+
+std::unique_ptr<PathReader> qchem_path_reader() { return std::make_unique<QchemPathReader>(); }
+
+}  // namespace readers

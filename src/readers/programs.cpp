@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "programs.h"
+#include "layout.h"
 
-namespace collect {
+namespace readers {
 
 namespace {
 
@@ -40,38 +40,28 @@ bool turbomole_first_line(std::string_view s) {
            s.find(") : TURBOMOLE ", blank) != std::string_view::npos;
 }
 
-// Every program read: a sixth is one line here, its value of Program and
-// the file of its reader.
-struct ProgramEntry {
-    Program program;
-    std::string_view name;  // as its users write it
-    // Lines that name the program begin with one of these (after blanks);
-    // lines, not bare words: ORCA and NWChem outputs mention "Gaussian".
-    std::array<std::string_view, 4> banners;
-    bool any_case;                             // the banners in any case
-    bool (*banner_line)(std::string_view);     // another form of banner, or nullptr
-    char banner_line_first;                    // the first character of that form (0: any)
-    std::unique_ptr<ProgramReader> (*reader)();
-};
-
 constexpr ProgramEntry PROGRAMS[] = {
     {Program::Gaussian, "Gaussian",
      {"Entering Gaussian System", "Entering Link 1 = ", "This is part of the Gaussian(R)", "This is the Gaussian(R)"},
-     false, gaussian_version_line, 'G', gaussian_reader},
-    {Program::Orca, "ORCA", {"* O   R   C   A *"}, false, nullptr, 0, orca_reader},
-    {Program::Psi4, "Psi4", {"PSI4: An Open-Source Ab Initio"}, true, nullptr, 0, psi4_reader},
+     false, gaussian_version_line, 'G', gaussian_reader, gaussian_path_reader},
+    {Program::Orca, "ORCA", {"* O   R   C   A *"}, false, nullptr, 0, orca_reader, orca_path_reader},
+    {Program::Psi4, "Psi4", {"PSI4: An Open-Source Ab Initio"}, true, nullptr, 0, psi4_reader, psi4_path_reader},
     {Program::Nwchem, "NWChem", {"Northwest Computational Chemistry Package (NWChem)"}, false, nullptr, 0,
-     nwchem_reader},
-    {Program::Xtb, "xtb", {"* xtb version "}, false, xtb_title_line, '|', xtb_reader},
-    {Program::Qchem, "Q-Chem", {"Welcome to Q-Chem"}, false, nullptr, 0, qchem_reader},
-    {Program::Turbomole, "Turbomole", {}, false, turbomole_first_line, 0, turbomole_reader},
+     nwchem_reader, nwchem_path_reader},
+    {Program::Xtb, "xtb", {"* xtb version "}, false, xtb_title_line, '|', xtb_reader, xtb_path_reader},
+    {Program::Qchem, "Q-Chem", {"Welcome to Q-Chem"}, false, nullptr, 0, qchem_reader, qchem_path_reader},
+    {Program::Turbomole, "Turbomole", {}, false, turbomole_first_line, 0, turbomole_reader, nullptr},
 };
+
+}  // namespace
+
+namespace {
 
 char lower_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char upper_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The characters a line naming the program can begin with: asked first of
-// every line of its file, they turn most lines away at once.
+}  // namespace
+
 std::array<bool, 256> first_characters(const ProgramEntry& e) {
     std::array<bool, 256> first{};
     for (std::string_view b : e.banners) {
@@ -87,14 +77,12 @@ std::array<bool, 256> first_characters(const ProgramEntry& e) {
     return first;
 }
 
-const ProgramEntry& entry(Program p) {
+const ProgramEntry& program_entry(Program p) {
     for (const ProgramEntry& e : PROGRAMS)
         if (e.program == p) return e;
     return PROGRAMS[0];
 }
 
-// Asked of every line of a file (a banner again starts a new run): most
-// lines differ from every banner in their first character.
 bool names_program(const ProgramEntry& e, std::string_view line) {
     if (line.empty()) return false;
     for (std::string_view b : e.banners) {
@@ -106,24 +94,19 @@ bool names_program(const ProgramEntry& e, std::string_view line) {
     return e.banner_line != nullptr && e.banner_line(line);
 }
 
-// "Gaussian, ORCA, Psi4, NWChem or xtb"
-std::string program_list() {
+std::string program_list(bool paths_only, std::string_view last_joint) {
     std::string list;
-    constexpr std::size_t n = std::size(PROGRAMS);
-    for (std::size_t i = 0; i < n; ++i)
-        list += std::string(i == 0 ? "" : i + 1 == n ? " or " : ", ") + std::string(PROGRAMS[i].name);
+    std::vector<std::string_view> names;
+    for (const ProgramEntry& e : PROGRAMS)
+        if (!paths_only || e.path_reader != nullptr) names.push_back(e.name);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += std::string(i == 0 ? "" : i + 1 == names.size() ? last_joint : ", ") + std::string(names[i]);
     return list;
 }
 
-// Closes a descriptor when the reading ends, also by an exception.
-struct Descriptor {
-    int fd;
-    ~Descriptor() { ::close(fd); }
-};
+Descriptor::~Descriptor() { ::close(fd); }
 
-}  // namespace
-
-std::string_view program_name(Program p) { return entry(p).name; }
+std::string_view program_name(Program p) { return program_entry(p).name; }
 
 bool recognise(std::string_view line, Program& program) {
     line = trim(line);
@@ -154,11 +137,13 @@ constexpr PathMarker PATH_MARKERS[] = {
     {Program::Orca, "Intrinsic Reaction Coordinate Calculation", "an ORCA IRC"},
     {Program::Orca, "IRC PATH SUMMARY", "an ORCA IRC"},
     {Program::Orca, "Nudged Elastic Band Calculation", "an ORCA NEB"},
+    {Program::Qchem, "Starting direction for rxn path", "a Q-Chem reaction path (rpath)"},
 };
 
 // What path run the line shows, or "".
 std::string_view path_marker(Program program, std::string_view text) {
-    if (text.empty() || (text[0] != 'I' && text[0] != '@' && text[0] != 'F' && text[0] != 'B' && text[0] != 'N'))
+    if (text.empty() || (text[0] != 'I' && text[0] != '@' && text[0] != 'F' && text[0] != 'B' && text[0] != 'N' &&
+                          text[0] != 'S'))
         return {};
     for (const PathMarker& m : PATH_MARKERS)
         if (m.program == program && text.starts_with(m.start)) return m.what;
@@ -198,8 +183,8 @@ Reading read_lines(textio::LineReader& lines) {
     if (!found)
         throw ReadFailure{"not an output of " + program_list() + " (no program banner in its first " +
                           std::to_string(BANNER_LINES) + " lines)"};
-    std::unique_ptr<ProgramReader> reader = entry(program).reader();
-    std::string_view path = feed(lines, line, entry(program), *reader);
+    std::unique_ptr<ProgramReader> reader = program_entry(program).reader();
+    std::string_view path = feed(lines, line, program_entry(program), *reader);
     Reading reading;
     reading.program = program;
     reader->finish(reading);
@@ -218,7 +203,7 @@ bool read_program_file(const std::string& path, Program program, ProgramReader& 
         std::string_view line;
         Program found = program;
         if (!find_banner(lines, line, found) || found != program) return false;
-        feed(lines, line, entry(program), reader);
+        feed(lines, line, program_entry(program), reader);
         return true;
     } catch (const textio::FileError& e) {
         throw ReadFailure{std::string("read error: ") + std::strerror(e.sys_errno)};
@@ -261,4 +246,4 @@ Reading read_output_file(const std::string& path) {
     return read_output(fd);
 }
 
-}  // namespace collect
+}  // namespace readers

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstddef>
 
-namespace collect {
+namespace readers {
 
 template <std::size_t N>
 using Square = std::array<std::array<double, N>, N>;
@@ -45,4 +45,4 @@ void jacobi_diagonalise(Square<N>& a, Square<N>* vectors = nullptr) {
     }
 }
 
-}  // namespace collect
+}  // namespace readers

@@ -1,13 +1,15 @@
-// The readers of the programs' output text and what they share: text
-// helpers, the last frequency set, the last geometry table, the keyword
-// tables that tell methods and basis sets apart.
+// What the readers of the programs share: the two kinds of reader a
+// program has (values, path), the table of programs, the pattern tables
+// that hand a line to its handler by its first characters, text helpers,
+// the last frequency set, the last geometry table, the keyword tables that
+// tell methods and basis sets apart.
 #pragma once
 
 #include <memory>
 
-#include "collect.h"
+#include "readers.h"
 
-namespace collect {
+namespace readers {
 
 // ------------------------------------------------ a program's reader
 
@@ -31,13 +33,75 @@ public:
     virtual void finish(Reading& reading) = 0;
 };
 
-std::unique_ptr<ProgramReader> gaussian_reader();  // gaussian.cpp
-std::unique_ptr<ProgramReader> orca_reader();      // orca.cpp
-std::unique_ptr<ProgramReader> psi4_reader();      // psi4.cpp
-std::unique_ptr<ProgramReader> nwchem_reader();    // nwchem.cpp
-std::unique_ptr<ProgramReader> xtb_reader();       // xtb.cpp
-std::unique_ptr<ProgramReader> qchem_reader();     // qchem.cpp
-std::unique_ptr<ProgramReader> turbomole_reader(); // turbomole.cpp
+// ------------------------------------------------ a program's path reader
+
+// Gets every line of one run (from its banner to the next), trimmed and as
+// it stands, and returns the run's path.
+class PathReader {
+public:
+    virtual ~PathReader() = default;
+    // Takes a line trimmed of blanks, tabs and CR (`text`) and as it stands.
+    virtual void line(std::string_view text, std::string_view raw) = 0;
+    // The file's last line when it lacks its line end (trimmed): it may be
+    // cut anywhere, so no value is taken from it; only a line that closes
+    // the run still says so.
+    virtual void closing(std::string_view text) = 0;
+    // The path read; throws PathFailure when the run holds none.
+    virtual Path finish() = 0;
+};
+
+// ---------------------------------------- the readers of each program
+// One file per program holds both of its readers and the layout knowledge
+// they share; programs.cpp lists them in the table of programs.
+
+std::unique_ptr<ProgramReader> gaussian_reader();      // gaussian.cpp
+std::unique_ptr<PathReader> gaussian_path_reader();
+std::unique_ptr<ProgramReader> orca_reader();          // orca.cpp
+std::unique_ptr<PathReader> orca_path_reader();
+std::unique_ptr<ProgramReader> psi4_reader();          // psi4.cpp
+std::unique_ptr<PathReader> psi4_path_reader();
+std::unique_ptr<ProgramReader> nwchem_reader();        // nwchem.cpp
+std::unique_ptr<PathReader> nwchem_path_reader();
+std::unique_ptr<ProgramReader> xtb_reader();           // xtb.cpp
+std::unique_ptr<PathReader> xtb_path_reader();
+std::unique_ptr<ProgramReader> qchem_reader();         // qchem.cpp
+std::unique_ptr<PathReader> qchem_path_reader();
+std::unique_ptr<ProgramReader> turbomole_reader();     // turbomole.cpp
+
+// ------------------------------------ the table of programs (programs.cpp)
+
+// A program's line in the table of programs: how its banner reads and
+// which readers read it. A new program is one such line and one file.
+struct ProgramEntry {
+    Program program;
+    std::string_view name;  // as its users write it
+    // Lines that name the program begin with one of these (after blanks);
+    // lines, not bare words: ORCA and NWChem outputs mention "Gaussian".
+    std::array<std::string_view, 4> banners;
+    bool any_case;                             // the banners in any case
+    bool (*banner_line)(std::string_view);     // another form of banner, or nullptr
+    char banner_line_first;                    // the first character of that form (0: any)
+    std::unique_ptr<ProgramReader> (*reader)();    // its final values
+    std::unique_ptr<PathReader> (*path_reader)();  // its paths; nullptr: not read
+};
+
+// The program's line of the table.
+const ProgramEntry& program_entry(Program p);
+// The characters a line naming the program can begin with: asked first of
+// every line of its file, they turn most lines away at once.
+std::array<bool, 256> first_characters(const ProgramEntry& e);
+// True when the trimmed line names the program (its banner again).
+bool names_program(const ProgramEntry& e, std::string_view line);
+// The programs' names in the table's order, joined by ", " and
+// `last_joint` before the last ("Gaussian, ORCA, ... or Turbomole");
+// `paths_only`: those whose paths are read.
+std::string program_list(bool paths_only = false, std::string_view last_joint = " or ");
+
+// Closes a descriptor when the reading ends, also by an exception.
+struct Descriptor {
+    int fd;
+    ~Descriptor();
+};
 
 // Hands the lines of the named file, from its banner on, to `reader`
 // (without finishing it); false when the file names another program or
@@ -298,4 +362,4 @@ bool is_semiempirical(std::string_view upper);
 // comparison across files uses.
 std::string method_key(std::string_view method);
 
-}  // namespace collect
+}  // namespace readers
