@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "plot.h"
+#include "room.h"
 
 namespace plot {
 
@@ -26,6 +27,12 @@ constexpr double STACK_GAP = 0.3;    // between the texts of levels above each o
 constexpr double TEXT_MARGIN = 0.1;  // between a text and the ends of its bar
 constexpr double MIN_LINK = 1.5;     // the least width of a connector between neighbouring columns
 constexpr double MAX_BAR = 10.0;     // the longest bar
+constexpr double TEXT_GAP = 0.4;     // between texts of neighbouring columns
+constexpr double AXIS_GAP = 0.6;     // between the axis and the plot region
+// A text wider than its bar keeps this far from other bars and lines,
+// across and up or down.
+constexpr double CLEAR_ACROSS = 0.2, CLEAR_DOWN = 0.1;
+constexpr int MOST_LINES = 3;        // of a wrapped label
 // Levels of a column whose bars' middles are closer than this many bar
 // thicknesses (their gap less than half a thickness) are drawn side by side,
 // SPLIT_GAP apart.
@@ -41,8 +48,9 @@ constexpr double MARGIN = 0.8, TITLE = 1.2, TICK = 0.4, BREAK_GAP = 1.2;
 constexpr double TICK_SPACING = 2.5;  // the least distance between tick labels
 constexpr double SAMPLE = 2.0;        // the legend's sample of a pathway's line
 constexpr double ENTRY_GAP = 1.2;     // between the legend's entries in one row
-// A bar takes this share of the distance between neighbouring columns.
-constexpr double BAR_SHARE = 0.7;
+// A bar takes this share of the distance between neighbouring columns;
+// where texts need it, up to LONG_SHARE, leaving at least SHORT_LINK between bars.
+constexpr double BAR_SHARE = 0.7, LONG_SHARE = 0.8, SHORT_LINK = 1.0;
 // Gaps between positions up to this many columns are drawn as written;
 // wider ones are drawn COMPRESSED_GAP columns wide and marked.
 constexpr double KEPT_GAP = 3.0, COMPRESSED_GAP = 2.0;
@@ -74,6 +82,9 @@ struct Link {
     int from, to;
     std::vector<int> pathways;  // in their order
 };
+
+// The texts that found no free place: (level, true for its energy).
+using Failures = std::set<std::pair<int, bool>>;
 
 struct Profile {
     std::vector<Level> levels;
@@ -410,10 +421,11 @@ std::string percent_more(double bigger, double smaller) {
     return "+" + std::string(buf, res.ptr) + "%";
 }
 
-// The font size, bar length and places of the columns across the picture.
+// The font size, bar length and places of the columns across the picture,
+// and the lines of each level's label.
 struct Fit {
     double font = 0.0, bar = 0.0, pitch = 0.0, left = 0.0, width = 0.0;
-    std::vector<bool> wrapped;  // per level
+    std::vector<int> lines;  // per level
 };
 
 // The width left of the first column: margin, axis title, tick labels,
@@ -431,50 +443,103 @@ double level_need(const Level& l, const std::vector<std::string>& label) {
     return std::max(w, energy) + 2 * TEXT_MARGIN;
 }
 
+// The width of a level's widest text (its label on at most `lines` lines,
+// its energy with its ring), in units of the font size.
+double level_width(const Level& l, int lines) {
+    double w = 0.0;
+    for (const std::string& line : wrap_label(shown_label(l.record->label), lines)) w = std::max(w, text_width(line));
+    double energy = text_width(l.energy) + (l.unbalanced ? RING_GAP + 2 * RING : 0.0);
+    return std::max(w, energy);
+}
+
 // The longest bar a picture `width` wide allows, and the pitch of one
 // drawn column.
-std::pair<double, double> bar_and_pitch(double width, double left, double units, double font) {
+// drawn column; long bars take LONG_SHARE of the pitch and leave SHORT_LINK.
+std::pair<double, double> bar_and_pitch(double width, double left, double units, double font, bool long_bars = false) {
     double room = width - left - MARGIN * font;
     if (units <= 0) return {std::min(room, MAX_BAR * font), 0.0};
-    double pitch = room / (units + BAR_SHARE);
-    double bar = std::min({BAR_SHARE * pitch, pitch - MIN_LINK * font, MAX_BAR * font});
+    double share = long_bars ? LONG_SHARE : BAR_SHARE, link = long_bars ? SHORT_LINK : MIN_LINK;
+    double pitch = room / (units + share);
+    double bar = std::min({share * pitch, pitch - link * font, MAX_BAR * font});
     return {bar, (room - bar) / units};
 }
 
-// The largest font from the requested one down to the floor at which every
-// level's texts fit its bar, first as they are, then with labels wrapped;
-// past the floor the picture grows.
-Fit fit_width(const Profile& p, const Options& o, double units, double tick_width, double width) {
-    double plain = 0.0, wrapped = 0.0;
-    std::vector<double> plain_need;
-    for (const Level& l : p.levels) {
-        std::string label = shown_label(l.record->label);
-        plain_need.push_back(level_need(l, {label}));
-        plain = std::max(plain, plain_need.back());
-        wrapped = std::max(wrapped, level_need(l, wrap_label(label)));
-    }
-    bool axis_title = !o.quantity.empty() || !o.unit.empty();
-    double floor = std::min(o.font_size, FLOOR_FONT);
+// The bars and columns of a picture `width` wide at `font`, the labels on
+// one line; `left` is left_part() and `units` the drawn columns after the
+// first; long bars leave shorter links between them.
+Fit fit_at(const Profile& p, double width, double font, double left, double units, bool long_bars) {
     Fit fit;
+    fit.font = font;
     fit.width = width;
-    auto wraps = [&](double bar, double font) {
-        fit.wrapped.clear();
-        for (double need : plain_need) fit.wrapped.push_back(need * font > bar);
-    };
-    for (double font = o.font_size;; font = std::max(floor, font - 0.25)) {
-        fit.font = font;
-        fit.left = left_part(axis_title, tick_width) * font;
-        std::tie(fit.bar, fit.pitch) = bar_and_pitch(width, fit.left, units, font);
-        if (plain * font <= fit.bar && font == o.font_size) return wraps(fit.bar, font), fit;
-        if (wrapped * font <= fit.bar) return wraps(fit.bar, font), fit;
-        if (font == floor) break;
-    }
-    // Even at the floor the texts do not fit: the picture grows.
-    fit.bar = std::max(wrapped * fit.font, MIN_LINK * fit.font);
-    fit.pitch = units > 0 ? std::max(fit.bar / BAR_SHARE, fit.bar + MIN_LINK * fit.font) : 0.0;
-    fit.width = fit.left + units * fit.pitch + fit.bar + MARGIN * fit.font;
-    wraps(fit.bar, fit.font);
+    fit.left = left * font;
+    std::tie(fit.bar, fit.pitch) = bar_and_pitch(width, fit.left, units, font, long_bars);
+    fit.lines.assign(p.levels.size(), 1);
     return fit;
+}
+
+// The picture wider than asked, at the floor font: bars as long as the
+// widest text of any level with its label on up to three lines, each label
+// on the fewest lines that fit its bar.
+Fit grown_fit(const Profile& p, double font, double left, double units) {
+    Fit fit;
+    fit.font = font;
+    fit.left = left * font;
+    fit.bar = MIN_LINK * font;
+    for (const Level& l : p.levels) fit.bar = std::max(fit.bar, (level_width(l, MOST_LINES) + 2 * TEXT_MARGIN) * font);
+    fit.pitch = units > 0 ? std::max(fit.bar / BAR_SHARE, fit.bar + MIN_LINK * font) : 0.0;
+    fit.width = fit.left + units * fit.pitch + fit.bar + MARGIN * font;
+    for (const Level& l : p.levels) {
+        int n = 1;
+        while (n < MOST_LINES && (level_width(l, n) + 2 * TEXT_MARGIN) * font > fit.bar) ++n;
+        fit.lines.push_back(n);
+    }
+    return fit;
+}
+
+// The stretch across the picture each column's texts may take: its half of
+// the way to each neighbouring column less half a gap, or to the axis, or
+// nearly to the picture's right edge. Shares never reach another column's bars.
+std::vector<Span> shares(const std::vector<Column>& columns, const Fit& fit) {
+    double gap = TEXT_GAP * fit.font;
+    std::vector<Span> out;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        double left = i == 0 ? fit.left - AXIS_GAP * fit.font + gap : (columns[i - 1].x + columns[i].x) / 2 + gap / 2;
+        double right = i + 1 == columns.size() ? fit.width - CLEAR_ACROSS * fit.font
+                                               : (columns[i].x + columns[i + 1].x) / 2 - gap / 2;
+        out.push_back({left, right});
+    }
+    return out;
+}
+
+// The label lines each level starts from: one, or the fewest that make the
+// label no wider than its column's share; empty when a level's energy or
+// label on three lines is wider than that.
+std::vector<int> first_lines(const Profile& p, const Fit& fit, const std::vector<Span>& share) {
+    std::vector<int> lines;
+    for (const Level& l : p.levels) {
+        const Span& s = share[static_cast<std::size_t>(l.column)];
+        double room = (s.second - s.first) / fit.font;
+        int n = 1;
+        while (n <= MOST_LINES && level_width(l, n) > room) ++n;
+        if (n > MOST_LINES) return {};
+        lines.push_back(n);
+    }
+    return lines;
+}
+
+// The labels that found no free place wrapped onto one more line; false
+// when none of them can be.
+bool wrap_more(const Profile& p, std::vector<int>& lines, const Failures& failed) {
+    bool more = false;
+    for (auto [level, energy] : failed) {
+        int& n = lines[static_cast<std::size_t>(level)];
+        if (energy || n >= MOST_LINES) continue;
+        std::string label = shown_label(p.levels[static_cast<std::size_t>(level)].record->label);
+        if (wrap_label(label, n + 1).size() <= wrap_label(label, n).size()) continue;
+        ++n;
+        more = true;
+    }
+    return more;
 }
 
 // ------------------------------------------------- the texts of a column
@@ -870,12 +935,53 @@ void keep_within(Text& t, double ring, double low, double high) {
     t.at.x += d, t.box.left += d, t.box.right += d;
 }
 
+// Where the texts of a column may overhang their bars: the column's share
+// of the width and the marks there that they keep clear of; the texts that
+// found no free place.
+struct Overhang {
+    Span share;
+    std::vector<Box> bars;                  // the column's
+    std::vector<std::vector<Point>> lines;  // connectors that reach into the share
+    Failures* failed = nullptr;
+};
+
+// A text wider than the inside of its bar `half` long centred at x (with
+// `extra` room after it: a ring) moved the least way to a place within the
+// column's share that no bar or line meets; noted as failed, and left
+// where it is, when there is none. A text within its bar stays.
+void settle(Text& t, double extra, double x, double half, const Overhang& room, int level, bool energy) {
+    double font = t.size, margin = TEXT_MARGIN * font, slack = 1e-9 * (1 + std::fabs(x) + half);
+    double left = t.box.left, width = t.box.right + extra - left;
+    if (left >= x - half + margin - slack && left + width <= x + half - margin + slack) return;
+    double top = t.box.top - CLEAR_DOWN * font, bottom = t.box.bottom + CLEAR_DOWN * font, clear = CLEAR_ACROSS * font;
+    std::vector<Span> taken;
+    auto take = [&](std::optional<Span> s) {
+        if (s) taken.push_back({s->first - clear, s->second + clear});
+    };
+    for (const Box& b : room.bars) take(box_span(b, top, bottom));
+    for (const std::vector<Point>& line : room.lines)
+        for (std::size_t k = 1; k < line.size(); ++k) take(segment_span(line[k - 1], line[k], top, bottom));
+    std::optional<double> at = free_place(taken, room.share.first, room.share.second, width, left);
+    if (!at) {
+        room.failed->insert({level, energy});
+        return;
+    }
+    double d = *at - left;
+    t.at.x += d;
+    t.box.left += d;
+    t.box.right += d;
+}
+
 // One line of a group's texts at `baseline`, on the `side` of its level's
 // bar, kept within the column's span [low, high] (and the overhang beyond it
 // for a split level). The energy of a split level takes its level's
-// colour, as its label does.
+// colour, as its label does. A text of a level alone across its column
+// that is wider than its bar overhangs it where there is room; a text of
+// a split level wider than the room it is kept within, or reaching past
+// its position's span by more than the bars beside its own, has no place.
 void add_line(std::vector<Text>& texts, std::vector<Ring>& rings, const Line& line, const Profile& p,
-              const std::vector<int>& bar_of, double low, double high, Side side, double baseline, double font) {
+              const std::vector<int>& bar_of, double low, double high, Side side, double baseline, double font,
+              const Overhang& room) {
     const Level& l = p.levels[static_cast<std::size_t>(line.level)];
     int bar = bar_of[static_cast<std::size_t>(line.level)];
     double x = l.x, half = l.half;
@@ -889,6 +995,11 @@ void add_line(std::vector<Text>& texts, std::vector<Ring>& rings, const Line& li
     t.bar = bar;
     if (l.slots > 1) low = std::max(low - p.overhang, p.first_left), high = std::min(high + p.overhang, p.last_right);
     keep_within(t, ring, low + TEXT_MARGIN * font, high - TEXT_MARGIN * font);
+    if (l.slots <= 1) settle(t, ring, x, half, room, line.level, line.energy);
+    else if (double more = p.bar - 2 * half, slack = 1e-9 * (1 + std::fabs(x));
+             t.box.right + ring - t.box.left > high - low - 2 * TEXT_MARGIN * font + slack ||
+             t.box.left < x - half - more - slack || t.box.right + ring > x + half + more + slack)
+        room.failed->insert({line.level, line.energy});  // wider than its room, or past the bars beside its own
     if (ring > 0) rings.push_back({{t.box.right + (RING_GAP + RING) * font, baseline - 0.3 * font}, RING * font});
     texts.push_back(std::move(t));
 }
@@ -914,14 +1025,14 @@ struct SetOut {
 // The sides say where across the bar the texts above and below it stand.
 SetOut set_out(const std::vector<Line>& above, const std::vector<Line>& below, double top, double bottom,
                const Profile& p, const std::vector<int>& bar_of, double low, double high, Side up, Side down,
-               double font) {
+               double font, const Overhang& room) {
     SetOut out;
     double baseline = top - (BAR / 2 + PAD + DESCENT) * font - std::max(0.0, above.size() - 1.0) * LINE * font;
     for (const Line& line : above)
-        add_line(out.texts, out.rings, line, p, bar_of, low, high, up, baseline, font), baseline += LINE * font;
+        add_line(out.texts, out.rings, line, p, bar_of, low, high, up, baseline, font, room), baseline += LINE * font;
     baseline = bottom + (BAR / 2 + PAD + ASCENT) * font;
     for (const Line& line : below)
-        add_line(out.texts, out.rings, line, p, bar_of, low, high, down, baseline, font), baseline += LINE * font;
+        add_line(out.texts, out.rings, line, p, bar_of, low, high, down, baseline, font, room), baseline += LINE * font;
     for (const Text& t : out.texts) out.top = std::min(out.top, t.box.top), out.bottom = std::max(out.bottom, t.box.bottom);
     return out;
 }
@@ -932,7 +1043,7 @@ SetOut set_out(const std::vector<Line>& above, const std::vector<Line>& below, d
 // its bottom bar; both above a peak and both below a valley, out of the way
 // of the lines into the bars beside.
 SetOut side_by_side_out(const Group& g, const Column& c, const Profile& p, const std::vector<int>& bar_of,
-                        bool labels_below, double low, double high, double font, int mode) {
+                        bool labels_below, double low, double high, double font, int mode, const Overhang& room) {
     SetOut out;
     double top = level_at(p, c, g.first).y, bottom = level_at(p, c, g.last).y;
     std::size_t half = divide(g, mode);
@@ -942,10 +1053,11 @@ SetOut side_by_side_out(const Group& g, const Column& c, const Profile& p, const
         for (std::size_t k = 0; k < level_at(p, c, i).label.size(); ++k) label.push_back({level, false, k});
         std::vector<Line> both = label;
         both.push_back(energy.front());
-        SetOut one = half > g.last  ? set_out(both, {}, top, bottom, p, bar_of, low, high, Side::Middle, Side::Middle, font)
-                     : half == g.first ? set_out({}, both, top, bottom, p, bar_of, low, high, Side::Middle, Side::Middle, font)
-                     : labels_below ? set_out(energy, label, top, bottom, p, bar_of, low, high, Side::Middle, Side::Middle, font)
-                                    : set_out(label, energy, top, bottom, p, bar_of, low, high, Side::Middle, Side::Middle, font);
+        auto [up, down] = half > g.last    ? std::pair{both, std::vector<Line>{}}
+                          : half == g.first ? std::pair{std::vector<Line>{}, both}
+                          : labels_below    ? std::pair{energy, label}
+                                            : std::pair{label, energy};
+        SetOut one = set_out(up, down, top, bottom, p, bar_of, low, high, Side::Middle, Side::Middle, font, room);
         for (Text& t : one.texts) out.texts.push_back(std::move(t));
         for (const Ring& r : one.rings) out.rings.push_back(r);
         out.top = std::min(out.top, one.top), out.bottom = std::max(out.bottom, one.bottom);
@@ -965,10 +1077,21 @@ constexpr std::size_t MOST_PASSING = 64;
 // room: label and energy swapped, both above, both below; then each of the
 // four with its texts against the ends of the bar (above right and below
 // left, the other way round, all right, all left). Lines still crossing a
-// text are bent afterwards (route_connectors).
+// text are bent afterwards (route_connectors). A text of a level alone
+// across wider than its bar overhangs it within the column's `share` where
+// no bar or line is in the way; an arrangement where one finds no such
+// place is taken only when no other is found, and those texts go to `failed`.
 void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, Profile& p, bool labels_below,
-               const std::vector<int>& bar_of, const Frame& f) {
+               const std::vector<int>& bar_of, const Frame& f, Span share, Failures& failed) {
     double font = out.font_size, half = out.bar_length / 2;
+    Overhang room;
+    room.share = share;
+    for (int level : c.levels) room.bars.push_back(out.bars[static_cast<std::size_t>(bar_of[static_cast<std::size_t>(level)])].box());
+    for (const Connector& k : out.connectors) {
+        auto [low, high] = std::minmax_element(k.points.begin(), k.points.end(),
+                                               [](const Point& a, const Point& b) { return a.x < b.x; });
+        if (low->x < share.second && high->x > share.first) room.lines.push_back(k.points);
+    }
     std::vector<const Connector*> passing;
     for (const Connector& k : out.connectors)
         if (k.points[0].x < c.x - half && k.points[1].x > c.x + half) passing.push_back(&k);
@@ -1002,17 +1125,21 @@ void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, P
         // span, whichever first keeps its room and out of the way of the
         // lines near it.
         SetOut chosen;
+        Failures unplaced;  // of the arrangement chosen
         double overhang = p.overhang;
         for (int mode = 0; mode < (g.first == g.last || near.size() > MOST_PASSING ? 1 : 5); ++mode) {
             p.overhang = mode < 3 ? overhang : 0.0;
             auto [above, below] = group_lines(g, c, p, labels_below, mode < 3 ? mode : mode - 2);
+            Failures trial;
+            room.failed = &trial;
             SetOut s = side_by_side(g, c, p, font)
-                           ? side_by_side_out(g, c, p, bar_of, labels_below, low, high, font, mode < 3 ? mode : mode - 2)
-                           : set_out(above, below, top.y, bottom.y, p, bar_of, low, high, Side::Middle, Side::Middle, font);
+                           ? side_by_side_out(g, c, p, bar_of, labels_below, low, high, font, mode < 3 ? mode : mode - 2, room)
+                           : set_out(above, below, top.y, bottom.y, p, bar_of, low, high, Side::Middle, Side::Middle, font, room);
             bool fits = mode == 0 || (s.top >= room_top && s.bottom <= room_bottom);
-            if (mode == 0) chosen = s;
-            if (fits && (g.first == g.last || near.size() > MOST_PASSING || !crossed_near(s))) {
+            if (mode == 0) chosen = s, unplaced = trial;
+            if (fits && trial.empty() && (g.first == g.last || near.size() > MOST_PASSING || !crossed_near(s))) {
                 chosen = std::move(s);
+                unplaced.clear();
                 break;
             }
         }
@@ -1034,10 +1161,14 @@ void add_texts(Layout& out, const Column& c, const std::vector<Group>& groups, P
             for (std::size_t k = 1; !found && k < std::size(arrangements) * std::size(sides); ++k) {
                 const auto& [up, down] = arrangements[k % std::size(arrangements)];
                 auto [side_up, side_down] = sides[k / std::size(arrangements)];
-                SetOut s = set_out(up, down, top.y, top.y, p, bar_of, low, high, side_up, side_down, font);
-                if (s.top >= room_top && s.bottom <= room_bottom && !crossed(s)) chosen = std::move(s), found = true;
+                Failures trial;
+                room.failed = &trial;
+                SetOut s = set_out(up, down, top.y, top.y, p, bar_of, low, high, side_up, side_down, font, room);
+                if (s.top >= room_top && s.bottom <= room_bottom && !crossed(s) && trial.empty())
+                    chosen = std::move(s), found = true, unplaced.clear();
             }
         }
+        failed.insert(unplaced.begin(), unplaced.end());
         previous_bottom = std::max(chosen.bottom, bottom.y + BAR / 2 * font);
         for (Text& t : chosen.texts) out.texts.push_back(std::move(t));
         for (const Ring& r : chosen.rings) out.rings.push_back(r);
@@ -1317,41 +1448,23 @@ void place_columns(std::vector<Column>& columns, const Fit& fit) {
     for (Column& c : columns) c.x = x + c.units * fit.pitch;
 }
 
-}  // namespace
-
-Layout layout(std::span<const Record> records, const Options& given) {
-    Options o = sane(given);
-    Layout out;
-    out.font_size = o.font_size;
-    Profile p = profile(records, out.warnings);
-    if (p.levels.empty()) return out;
-    Scale scale = choose_range(p, o, out.warnings);
-    mark_edges(p, scale);
-    std::vector<Column> columns = make_columns(p);
-    std::vector<Entry> entries = legend_entries(p, o);
-    warn_same_colours(entries, p, o.style, out.warnings);
-
-    // Across: the font, the bar length and the columns.
-    double requested = o.width > 0 ? o.width : DEFAULT_WIDTH, width = requested;
-    width = std::max(width, least_width(o, entries));
-    double plot_guess = std::max(4.0 * o.font_size, (o.height > 0 ? o.height : DEFAULT_HEIGHT));
-    Fit fit = fit_width(p, o, columns.back().units, widest_tick(scale, p, plot_guess, o.font_size), width);
-    if (fit.width > requested + 1e-9)
-        out.warnings.push_back("the texts need a picture " + size_text(fit.width) + " wide; drawn that wide instead of " +
-                               size_text(requested) + " (" + percent_more(fit.width, requested) + ")");
+// The picture at a fit: the parts of `out` (which holds the warnings so
+// far) laid out with the columns placed; texts that overhang their bars
+// and find no free place go to `failed`.
+Layout draw(Layout out, Profile p, std::vector<Column> columns, Scale scale, const Options& o,
+            const std::vector<Entry>& entries, const Fit& fit, const std::vector<Span>& share, Failures& failed) {
     out.font_size = fit.font;
     out.bar_length = fit.bar;
+    out.width = fit.width;
     p.bar = fit.bar;
     p.overhang = std::max(0.0, (fit.pitch - fit.bar) / 2 - 0.5 * fit.font);
-    out.width = fit.width;
+    p.first_left = columns.front().x - fit.bar / 2;
+    p.last_right = columns.back().x + fit.bar / 2;
     for (std::size_t i = 0; i < p.levels.size(); ++i) {
         Level& l = p.levels[i];
         std::string label = shown_label(l.record->label);
-        if (!label.empty()) l.label = fit.wrapped[i] ? wrap_label(label) : std::vector<std::string>{label};
+        if (!label.empty()) l.label = wrap_label(label, fit.lines[i]);
     }
-    place_columns(columns, fit);
-    p.first_left = columns.front().x - fit.bar / 2;
-    p.last_right = columns.back().x + fit.bar / 2;
 
     // Down: the rows, the heights of the levels and their groups.
     Rows rows;
@@ -1370,8 +1483,9 @@ Layout layout(std::span<const Record> records, const Options& given) {
     std::vector<int> bar_of(p.levels.size(), -1);
     for (const Column& c : columns) add_bars(out, c, p, bar_of);
     add_connectors(out, p, bar_of, f);
-    for (std::size_t c = 0; c < columns.size(); ++c) add_texts(out, columns[c], groups[c], p, o.labels_below, bar_of, f);
-    add_axis(out, f, scale, fit.left - 0.6 * fit.font, rows.high, rows.low);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        add_texts(out, columns[c], groups[c], p, o.labels_below, bar_of, f, share[c], failed);
+    add_axis(out, f, scale, fit.left - AXIS_GAP * fit.font, rows.high, rows.low);
     add_axis_title(out, o, f);
     add_gap_marks(out, columns, f);
     if (rows.title > 0)
@@ -1384,6 +1498,80 @@ Layout layout(std::span<const Record> records, const Options& given) {
     out.pathways = p.pathways;
     set_line_styles(out, o);
     return out;
+}
+
+// The widths a picture is tried at: the one asked for (or the least its
+// title and legend need), then each page width wider than that.
+std::vector<double> widths_to_try(double first) {
+    std::vector<double> widths{first};
+    for (double page : PAGE_WIDTHS)
+        if (page > first + 1e-9) widths.push_back(page);
+    return widths;
+}
+
+// The warning for a picture drawn wider than asked.
+std::string width_warning(double width, double requested, bool page) {
+    std::string more = " (" + percent_more(width, requested) + ")";
+    if (page)
+        return "the texts do not fit a picture " + size_text(requested) + " wide; drawn " + size_text(width) +
+               " wide instead, the next page width" + more;
+    return "the texts need a picture " + size_text(width) + " wide; drawn that wide instead of " + size_text(requested) +
+           more;
+}
+
+}  // namespace
+
+Layout layout(std::span<const Record> records, const Options& given) {
+    Options o = sane(given);
+    Layout out;
+    out.font_size = o.font_size;
+    Profile p = profile(records, out.warnings);
+    if (p.levels.empty()) return out;
+    Scale scale = choose_range(p, o, out.warnings);
+    mark_edges(p, scale);
+    std::vector<Column> columns = make_columns(p);
+    std::vector<Entry> entries = legend_entries(p, o);
+    warn_same_colours(entries, p, o.style, out.warnings);
+
+    // Across: texts overhang their bars where there is room, labels wrap,
+    // all texts shrink down to the floor; only then the picture widens, to
+    // the next page width and past the last one as far as the texts need.
+    double requested = o.width > 0 ? o.width : DEFAULT_WIDTH;
+    double least = std::max(requested, least_width(o, entries));
+    double plot_guess = std::max(4.0 * o.font_size, (o.height > 0 ? o.height : DEFAULT_HEIGHT));
+    bool axis_title = !o.quantity.empty() || !o.unit.empty();
+    double left = left_part(axis_title, widest_tick(scale, p, plot_guess, o.font_size));
+    double units = columns.back().units, floor = std::min(o.font_size, FLOOR_FONT);
+    std::size_t warned = out.warnings.size();
+    auto finish = [&](Layout drawn, bool page) {
+        if (drawn.width > requested + 1e-9)
+            drawn.warnings.insert(drawn.warnings.begin() + static_cast<std::ptrdiff_t>(warned),
+                                  width_warning(drawn.width, requested, page && drawn.width > least + 1e-9));
+        return drawn;
+    };
+    for (double width : widths_to_try(least))
+        for (double font = o.font_size;; font = std::max(floor, font - 0.25)) {
+          for (bool long_bars : {false, true}) {
+            Fit fit = fit_at(p, width, font, left, units, long_bars);
+            place_columns(columns, fit);
+            std::vector<Span> share = shares(columns, fit);
+            fit.lines = first_lines(p, fit, share);
+            while (!fit.lines.empty()) {
+                Failures failed;
+                Layout drawn = draw(out, p, columns, scale, o, entries, fit, share, failed);
+                if (failed.empty()) return finish(std::move(drawn), true);
+                if (!wrap_more(p, fit.lines, failed)) break;
+            }
+          }
+            if (font == floor) break;
+        }
+    // Even at the floor on the widest page the texts do not fit: the bars
+    // grow to hold them.
+    Fit fit = grown_fit(p, floor, left, units);
+    fit.width = std::max(fit.width, least);
+    place_columns(columns, fit);
+    Failures failed;
+    return finish(draw(out, p, columns, scale, o, entries, fit, shares(columns, fit), failed), false);
 }
 
 }  // namespace plot

@@ -144,9 +144,10 @@ double text_width(std::string_view utf8);
 std::string minus_sign(std::string_view number);
 // A record's label as the picture shows it: an escaped quote \" shown as ".
 std::string shown_label(std::string_view label);
-// A label cut at the blank that makes its widest line narrowest: one line
-// when it has no blank.
-std::vector<std::string> wrap_label(std::string_view label);
+// A label cut into at most `lines` lines where its widest line is
+// narrowest (fewer lines when that is as narrow): at a blank, which is
+// dropped, or after a hyphen, a middle dot or a closing parenthesis.
+std::vector<std::string> wrap_label(std::string_view label, int lines);
 
 // ------------------------------------------------------------------- axis
 
@@ -205,6 +206,9 @@ struct Options {
 
 constexpr double PX_PER_MM = 96.0 / 25.4;
 constexpr double DEFAULT_WIDTH = 85.0 * PX_PER_MM;  // one journal column
+// The widths of one and two journal columns: a picture whose texts do not
+// fit the width asked grows to the next of these before it grows further.
+constexpr double PAGE_WIDTHS[] = {85.0 * PX_PER_MM, 178.0 * PX_PER_MM};
 constexpr double DEFAULT_HEIGHT = 240.0;
 constexpr double FLOOR_FONT = 8.0;  // 6 pt: texts are made no smaller to fit
 
@@ -323,10 +327,12 @@ struct Layout {
 // The layout of the drawable records: levels on one linear energy scale
 // (a mistake-sized outlier beyond a break) at their positions, all bars
 // one length (levels whose bars would cover each other side by side, on
-// shorter bars of one length), the texts of a level within its bar's ends
-// (label above, energy below, or swapped; levels of a column too close for
-// that share their texts out above and below the group), wrapped or made
-// smaller to fit, connectors in their pathway's colour and line pattern (a
+// shorter bars of one length), the texts of a level on its bar (label
+// above, energy below, or swapped; levels of a column too close for that
+// share their texts out above and below the group), fitted to the page:
+// overhanging their bars where nothing is in the way, labels wrapped onto
+// up to three lines, bars longer, texts smaller down to the floor, and only
+// then the picture wider, to the next page width first; connectors in their pathway's colour and line pattern (a
 // shared step once, black) bent around the bars and texts in their way, a
 // legend of named pathways. Pure: the same records and options give the
 // same layout.

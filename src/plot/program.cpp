@@ -31,10 +31,11 @@ constexpr const char* USAGE =
     "  --title TEXT     title above the picture\n"
     "  --width SIZE     picture width in px, or in mm as 85mm (default: 85 mm,\n"
     "                   one journal column)\n"
-    "  --columns N      picture width of 1 or 2 journal columns (85 or 170 mm)\n"
+    "  --columns N      picture width of 1 or 2 journal columns (85 or 178 mm)\n"
     "  --height SIZE    picture height in px, or in mm (default 240 px)\n"
     "  --font-size PX   size of the texts (default 10 px, 7.5 pt); texts too wide\n"
-    "                   for their bars are wrapped, then made smaller down to 6 pt\n"
+    "                   for their bars overhang them into free room, wrap onto up\n"
+    "                   to three lines, then are made smaller down to 6 pt\n"
     "  --ymin E         lower end of the energy axis\n"
     "  --ymax E         upper end of the energy axis; levels outside the\n"
     "                   range are drawn beyond a break, with their energies\n"
@@ -139,7 +140,7 @@ const Spec SPECS[] = {
     {"--title", Spec::Text, 0, 0, [](Settings& s, const std::string& t, double) { s.options.title = t; }},
     {"--width", Spec::Size, 50, 100000, [](Settings& s, const std::string&, double v) { s.options.width = v; }},
     {"--columns", Spec::Number, 1, 2, [](Settings& s, const std::string& t, double) {
-         s.options.width = (t == "2" ? 170.0 : 85.0) * PX_PER_MM;
+         s.options.width = PAGE_WIDTHS[t == "2" ? 1 : 0];
      }},
     {"--height", Spec::Size, 50, 100000, [](Settings& s, const std::string&, double v) { s.options.height = v; }},
     {"--font-size", Spec::Number, 2, 200, [](Settings& s, const std::string&, double v) { s.options.font_size = v; }},

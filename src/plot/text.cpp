@@ -183,17 +183,62 @@ std::string shown_label(std::string_view label) {
     return out;
 }
 
-std::vector<std::string> wrap_label(std::string_view label) {
-    std::vector<std::string> best{std::string(label)};
-    double narrowest = HUGE_VAL;
-    for (std::size_t i = label.find(' '); i != std::string_view::npos; i = label.find(' ', i + 1)) {
-        std::string_view a = label.substr(0, i), b = label.substr(i + 1);
-        while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
-        while (!b.empty() && b.front() == ' ') b.remove_prefix(1);
-        if (a.empty() || b.empty()) continue;
-        double widest = std::max(text_width(a), text_width(b));
-        if (widest < narrowest) narrowest = widest, best = {std::string(a), std::string(b)};
+namespace {
+
+// Where a label may be cut: the end of one line and the start of the next.
+struct Cut {
+    std::size_t end, next;
+};
+
+// The label's cuts, in order: at a run of blanks (dropped), and after a
+// hyphen, a middle dot or a closing parenthesis (kept on the first line),
+// each leaving text on both sides.
+std::vector<Cut> label_cuts(std::string_view label) {
+    constexpr std::string_view MIDDLE_DOT = "\xC2\xB7";
+    std::vector<Cut> cuts;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        std::size_t end = 0, next = 0;
+        if (label[i] == ' ') {
+            end = i;
+            next = label.find_first_not_of(' ', i);
+        } else if (label[i] == '-' || label[i] == ')' || label.substr(i, 2) == MIDDLE_DOT) {
+            end = next = i + (label[i] == '-' || label[i] == ')' ? 1 : 2);
+            next = label.find_first_not_of(' ', next);
+        } else {
+            continue;
+        }
+        while (end > 0 && label[end - 1] == ' ') --end;
+        if (end == 0 || next == std::string_view::npos) continue;
+        if (!cuts.empty() && cuts.back().next >= next) continue;  // the same place
+        cuts.push_back({end, next});
+        i = next - 1;
     }
+    return cuts;
+}
+
+}  // namespace
+
+std::vector<std::string> wrap_label(std::string_view label, int lines) {
+    // Every choice of one or two cuts is tried while there are few cuts;
+    // a label with more (a paragraph, not a label) is cut once at most.
+    constexpr std::size_t MOST_PAIRS = 64;
+    std::vector<Cut> cuts = label_cuts(label);
+    std::vector<std::string> best{std::string(label)};
+    double narrowest = text_width(label);
+    auto part = [&](std::size_t from, std::size_t to) { return label.substr(from, to - from); };
+    auto consider = [&](std::vector<std::string_view> parts) {
+        double widest = 0.0;
+        for (std::string_view s : parts) widest = std::max(widest, text_width(s));
+        if (!(widest < narrowest)) return;
+        narrowest = widest;
+        best.assign(parts.begin(), parts.end());
+    };
+    if (lines < 2) return best;
+    for (const Cut& a : cuts) consider({part(0, a.end), part(a.next, label.size())});
+    if (lines < 3 || cuts.size() > MOST_PAIRS) return best;
+    for (std::size_t i = 0; i < cuts.size(); ++i)
+        for (std::size_t j = i + 1; j < cuts.size(); ++j)
+            consider({part(0, cuts[i].end), part(cuts[i].next, cuts[j].end), part(cuts[j].next, label.size())});
     return best;
 }
 

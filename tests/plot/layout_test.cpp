@@ -144,8 +144,8 @@ std::string check_properties(const Layout& l, std::span<const Record> records, b
         crossing += crosses_now;
     }
     if (crossing > warned || (ordinary && crossing > 0)) return "a connector crosses a bar or text";
-    // No two texts overlap; no text overlaps a bar; a level's texts lie
-    // within the ends of its bar.
+    // No two texts overlap; no text overlaps a bar; a level's text lies
+    // within the ends of its bar, or overhangs them where no line passes.
     for (std::size_t i = 0; i < l.texts.size(); ++i) {
         const plot::Text& t = l.texts[i];
         for (std::size_t j = i + 1; j < l.texts.size(); ++j)
@@ -157,8 +157,11 @@ std::string check_properties(const Layout& l, std::span<const Record> records, b
             // within that position's span.
             const plot::Bar& own = l.bars[static_cast<std::size_t>(t.bar)];
             double more = own.right - own.left < l.bar_length - 1e-9 ? l.bar_length - (own.right - own.left) : 0.0;
-            if (t.box.left < own.left - more - 1e-9 || t.box.right > own.right + more + 1e-9)
-                return "text beyond its bar: " + t.text;
+            bool beyond = t.box.left < own.left - more - 1e-9 || t.box.right > own.right + more + 1e-9;
+            if (beyond && more > 0) return "text beyond its bar: " + t.text;
+            if (beyond)
+                for (const plot::Connector& c : l.connectors)
+                    if (cuts(c, t.box)) return "a line crosses the overhanging text " + t.text;
         }
     }
     // Each level once; on-scale levels and ticks on one linear scale, the
@@ -272,16 +275,19 @@ TEST(Layout, OutliersBeyondABreakKeepTheOrderOfTheirEnergies) {
 }
 
 TEST(Layout, EveryLabelAboveItsOwnBarOrBelowWhenAsked) {
+    // The example's first pathway: no line passes a column, no two levels
+    // of a column come close.
+    const std::string one_pathway(EXAMPLE, std::strstr(EXAMPLE, "R    1.0       0.0  \"CH4 + OH\"     black\r\nTS"));
     for (bool below : {false, true}) {
         plot::Options o;
         o.labels_below = below;
-        Layout l = layout_of(EXAMPLE, o);
+        Layout l = layout_of(one_pathway.c_str(), o);
         for (const plot::Text& t : l.texts) {
             if (t.role != plot::Role::Label && t.role != plot::Role::Energy) continue;
             double y = l.bars[static_cast<std::size_t>(t.bar)].y;
             EXPECT_EQ(t.box.bottom < y, (t.role == plot::Role::Label) != below) << t.text;
         }
-        EXPECT_EQ(check_properties(l, plot::read_diagram(EXAMPLE).records), "");
+        EXPECT_EQ(check_properties(l, plot::read_diagram(one_pathway).records), "");
     }
 }
 
@@ -575,8 +581,9 @@ std::vector<Record> ordinary_profile(std::mt19937& gen) {
 
 // Every energy on the scale of the ticks, bars of one length, connectors of
 // one segment crossing no text or bar, no texts overlapping, the requested
-// width kept unless the texts do not fit even at the floor (then with a
-// warning).
+// width kept unless the texts do not fit even at the floor: then the next
+// page width, or past the last one the width the texts need at the floor,
+// with a warning.
 TEST(LayoutProperties, RandomOrdinaryProfiles) {
     for (unsigned seed : {1u, 2u, 3u}) {
         std::mt19937 gen(seed);
@@ -585,7 +592,7 @@ TEST(LayoutProperties, RandomOrdinaryProfiles) {
             std::vector<Record> records = ordinary_profile(gen);
             plot::Options o;
             o.unit = "kcal/mol";
-            o.width = n % 2 ? 170 * plot::PX_PER_MM : 0.0;
+            o.width = n % 2 ? plot::PAGE_WIDTHS[1] : 0.0;
             double requested = o.width > 0 ? o.width : plot::DEFAULT_WIDTH;
             Layout l = plot::layout(records, o);
             ASSERT_EQ(check_properties(l, records, true), "") << "seed " << seed << " profile " << n;
@@ -598,7 +605,11 @@ TEST(LayoutProperties, RandomOrdinaryProfiles) {
             if (l.width == requested) {
                 ++kept;
                 ASSERT_TRUE(l.warnings.empty()) << l.warnings[0];
+            } else if (l.width == plot::PAGE_WIDTHS[1] && requested < l.width) {
+                ASSERT_EQ(l.warnings.size(), 1u);
+                ASSERT_NE(l.warnings[0].find("instead, the next page width"), std::string::npos) << l.warnings[0];
             } else {
+                ASSERT_GT(l.width, plot::PAGE_WIDTHS[1]);
                 ASSERT_EQ(l.font_size, plot::FLOOR_FONT);
                 ASSERT_EQ(l.warnings.size(), 1u);
                 ASSERT_NE(l.warnings[0].find("wide; drawn that wide instead of"), std::string::npos) << l.warnings[0];
