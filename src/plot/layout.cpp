@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -1549,9 +1550,11 @@ Layout layout(std::span<const Record> records, const Options& given) {
                                   width_warning(drawn.width, requested, page && drawn.width > least + 1e-9));
         return drawn;
     };
-    for (double width : widths_to_try(least))
-        for (double font = o.font_size;; font = std::max(floor, font - 0.25)) {
-          for (bool long_bars : {false, true}) {
+    // The picture at one width and font size, when every text finds its
+    // place there: bars first as long as they are, then longer; labels
+    // wrapped further each time a text does not fit.
+    auto attempt = [&](double width, double font) -> std::optional<Layout> {
+        for (bool long_bars : {false, true}) {
             Fit fit = fit_at(p, width, font, left, units, long_bars);
             place_columns(columns, fit);
             std::vector<Span> share = shares(columns, fit);
@@ -1559,12 +1562,21 @@ Layout layout(std::span<const Record> records, const Options& given) {
             while (!fit.lines.empty()) {
                 Failures failed;
                 Layout drawn = draw(out, p, columns, scale, o, entries, fit, share, failed);
-                if (failed.empty()) return finish(std::move(drawn), true);
+                if (failed.empty()) return drawn;
                 if (!wrap_more(p, fit.lines, failed)) break;
             }
-          }
+        }
+        return std::nullopt;
+    };
+    for (double width : widths_to_try(least)) {
+        // Texts only grow with the font: a width where they do not fit at
+        // the floor is passed over without trying every size above it.
+        if (o.font_size > floor && !attempt(width, floor)) continue;
+        for (double font = o.font_size;; font = std::max(floor, font - 0.25)) {
+            if (std::optional<Layout> drawn = attempt(width, font)) return finish(std::move(*drawn), true);
             if (font == floor) break;
         }
+    }
     // Even at the floor on the widest page the texts do not fit: the bars
     // grow to hold them.
     Fit fit = grown_fit(p, floor, left, units);
