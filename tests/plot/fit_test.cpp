@@ -119,23 +119,6 @@ bool overlap(const Box& a, const Box& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// True when the segment passes through the inside of the box.
-bool passes_through(plot::Point p, plot::Point q, Box b) {
-    double t0 = 0, t1 = 1, dx = q.x - p.x, dy = q.y - p.y;
-    const double ps[] = {-dx, dx, -dy, dy};
-    const double qs[] = {p.x - b.left, b.right - p.x, p.y - b.top, b.bottom - p.y};
-    for (int i = 0; i < 4; ++i) {
-        if (ps[i] == 0) {
-            if (qs[i] <= 0) return false;
-            continue;
-        }
-        double t = qs[i] / ps[i];
-        if (ps[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
-    }
-    return t0 < t1;
-}
-
 // The first fault of a target's layout: a text smaller than its least size,
 // a picture wider than asked or with a warning, two texts on each other, a
 // text on a bar, a line through a text.
@@ -151,7 +134,7 @@ std::string fault(const Target& target, const Layout& l) {
             if (overlap(t.box, b.box())) return "text on a bar: " + t.text;
         for (const plot::Connector& c : l.connectors)
             for (std::size_t k = 1; k < c.points.size(); ++k)
-                if (passes_through(c.points[k - 1], c.points[k], t.box)) return "a line through " + t.text;
+                if (plot::crosses(c.points[k - 1], c.points[k], t.box)) return "a line through " + t.text;
     }
     return "";
 }
